@@ -1,0 +1,94 @@
+#include "design/shear_design.h"
+
+#include <cmath>
+
+#include "text/numeric_mask.h"
+
+namespace stormsewer {
+
+namespace {
+
+constexpr const char* SHEAR_ROW_MASK =
+    "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###";
+
+constexpr const char* SHEAR_HEADINGS[] = {
+    "                                                     Q/KS i^1/2   A RH^2/3",
+    "   VO       U       Q      D     y/D     RH     i    ----------   --------",
+    "                                                        m^8/3      D^8/3",
+    " m^3/ha   l/s,ha   l/s     m      -       m     -         -          -",
+};
+
+}  // namespace
+
+void shear_line_start(Channels& channels, LineDesign& design) {
+    design.tau = ask_single(channels, SHEAR_PROMPT, true);
+    design.d = ask_single(channels, DIAMETER_PROMPT, true);
+    design.fill_ratio = INITIAL_FILL_RATIO;
+
+    TextChannel& console = channels.console;
+    write_text(console, " ", Separator::end);
+    for (const char* heading : SHEAR_HEADINGS) write_text(console, heading, Separator::end);
+    write_text(console, " ", Separator::end);
+
+    TextChannel& report = channels.report;
+    write_text(report, " ", Separator::end);
+    write_text(report, "Line dimensioned by fixing the shear stress in ", Separator::stay);
+    write_single(report, design.tau, Separator::stay);
+    write_text(report, " N/m^2", Separator::end);
+    write_text(report, " ", Separator::end);
+    for (const char* heading : SHEAR_HEADINGS) write_text(report, heading, Separator::end);
+}
+
+SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteration,
+                                  const DuctTable& table, const SystemParameters& parameters,
+                                  const LineRecord& record, float total_surface_ha,
+                                  LineDesign& design, LineResult& result) {
+    // The slope that gives TAU = 9810 RH i at the current filling.
+    const float fill_used = design.fill_ratio;
+    design.radius_ratio = table.at(row_of_fill(fill_used), RADIUS_RATIO);
+    const auto rh = static_cast<float>(static_cast<double>(design.d) * design.radius_ratio);
+    design.i = static_cast<float>(design.tau / (static_cast<double>(rh) * SPECIFIC_WEIGHT));
+
+    // Z = Q / (KS i^(1/2)) and its ratio to D^(8/3), searched in the
+    // conveyance column.
+    const auto z = static_cast<float>((static_cast<double>(FLOW_FACTOR) * iteration.q) /
+                                      (std::sqrt(static_cast<double>(design.i)) * parameters.ks));
+    const auto z_ratio =
+        static_cast<float>(z / std::pow(static_cast<double>(design.d), EIGHT_THIRDS));
+
+    for (TextChannel* channel : {&channels.console, &channels.report}) {
+        write_masked_row(*channel, SHEAR_ROW_MASK,
+                         {single_value(iteration.vo_shown), double_value(iteration.u),
+                          single_value(iteration.q), single_value(design.d),
+                          single_value(fill_used), single_value(rh), single_value(design.i),
+                          single_value(z), single_value(z_ratio)});
+    }
+
+    if (z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;
+
+    const int row = nearest_row(table, CONVEYANCE_RATIO, z_ratio);
+    design.fill_ratio = table.at(row, FILL_RATIO);
+    design.radius_ratio = table.at(row, RADIUS_RATIO);
+    design.area_ratio = table.at(row, AREA_RATIO);
+    const auto section = static_cast<float>(static_cast<double>(design.d) * design.area_ratio *
+                                            design.d);
+    iteration.section_m2 = section;
+    apply_section(iteration, section, record.length_m, total_surface_ha, result);
+    pause(channels);
+    return SectionOutcome::section_applied;
+}
+
+void section_from_typed_fill(StorageIteration& iteration, const DuctTable& table,
+                             const LineRecord& record, float total_surface_ha,
+                             LineDesign& design, LineResult& result) {
+    // The typed y/D is kept as typed; its row gives the section.
+    const int row = row_of_chosen_fill(design.fill_ratio);
+    design.area_ratio = table.at(row, AREA_RATIO);
+    design.radius_ratio = table.at(row, RADIUS_RATIO);
+    const auto section = static_cast<float>(static_cast<double>(design.d) * design.area_ratio *
+                                            design.d);
+    iteration.section_m2 = section;
+    apply_section(iteration, section, record.length_m, total_surface_ha, result);
+}
+
+}  // namespace stormsewer

@@ -1,0 +1,111 @@
+#include "design/speed_design.h"
+
+#include <cmath>
+
+#include "text/numeric_mask.h"
+
+namespace stormsewer {
+
+namespace {
+
+constexpr const char* CONSOLE_ITERATION_MASK = "#####.## ######.### #####.### ###.### #####.###";
+constexpr const char* REPORT_ITERATION_MASK =
+    "#####.## #########.### ########.### ######.### ########.###";
+constexpr const char* CONSOLE_DIAMETER_MASK =
+    "#####.## ######.### #####.### ###.### #####.### ######.## ####.##";
+constexpr const char* REPORT_DIAMETER_MASK =
+    "#####.## #########.### ########.### ######.### ########.### ######.## ####.##";
+
+void write_iteration_row(TextChannel& channel, const char* mask,
+                         const StorageIteration& iteration) {
+    write_masked_row(channel, mask,
+                     {single_value(iteration.vo_shown), double_value(iteration.u),
+                      single_value(iteration.q), single_value(iteration.section_m2),
+                      double_value(iteration.working_vop)});
+}
+
+void write_diameter_row(TextChannel& channel, const char* mask,
+                        const StorageIteration& iteration, const LineDesign& design) {
+    write_masked_row(channel, mask,
+                     {single_value(iteration.vo_shown), double_value(iteration.u),
+                      single_value(iteration.q), single_value(iteration.section_m2),
+                      double_value(iteration.working_vop), single_value(design.d),
+                      single_value(design.fill_ratio)});
+}
+
+}  // namespace
+
+void speed_line_start(Channels& channels, LineDesign& design) {
+    design.v = ask_single(channels, SPEED_PROMPT, true);
+
+    TextChannel& console = channels.console;
+    write_text(console, " ", Separator::end);
+    write_text(console, "     VO         U        Q       A'       VOP=A'L     D      y/D",
+               Separator::end);
+    write_text(console, "  m^3/ha     l/s,ha     l/s      m^2        m^3       m       -",
+               Separator::end);
+    write_text(console, " ", Separator::end);
+
+    TextChannel& report = channels.report;
+    write_text(report, " ", Separator::end);
+    write_text(report, "Line dimensioned by fixing the speed in ", Separator::stay);
+    write_single(report, design.v, Separator::stay);
+    write_text(report, " m/s", Separator::end);
+    write_text(report, " ", Separator::end);
+    write_text(report, "    VO", Separator::zone);
+    write_text(report, "    U", Separator::zone);
+    write_text(report, "   Q", Separator::zone);
+    write_text(report, " A'", Separator::stay);
+    write_text(report, "        VOP=A'L", Separator::stay);
+    write_text(report, "       D", Separator::stay);
+    write_text(report, "      y/D", Separator::end);
+    write_text(report, "  m^3/ha", Separator::zone);
+    write_text(report, " l/s,ha", Separator::zone);
+    write_text(report, "  l/s", Separator::zone);
+    write_text(report, "m^2", Separator::zone);
+    write_text(report, "m^3", Separator::stay);
+    write_text(report, "        m", Separator::zone);
+    write_text(report, "     -", Separator::end);
+}
+
+void speed_section_step(Channels& channels, StorageIteration& iteration,
+                        const LineDesign& design, const LineRecord& record,
+                        float total_surface_ha, LineResult& result) {
+    // A' = (Q / v) x 0.001: the section that carries Q at the fixed speed,
+    // whatever the diameter.
+    const double quotient = static_cast<double>(iteration.q) / design.v;
+    const auto section = static_cast<float>(quotient * FLOW_FACTOR);
+    iteration.section_m2 = section;
+    apply_section(iteration, section, record.length_m, total_surface_ha, result);
+
+    write_iteration_row(channels.console, CONSOLE_ITERATION_MASK, iteration);
+    write_iteration_row(channels.report, REPORT_ITERATION_MASK, iteration);
+    pause(channels);
+}
+
+void speed_diameter_lookup(Channels& channels, const StorageIteration& iteration,
+                           const DuctTable& table, const SystemParameters& parameters,
+                           LineDesign& design) {
+    while (true) {
+        const double square = static_cast<double>(design.d) * design.d;
+        design.area_ratio = static_cast<float>(iteration.section_m2 / square);
+        const int row = nearest_row(table, AREA_RATIO, design.area_ratio);
+        design.fill_ratio = table.at(row, FILL_RATIO);
+        design.radius_ratio = table.at(row, RADIUS_RATIO);
+
+        write_diameter_row(channels.console, CONSOLE_DIAMETER_MASK, iteration, design);
+        write_diameter_row(channels.report, REPORT_DIAMETER_MASK, iteration, design);
+
+        if (!(design.fill_ratio > MAX_SPEED_FILL_RATIO)) break;
+        design.d = ask_single(channels, SPEED_DIAMETER_AGAIN_PROMPT, true);
+    }
+
+    // Gauckler-Strickler: v = KS RH^(2/3) i^(1/2), solved for i.
+    const double rh = static_cast<double>(design.d) * design.radius_ratio;
+    const double conveyance = parameters.ks * std::pow(rh, TWO_THIRDS);
+    design.i = static_cast<float>(std::pow(design.v / conveyance, 2.0));
+    design.tau = static_cast<float>(static_cast<double>(design.radius_ratio) * SPECIFIC_WEIGHT *
+                                    design.d * design.i);
+}
+
+}  // namespace stormsewer

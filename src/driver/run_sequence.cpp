@@ -1,0 +1,126 @@
+#include "driver/run_sequence.h"
+
+#include <cstdint>
+#include <string>
+
+#include "driver/line_dialog.h"
+#include "input/line_records.h"
+#include "report/banner.h"
+#include "report/final_summary.h"
+#include "report/report_file.h"
+#include "text/console.h"
+
+namespace stormsewer {
+
+namespace {
+
+constexpr const char* MENU_LINES[] = {
+    "Check the reference variable for the calculus:",
+    " ",
+    "   -1- v speed in m/s",
+    "   -2- TAU shear stress in N/m^2",
+    "   -3- i slope of the line",
+    " ",
+};
+
+// Stops the run: what was written stays written, nothing more is made.
+int stop(RunState& run, const std::string& message) {
+    flush_channel(run.channels.console);
+    close_channel(run.channels.report);
+    close_channel(run.system_file);
+    console::write_stderr_line("stormsewer: " + message);
+    return 1;
+}
+
+void write_menu(TextChannel& console) {
+    clear_screen(console);
+    for (const char* line : MENU_LINES) write_text(console, line, Separator::end);
+}
+
+void write_line_heading(Channels& channels, const LineRecord& record) {
+    clear_screen(channels.console);
+    write_text(channels.console, "_______________", Separator::end);
+    write_text(channels.console, "  Line from ", Separator::stay);
+    write_text(channels.console, record.label, Separator::end);
+
+    write_text(channels.report, " ", Separator::end);
+    write_text(channels.report, "_______________", Separator::end);
+    write_text(channels.report, "  Line from ", Separator::stay);
+    write_text(channels.report, record.label, Separator::end);
+}
+
+int run_steps(RunState& run) {
+    Channels& channels = run.channels;
+    TextChannel& console = channels.console;
+
+    clear_screen(console);
+    write_banner(console, 3);
+
+    open_input(run.system_file, SYSTEM_FILE_PATH);
+    if (!run.system_file.is_open()) {
+        return stop(run, std::string("cannot open ") + SYSTEM_FILE_NAME +
+                             " in the current folder");
+    }
+    read_system_parameters(run.system_file, channels.input, console, run.parameters);
+    if (!line_count_is_valid(run.parameters.line_count)) {
+        return stop(run, std::string(SYSTEM_FILE_NAME) +
+                             ": the number of lines to design must be a whole number of at "
+                             "least 1");
+    }
+    pause(channels);
+
+    derive_parameters(run.parameters, console);
+    if (!read_duct_table(run.duct_table, channels.input)) {
+        return stop(run, std::string("cannot read ") + DUCT_FILE_NAME +
+                             ": the file is missing or holds fewer than 900 values");
+    }
+
+    clear_screen(console);
+    const auto line_count = static_cast<std::uint64_t>(run.parameters.line_count);
+    if (read_line_records(run.system_file, channels.input, console, line_count, run.lines) ==
+        RecordsOutcome::incomplete) {
+        return stop(run, std::string(SYSTEM_FILE_NAME) + " holds fewer line records than " +
+                             "the number of lines to design");
+    }
+
+    run.report_file_name = report_name(run.lines);
+    run.copy_file_name = copy_name(run.lines);
+    open_report(channels.report, run.report_file_name);
+    if (!channels.report.is_open()) {
+        return stop(run, "cannot create the report " + run.report_file_name);
+    }
+    write_report_header(channels.report, run.parameters, run.lines);
+    pause(channels);
+
+    write_menu(console);
+    run.design_mode = ask_single(channels, MENU_PROMPT, true);
+
+    for (std::size_t k = 1; k <= run.lines.size(); ++k) {
+        run.current_line = k;
+        write_line_heading(channels, run.lines.record(k));
+        design_line(run, k);
+        add_pipe_volume(run.catchment, run.lines.result(k).pipe_volume_m3);
+    }
+
+    const bool copied = write_final_summary(channels, run.lines, run.catchment.phi_tot,
+                                            run.report_file_name, run.copy_file_name);
+    pause(channels);
+    flush_channel(console);
+    return copied ? 0 : 1;
+}
+
+}  // namespace
+
+int run_program(RunState& run) {
+    try {
+        return run_steps(run);
+    } catch (const InputEnded&) {
+        std::string message = "the input ended before the design was complete";
+        if (run.channels.report.is_open()) {
+            message += "; the report " + run.report_file_name + " keeps the work done so far";
+        }
+        return stop(run, message);
+    }
+}
+
+}  // namespace stormsewer

@@ -1,0 +1,42 @@
+// The partial-filling geometry of a circular duct, read from
+// circular_duct.dat, and its lookups.
+#pragma once
+
+#include <array>
+
+#include "text/field_reader.h"
+
+namespace stormsewer {
+
+inline constexpr const char* DUCT_FILE_NAME = "circular_duct.dat";
+inline constexpr int DUCT_ROWS = 100;
+inline constexpr int DUCT_COLUMNS = 9;
+inline constexpr int LAST_SEARCHED_ROW = 93;
+
+// Column numbers as in the file, counted from 1.
+enum DuctColumn : int {
+    FILL_RATIO = 1,        // y/D
+    AREA_RATIO = 2,        // A/D^2
+    RADIUS_RATIO = 4,      // RH/D
+    CONVEYANCE_RATIO = 7,  // A RH^(2/3) / D^(8/3)
+    VELOCITY_FACTOR = 8,
+};
+
+struct DuctTable {
+    std::array<std::array<float, DUCT_COLUMNS>, DUCT_ROWS> values{};
+
+    float at(int row, int column) const { return values[row][column - 1]; }
+};
+
+// Loads the 900 values; false when the file cannot be opened or its data ends
+// before the 900th value.
+bool read_duct_table(DuctTable& table, InputSource& source);
+
+// The highest row among rows 0..93 whose value is nearest to the target.
+int nearest_row(const DuctTable& table, int column, float target);
+// Nearest integer to 100 y/D, halves to even; held to 0..99 (not a number: 0).
+int row_of_fill(float fill_ratio);
+// Nearest integer to 100 y/D - 1, halves to even; held to 0..99.
+int row_of_chosen_fill(float fill_ratio);
+
+}  // namespace stormsewer

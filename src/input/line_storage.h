@@ -1,0 +1,44 @@
+// The per-line storage of a run: each line's record from the input file and
+// its result, entry k (counted from 1) belonging to line k.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace stormsewer {
+
+enum LineKind : std::int16_t { EXT = 0, INT = 1, MAIN = 2 };
+
+struct LineRecord {
+    std::string label;
+    float surface_ha = 0;
+    float length_m = 0;
+    float phi = 0;
+    std::int16_t kind = EXT;  // any value is stored as read; not 0 or 1 counts as MAIN
+};
+
+struct LineResult {
+    float total_surface_ha = 0;   // S tot., by the catchment step
+    double pipe_volume_m3 = 0;    // VOP, by every section step
+    float diameter_m = 0;         // the six below: when the line is accepted
+    float fill_ratio = 0;
+    float speed_ms = 0;
+    float flow_ls = 0;
+    float slope = 0;
+    float shear_stress = 0;
+};
+
+// Grows with the records actually read, so a huge N costs nothing up front.
+struct LineStorage {
+    std::vector<LineRecord> records;
+    std::vector<LineResult> results;
+
+    std::size_t size() const { return records.size(); }
+    LineRecord& record(std::size_t k) { return records[k - 1]; }
+    const LineRecord& record(std::size_t k) const { return records[k - 1]; }
+    LineResult& result(std::size_t k) { return results[k - 1]; }
+    const LineResult& result(std::size_t k) const { return results[k - 1]; }
+};
+
+}  // namespace stormsewer

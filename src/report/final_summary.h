@@ -1,0 +1,33 @@
+// The final summary of a run: the table of all lines, the totals and the
+// length-weighted means, and the copy of the input file for reassembly.
+#pragma once
+
+#include <string>
+
+#include "input/line_storage.h"
+#include "text/keyboard.h"
+
+namespace stormsewer {
+
+struct SummaryTotals {
+    float total_length_m = 0;
+    float mean_diameter_m = 0;
+    float mean_speed_ms = 0;
+    float mean_slope = 0;
+    float mean_shear_stress = 0;
+    float mean_fill_ratio = 0;
+};
+
+SummaryTotals compute_summary_totals(const LineStorage& storage);
+
+// Writes the summary on console and report, closes the report and copies
+// input_system.dat to `copy_file_name`. Returns false when the copy could not
+// be made (a message on standard error names both files).
+bool write_final_summary(Channels& channels, const LineStorage& storage, float phi_tot,
+                         const std::string& report_file_name,
+                         const std::string& copy_file_name);
+
+// Byte copy; replaces an existing target. False when it cannot be made.
+bool copy_file(const std::string& from, const std::string& to);
+
+}  // namespace stormsewer

@@ -1,0 +1,27 @@
+// The report file: its name, its creation and its head.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "input/line_storage.h"
+#include "input/system_parameters.h"
+#include "text/text_channel.h"
+
+namespace stormsewer {
+
+// A label made safe for a file name: control characters (0-31, 127) and
+// / \ : * ? " < > | become "_", so no label can change where a file goes.
+std::string file_name_label(std::string_view label);
+
+// "line_from_<label 1>_to_<label N>.txt" and
+// "input_system_from_<label 1>_to_<label N>.dat", labels made safe.
+std::string report_name(const LineStorage& storage);
+std::string copy_name(const LineStorage& storage);
+
+// Creates (or empties) the report; the channel stays not open on failure.
+void open_report(TextChannel& report, const std::string& name);
+void write_report_header(TextChannel& report, const SystemParameters& parameters,
+                         const LineStorage& storage);
+
+}  // namespace stormsewer

@@ -1,0 +1,57 @@
+// The field reader: every number and text the program reads, from the data
+// files and from the answers, is one field taken from the current source.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/input_channel.h"
+
+namespace stormsewer {
+
+inline constexpr std::size_t NUMBER_FIELD_LIMIT = 67;
+inline constexpr std::size_t TEXT_FIELD_LIMIT = 4096;
+
+// The single current place the next field is taken from.
+struct InputSource {
+    enum class Kind { empty, channel, answer_line };
+
+    Kind kind = Kind::answer_line;
+    InputChannel* channel = nullptr;
+    std::string answer_line;
+    std::size_t answer_position = 0;
+};
+
+enum class FieldType { number, text };
+
+// One scanned field. `ended` is true when the scan met the end of the data
+// before any character (after the blanks and tabs it skips first).
+struct ScannedField {
+    std::string characters;
+    bool real = false;  // holds . E e D d before any &
+    bool ended = false;
+};
+
+// Starts one read on a channel: it becomes the current source; a channel that
+// is not open makes the source empty.
+void begin_read(InputSource& source, InputChannel& channel);
+// Makes a text the current source (an answer line).
+void begin_answer(InputSource& source, std::string answer_line);
+
+void scan_field(InputSource& source, FieldType type, ScannedField& field);
+
+// Conversions of a scanned number field.
+float field_to_single(const ScannedField& field);
+double field_to_double(const ScannedField& field);
+std::int16_t field_to_int16(const ScannedField& field);
+
+// Each reads the next field into `value` and returns true when the field was
+// there, false when the scan met the end of the data first (the value is then
+// 0 or the empty text).
+bool read_single(InputSource& source, float& value);
+bool read_double(InputSource& source, double& value);
+bool read_int16(InputSource& source, std::int16_t& value);
+bool read_text(InputSource& source, std::string& value);
+
+}  // namespace stormsewer

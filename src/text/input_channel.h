@@ -1,0 +1,52 @@
+// Input channels: a data file (or, for answers piped in, standard input) read
+// as text, one character at a time, for the field reader.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace stormsewer {
+
+struct InputChannel {
+    enum class Origin { none, file, memory, standard_input };
+
+    Origin origin = Origin::none;
+    std::FILE* file = nullptr;
+    // Raw bytes read ahead from the origin (all of them for a memory channel).
+    std::string buffer;
+    std::size_t buffer_position = 0;
+    // Whole size in bytes noted at opening (a byte 26 included); standard
+    // input has none.
+    std::uint64_t size = 0;
+    bool has_size = false;
+    // Raw bytes consumed so far (a CR LF read as LF counts two).
+    std::uint64_t position = 0;
+    // Set when a read runs into the end of the data (the end of the bytes,
+    // or a byte 26).
+    bool end_reached = false;
+    char pushed_back[4] = {};
+    int pushed_back_count = 0;
+
+    bool is_open() const { return origin != Origin::none; }
+};
+
+// Opens a file of the current folder for reading and notes its size; the
+// channel stays not open when that fails.
+void open_input(InputChannel& channel, const std::string& name);
+// A channel over bytes held in memory, as if they were a file of that size.
+InputChannel memory_input(std::string bytes);
+// Standard input read as a text stream (answers piped from a file).
+InputChannel standard_input_channel();
+void close_channel(InputChannel& channel);
+
+// The next character by the text rules (CR LF arrives as LF, a byte 26 ends
+// the data), or -1 at the end of the data; sets end_reached there.
+int next_char(InputChannel& channel);
+void push_back(InputChannel& channel, char character);
+
+// True when a read has run into the end, or every byte has been consumed, or
+// the channel is not open; false while a pushed-back character waits.
+bool at_end_of_file(const InputChannel& channel);
+
+}  // namespace stormsewer

@@ -1,0 +1,57 @@
+// Keyboard questions and pauses. At a terminal the prompt is shown and one
+// typed line is the answer; with answers piped in, nothing is shown and each
+// question takes the next field of standard input.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/field_reader.h"
+#include "text/input_channel.h"
+#include "text/text_channel.h"
+
+namespace stormsewer {
+
+struct Keyboard {
+    bool interactive = false;
+    // Answers piped in: standard input as a text stream.
+    InputChannel piped;
+    // At a terminal: one typed line, nullopt once the input has ended.
+    std::function<std::optional<std::string>()> read_line;
+};
+
+// Everything the text layer writes through and reads from during a run.
+struct Channels {
+    TextChannel console;
+    TextChannel report;
+    InputSource input;
+    Keyboard keyboard;
+};
+
+// The keyboard of this process: interactive exactly when standard input is a
+// terminal.
+Keyboard console_keyboard();
+// For tests: answers as if piped in, or as lines typed at a terminal.
+Keyboard piped_keyboard(std::string answers);
+Keyboard typed_keyboard(std::vector<std::string> lines);
+
+// Thrown when a question (not a pause) finds the input ended: the design
+// cannot be completed, and the run stops keeping the report written so far.
+struct InputEnded {};
+
+// The keyboard question: report and console are flushed, the prompt (and "? "
+// in the question form) shown at a terminal, the answer made the current
+// source. Returns false when the input has ended.
+bool ask(Channels& channels, std::string_view prompt, bool with_question_mark);
+
+// ask, then read_single; throws InputEnded when the input has ended.
+float ask_single(Channels& channels, std::string_view prompt, bool with_question_mark);
+
+// The empty question in the question form, its answer discarded; an ended
+// pause returns as an empty answer.
+void pause(Channels& channels);
+
+}  // namespace stormsewer

@@ -1,0 +1,60 @@
+// Output channels: the console and the report file. Every item written is
+// followed by a separator, and each channel keeps its own column so that print
+// zones line up.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace stormsewer {
+
+enum class Separator { stay, end, zone };
+
+inline constexpr std::string_view LINE_END = "\r\n";
+inline constexpr int ZONE_WIDTH = 14;
+inline constexpr int DEFAULT_CONSOLE_WIDTH = 80;
+
+struct TextChannel {
+    enum class Destination { none, console, file, memory };
+
+    Destination destination = Destination::none;
+    std::FILE* file = nullptr;
+    // Bytes not yet handed to the destination; for a memory channel, all
+    // bytes ever written (tests read them from here).
+    std::string pending;
+    int column = 0;
+    int width = 0;  // 0: no width (files)
+
+    bool is_open() const { return destination != Destination::none; }
+};
+
+// The console channel over standard output, with the terminal's width.
+TextChannel console_channel();
+// A channel that keeps everything written in `pending`, with the given width.
+TextChannel memory_channel(int width = 0);
+
+// Creates or empties the named file in the current folder; the channel stays
+// not open when that fails.
+void open_output(TextChannel& channel, const std::string& name);
+// Everything written so far reaches the destination; the channel is no longer
+// open (a memory channel keeps its text).
+void close_channel(TextChannel& channel);
+// Hands pending bytes to the destination (file or console) now.
+void flush_channel(TextChannel& channel);
+
+// Raw characters, updating the column; the building block of every item.
+void write_chars(TextChannel& channel, std::string_view characters);
+
+void write_separator(TextChannel& channel, Separator separator);
+void write_text(TextChannel& channel, std::string_view text, Separator separator);
+void write_single(TextChannel& channel, float value, Separator separator);
+void write_double(TextChannel& channel, double value, Separator separator);
+void write_int16(TextChannel& channel, std::int16_t value, Separator separator);
+
+// Clears the screen of a console channel (only when standard output is a
+// terminal); the column becomes 0 either way.
+void clear_screen(TextChannel& channel);
+
+}  // namespace stormsewer
