@@ -1,10 +1,13 @@
 // The console on POSIX systems: a terminal is told by isatty, its width by
 // TIOCGWINSZ.
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "text/console.h"
 
@@ -40,23 +43,126 @@ void write_stdout(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
 
 void flush_stdout() {}
 
-std::optional<std::string> read_typed_line() {
-    // The terminal in its ordinary (canonical) mode echoes the keys and lets
-    // the user edit the line; Enter hands it over whole.
-    std::string line;
-    char character = 0;
-    while (true) {
-        ssize_t got = ::read(STDIN_FILENO, &character, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (line.empty()) return std::nullopt;
-            return line;  // a last line without its line end is still an answer
+namespace {
+
+// The terminal's settings while a line is typed, restored on every way out,
+// a signal included.
+termios saved_settings{};
+volatile sig_atomic_t settings_changed = 0;
+
+void restore_settings() {
+    if (settings_changed) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+    settings_changed = 0;
+}
+
+void restore_and_reraise(int signal_number) {
+    restore_settings();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+struct TypedLineMode {
+    bool active = false;
+    TypedLineMode() {
+        if (::tcgetattr(STDIN_FILENO, &saved_settings) != 0) return;
+        termios settings = saved_settings;
+        // Keys one at a time, echoed by us: the Enter that ends the answer is
+        // not echoed, so the line end written after it is the only one.
+        settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+        settings.c_cc[VMIN] = 1;
+        settings.c_cc[VTIME] = 0;
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+            std::signal(signal_number, restore_and_reraise);
         }
-        if (character == '\n') break;
-        line.push_back(character);
+        if (::tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0) return;
+        settings_changed = 1;
+        active = true;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    ~TypedLineMode() {
+        restore_settings();
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+            std::signal(signal_number, SIG_DFL);
+        }
+    }
+};
+
+// 0 at the end of the input.
+int read_key(unsigned char& key) {
+    while (true) {
+        ssize_t got = ::read(STDIN_FILENO, &key, 1);
+        if (got < 0 && errno == EINTR) continue;
+        return got > 0 ? 1 : 0;
+    }
+}
+
+void erase_last_character(std::string& line) {
+    if (line.empty()) return;
+    // A character of several bytes (UTF-8) goes as a whole.
+    while (line.size() > 1 && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) {
+        line.pop_back();
+    }
+    line.pop_back();
+    write_all(STDOUT_FILENO, "\b \b");
+}
+
+// The line as the terminal's own canonical mode edits and echoes it.
+std::optional<std::string> read_canonical_line() {
+    std::string line;
+    unsigned char key = 0;
+    while (read_key(key)) {
+        if (key == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line;
+        }
+        line.push_back(static_cast<char>(key));
+    }
+    if (line.empty()) return std::nullopt;
+    return line;  // a last line without its line end is still an answer
+}
+
+}  // namespace
+
+std::optional<std::string> read_typed_line() {
+    TypedLineMode mode;
+    if (!mode.active) return read_canonical_line();
+
+    const unsigned char end_of_input = saved_settings.c_cc[VEOF];
+    const unsigned char erase = saved_settings.c_cc[VERASE];
+    const unsigned char kill = saved_settings.c_cc[VKILL];
+    std::string line;
+    unsigned char key = 0;
+    while (true) {
+        if (!read_key(key)) {
+            if (line.empty()) return std::nullopt;
+            return line;
+        }
+        if (key == '\r' || key == '\n') return line;
+        if (key == end_of_input) {
+            if (line.empty()) return std::nullopt;
+            continue;
+        }
+        if (key == erase || key == 127 || key == '\b') {
+            erase_last_character(line);
+            continue;
+        }
+        if (key == kill) {
+            while (!line.empty()) erase_last_character(line);
+            continue;
+        }
+        if (key == 27) {
+            // An escape sequence (arrow keys and the like): skipped whole.
+            unsigned char next = 0;
+            if (!read_key(next)) continue;
+            if (next == '[' || next == 'O') {
+                while (read_key(next) && !(next >= 0x40 && next <= 0x7E)) {
+                }
+            }
+            continue;
+        }
+        if (key < 32) continue;  // other control keys are not part of an answer
+        line.push_back(static_cast<char>(key));
+        write_all(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(&key), 1));
+    }
 }
 
 std::size_t read_stdin(char* buffer, std::size_t size) {

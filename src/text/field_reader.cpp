@@ -1,0 +1,391 @@
+// The field reader: one scan for numbers and texts, fields separated by
+// commas, line ends and (for numbers) blanks, then the conversion of a number
+// field into a single, a double or a 16-bit integer. Nothing here depends on
+// the locale.
+#include "text/field_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+namespace stormsewer {
+
+namespace {
+
+constexpr int END = -1;
+
+// --- characters of the current source ---
+
+int take_char(InputSource& source) {
+    switch (source.kind) {
+        case InputSource::Kind::empty:
+            return END;
+        case InputSource::Kind::channel:
+            return source.channel ? next_char(*source.channel) : END;
+        case InputSource::Kind::answer_line:
+            if (source.answer_position >= source.answer_line.size()) return END;
+            return static_cast<unsigned char>(source.answer_line[source.answer_position++]);
+    }
+    return END;
+}
+
+// Gives back the character just taken; the scan never gives back more than one.
+void give_back(InputSource& source, int character) {
+    if (character == END) return;
+    if (source.kind == InputSource::Kind::channel && source.channel) {
+        push_back(*source.channel, static_cast<char>(character));
+    } else if (source.kind == InputSource::Kind::answer_line && source.answer_position > 0) {
+        --source.answer_position;
+    }
+}
+
+bool is_blank(int character) { return character == ' ' || character == '\t'; }
+
+// After a CR the line end is complete with a directly following LF.
+void finish_carriage_return(InputSource& source) {
+    const int next = take_char(source);
+    if (next != '\n') give_back(source, next);
+}
+
+// The delimiter after a field that ended at a blank, a tab, a closing quote
+// or its limit: blanks and tabs are skipped, a comma or a line end belongs to
+// this field, anything else begins the next one.
+void skip_delimiter(InputSource& source) {
+    int character = take_char(source);
+    while (is_blank(character)) character = take_char(source);
+    if (character == END || character == ',' || character == '\n') return;
+    if (character == '\r') {
+        finish_carriage_return(source);
+        return;
+    }
+    give_back(source, character);
+}
+
+bool marks_real(char character) {
+    return character == '.' || character == 'E' || character == 'e' || character == 'D' ||
+           character == 'd';
+}
+
+// --- conversions ---
+
+bool is_digit(char character) { return character >= '0' && character <= '9'; }
+
+std::size_t skip_leading_blanks(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ') ++at;
+    return at;
+}
+
+// The longest leading decimal number of a field: blanks, an optional sign,
+// digits with an optional point (at least one digit), and an exponent only
+// when it has digits.
+struct DecimalPrefix {
+    bool found = false;
+    bool negative = false;
+    std::string_view unsigned_part;  // digits, point and exponent, no sign
+    // Power of ten of the first significant digit (a rough magnitude) for
+    // telling overflow from underflow.
+    long long magnitude = 0;
+};
+
+DecimalPrefix find_decimal(std::string_view text) {
+    DecimalPrefix prefix;
+    std::size_t at = skip_leading_blanks(text);
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        prefix.negative = text[at] == '-';
+        ++at;
+    }
+    const std::size_t start = at;
+    long long integer_digits = 0;
+    long long leading_fraction_zeros = 0;
+    bool significant = false;
+    bool any_digit = false;
+    while (at < text.size() && is_digit(text[at])) {
+        if (text[at] != '0') significant = true;
+        if (significant) ++integer_digits;
+        any_digit = true;
+        ++at;
+    }
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && is_digit(text[at])) {
+            if (!significant) {
+                if (text[at] == '0') {
+                    ++leading_fraction_zeros;
+                } else {
+                    significant = true;
+                }
+            }
+            any_digit = true;
+            ++at;
+        }
+    }
+    if (!any_digit) return prefix;
+
+    long long exponent = 0;
+    if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+        std::size_t exponent_at = at + 1;
+        bool exponent_negative = false;
+        if (exponent_at < text.size() && (text[exponent_at] == '+' || text[exponent_at] == '-')) {
+            exponent_negative = text[exponent_at] == '-';
+            ++exponent_at;
+        }
+        if (exponent_at < text.size() && is_digit(text[exponent_at])) {
+            constexpr long long SATURATION = 1'000'000'000;
+            while (exponent_at < text.size() && is_digit(text[exponent_at])) {
+                if (exponent < SATURATION) exponent = exponent * 10 + (text[exponent_at] - '0');
+                ++exponent_at;
+            }
+            if (exponent_negative) exponent = -exponent;
+            at = exponent_at;
+        }
+    }
+    prefix.found = true;
+    prefix.unsigned_part = text.substr(start, at - start);
+    prefix.magnitude = integer_digits > 0 ? integer_digits - 1 + exponent
+                                          : -leading_fraction_zeros - 1 + exponent;
+    return prefix;
+}
+
+// Correctly rounded directly to the item's precision. A value beyond the
+// range becomes infinite, one below the smallest becomes 0, each with its sign.
+template <typename Real>
+Real decimal_value(std::string_view text) {
+    const DecimalPrefix prefix = find_decimal(text);
+    if (!prefix.found) return Real(0);
+    Real value = 0;
+    const char* first = prefix.unsigned_part.data();
+    const char* last = first + prefix.unsigned_part.size();
+    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = prefix.magnitude > 0 ? std::numeric_limits<Real>::infinity() : Real(0);
+    } else if (result.ec != std::errc()) {
+        value = 0;
+    }
+    return prefix.negative ? -value : value;
+}
+
+// Sign and the longest run of decimal digits after leading blanks; each
+// caller keeps the digits in the width its item needs.
+struct IntegerDigits {
+    bool negative = false;
+    std::string_view digits;
+};
+
+IntegerDigits find_integer(std::string_view text) {
+    IntegerDigits integer;
+    std::size_t at = skip_leading_blanks(text);
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        integer.negative = text[at] == '-';
+        ++at;
+    }
+    const std::size_t start = at;
+    while (at < text.size() && is_digit(text[at])) ++at;
+    integer.digits = text.substr(start, at - start);
+    return integer;
+}
+
+// A field of "&" and at least one more character: &H, &O, &B (either case)
+// name the base, any other character starts an octal number at once. The
+// value is the longest run of valid digits, wrapping modulo 2^64.
+bool is_based(std::string_view text) { return text.size() >= 2 && text[0] == '&'; }
+
+std::uint64_t based_value(std::string_view text) {
+    std::string_view digits = text.substr(1);
+    unsigned base = 8;
+    switch (digits[0]) {
+        case 'H':
+        case 'h':
+            base = 16;
+            digits.remove_prefix(1);
+            break;
+        case 'O':
+        case 'o':
+            digits.remove_prefix(1);
+            break;
+        case 'B':
+        case 'b':
+            base = 2;
+            digits.remove_prefix(1);
+            break;
+        default:
+            break;
+    }
+    std::uint64_t value = 0;
+    for (char character : digits) {
+        unsigned digit = 0;
+        if (character >= '0' && character <= '9') {
+            digit = static_cast<unsigned>(character - '0');
+        } else if (character >= 'A' && character <= 'F') {
+            digit = static_cast<unsigned>(character - 'A' + 10);
+        } else if (character >= 'a' && character <= 'f') {
+            digit = static_cast<unsigned>(character - 'a' + 10);
+        } else {
+            break;
+        }
+        if (digit >= base) break;
+        value = value * base + digit;
+    }
+    return value;
+}
+
+bool is_decimal_field(const ScannedField& field) {
+    constexpr std::size_t LONGEST_INTEGER_FIELD = 18;
+    if (field.real) return true;
+    return field.characters.size() > LONGEST_INTEGER_FIELD && !field.characters.starts_with('&');
+}
+
+template <typename Real>
+Real field_to_real(const ScannedField& field) {
+    const std::string_view text = field.characters;
+    if (is_based(text)) return static_cast<Real>(based_value(text));
+    if (is_decimal_field(field)) return decimal_value<Real>(text);
+    // At most 18 digits: the run fits a 64-bit integer, which is then rounded
+    // to the item's precision, ties to even.
+    const IntegerDigits integer = find_integer(text);
+    std::int64_t value = 0;
+    for (char digit : integer.digits) value = value * 10 + (digit - '0');
+    return static_cast<Real>(integer.negative ? -value : value);
+}
+
+std::int16_t low_16_bits(std::uint64_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+}
+
+}  // namespace
+
+void begin_read(InputSource& source, InputChannel& channel) {
+    source.answer_line.clear();
+    source.answer_position = 0;
+    if (channel.is_open()) {
+        source.kind = InputSource::Kind::channel;
+        source.channel = &channel;
+    } else {
+        source.kind = InputSource::Kind::empty;
+        source.channel = nullptr;
+    }
+}
+
+void begin_answer(InputSource& source, std::string answer_line) {
+    source.kind = InputSource::Kind::answer_line;
+    source.channel = nullptr;
+    source.answer_line = std::move(answer_line);
+    source.answer_position = 0;
+}
+
+void scan_field(InputSource& source, FieldType type, ScannedField& field) {
+    field.characters.clear();
+    field.real = false;
+    field.ended = false;
+    const bool number = type == FieldType::number;
+    const std::size_t limit = number ? NUMBER_FIELD_LIMIT : TEXT_FIELD_LIMIT;
+
+    int character = take_char(source);
+    while (is_blank(character)) character = take_char(source);
+    if (character == END) {
+        field.ended = true;
+        return;
+    }
+    bool quoted = false;
+    if (character == '"') {
+        quoted = true;
+        character = take_char(source);
+    }
+    bool after_ampersand = false;
+    while (true) {
+        if (character == END || character == '\n') return;
+        if (character == '\r') {
+            finish_carriage_return(source);
+            return;
+        }
+        if (quoted && character == '"') {
+            if (!number) {
+                skip_delimiter(source);
+                return;
+            }
+            // A number goes on after its closing quote as part of the same field.
+            quoted = false;
+            character = take_char(source);
+            continue;
+        }
+        if (!quoted && character == ',') return;
+        if (number && !quoted && is_blank(character)) {
+            skip_delimiter(source);
+            return;
+        }
+
+        char taken = static_cast<char>(character);
+        if (number && !after_ampersand) {
+            if (taken == '&') {
+                after_ampersand = true;
+            } else if (marks_real(taken)) {
+                field.real = true;
+                if (taken == 'D') taken = 'E';
+                if (taken == 'd') taken = 'e';
+            }
+        }
+        field.characters.push_back(taken);
+        if (field.characters.size() == limit) {
+            skip_delimiter(source);
+            return;
+        }
+        character = take_char(source);
+    }
+}
+
+float field_to_single(const ScannedField& field) { return field_to_real<float>(field); }
+
+double field_to_double(const ScannedField& field) { return field_to_real<double>(field); }
+
+std::int16_t field_to_int16(const ScannedField& field) {
+    const std::string_view text = field.characters;
+    if (is_based(text)) return low_16_bits(based_value(text));
+    if (field.real) {
+        const double value = decimal_value<double>(text);
+        constexpr double LOWEST = std::numeric_limits<std::int16_t>::min();
+        constexpr double HIGHEST = std::numeric_limits<std::int16_t>::max();
+        // Nearest integer, halves to the even neighbour (the default
+        // rounding mode); NaN fails both comparisons.
+        const double rounded = std::nearbyint(value);
+        if (!(rounded >= LOWEST && rounded <= HIGHEST)) return std::numeric_limits<std::int16_t>::min();
+        return static_cast<std::int16_t>(rounded);
+    }
+    // Any length of digits: kept modulo 65536 as they come.
+    const IntegerDigits integer = find_integer(text);
+    std::uint32_t value = 0;
+    for (char digit : integer.digits) value = (value * 10 + static_cast<std::uint32_t>(digit - '0')) & 0xFFFFu;
+    if (integer.negative) value = (0x10000u - value) & 0xFFFFu;
+    return low_16_bits(value);
+}
+
+bool read_single(InputSource& source, float& value) {
+    ScannedField field;
+    scan_field(source, FieldType::number, field);
+    value = field_to_single(field);
+    return !field.ended;
+}
+
+bool read_double(InputSource& source, double& value) {
+    ScannedField field;
+    scan_field(source, FieldType::number, field);
+    value = field_to_double(field);
+    return !field.ended;
+}
+
+bool read_int16(InputSource& source, std::int16_t& value) {
+    ScannedField field;
+    scan_field(source, FieldType::number, field);
+    value = field_to_int16(field);
+    return !field.ended;
+}
+
+bool read_text(InputSource& source, std::string& value) {
+    ScannedField field;
+    scan_field(source, FieldType::text, field);
+    value = std::move(field.characters);
+    return !field.ended;
+}
+
+}  // namespace stormsewer

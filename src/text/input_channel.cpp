@@ -1,0 +1,129 @@
+// Input channels read as text: the bytes come in blocks from a file, from
+// standard input or from memory, and next_char hands them out one at a time
+// with CR LF joined into LF and a byte 26 ending the data.
+#include "text/input_channel.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "text/console.h"
+
+namespace stormsewer {
+
+namespace {
+
+constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+constexpr char END_OF_DATA_BYTE = 26;  // Ctrl-Z
+
+// Reads the next block from the origin into the buffer once the buffer is
+// used up; false when no byte is left.
+bool fill_buffer(InputChannel& channel) {
+    if (channel.buffer_position < channel.buffer.size()) return true;
+    if (channel.origin == InputChannel::Origin::memory ||
+        channel.origin == InputChannel::Origin::none) {
+        return false;
+    }
+    channel.buffer.resize(BLOCK_SIZE);
+    std::size_t got = 0;
+    if (channel.origin == InputChannel::Origin::file) {
+        got = channel.file ? std::fread(channel.buffer.data(), 1, BLOCK_SIZE, channel.file) : 0;
+    } else {
+        got = console::read_stdin(channel.buffer.data(), BLOCK_SIZE);
+    }
+    channel.buffer.resize(got);
+    channel.buffer_position = 0;
+    return got > 0;
+}
+
+// The next raw byte, left unconsumed; -1 when none is left.
+int peek_byte(InputChannel& channel) {
+    if (!fill_buffer(channel)) return -1;
+    return static_cast<unsigned char>(channel.buffer[channel.buffer_position]);
+}
+
+void consume_byte(InputChannel& channel) {
+    ++channel.buffer_position;
+    ++channel.position;
+}
+
+}  // namespace
+
+void open_input(InputChannel& channel, const std::string& name) {
+    close_channel(channel);
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return;
+
+    InputChannel opened;
+    opened.origin = InputChannel::Origin::file;
+    opened.file = file;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(name, error);
+    if (!error) {
+        opened.size = size;
+        opened.has_size = true;
+    }
+    // The first block is read now, so that a name that cannot be read (a
+    // folder, say) leaves the channel not open.
+    fill_buffer(opened);
+    if (std::ferror(file)) {
+        std::fclose(file);
+        return;
+    }
+    channel = std::move(opened);
+}
+
+InputChannel memory_input(std::string bytes) {
+    InputChannel channel;
+    channel.origin = InputChannel::Origin::memory;
+    channel.size = bytes.size();
+    channel.has_size = true;
+    channel.buffer = std::move(bytes);
+    return channel;
+}
+
+InputChannel standard_input_channel() {
+    InputChannel channel;
+    channel.origin = InputChannel::Origin::standard_input;
+    return channel;
+}
+
+void close_channel(InputChannel& channel) {
+    if (channel.file) std::fclose(channel.file);
+    channel = InputChannel{};
+}
+
+int next_char(InputChannel& channel) {
+    if (channel.pushed_back_count > 0) {
+        return static_cast<unsigned char>(channel.pushed_back[--channel.pushed_back_count]);
+    }
+    if (!channel.is_open() || channel.end_reached) return -1;
+
+    const int byte = peek_byte(channel);
+    // A byte 26 ends the data where it stands: it is never consumed, so the
+    // end stays the end on every later read.
+    if (byte < 0 || byte == END_OF_DATA_BYTE) {
+        channel.end_reached = true;
+        return -1;
+    }
+    consume_byte(channel);
+    if (byte == '\r' && peek_byte(channel) == '\n') {
+        consume_byte(channel);
+        return '\n';
+    }
+    return byte;
+}
+
+void push_back(InputChannel& channel, char character) {
+    if (channel.pushed_back_count < static_cast<int>(sizeof channel.pushed_back)) {
+        channel.pushed_back[channel.pushed_back_count++] = character;
+    }
+}
+
+bool at_end_of_file(const InputChannel& channel) {
+    if (channel.pushed_back_count > 0) return false;
+    if (!channel.is_open() || channel.end_reached) return true;
+    return channel.has_size && channel.position >= channel.size;
+}
+
+}  // namespace stormsewer

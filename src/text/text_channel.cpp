@@ -1,0 +1,169 @@
+// Output channels. The column counts bytes since the last CR or LF; on the
+// console it wraps at the console's width as the console's own lines do.
+#include "text/text_channel.h"
+
+#include <algorithm>
+
+#include "text/console.h"
+#include "text/free_format.h"
+
+namespace stormsewer {
+
+namespace {
+
+// A report goes to disk in blocks of this size, and when it is closed.
+constexpr std::size_t FILE_BUFFER_SIZE = 8192;
+// Console output is held until the next question; past this much it is
+// shown at once so that a long stretch without a question stays small.
+constexpr std::size_t CONSOLE_BUFFER_LIMIT = 64 * 1024;
+
+void update_column(TextChannel& channel, std::string_view characters) {
+    auto line_break = characters.find_last_of("\r\n");
+    if (line_break == std::string_view::npos) {
+        channel.column += static_cast<int>(characters.size());
+    } else {
+        channel.column = static_cast<int>(characters.size() - line_break - 1);
+    }
+    if (channel.width != 0) channel.column %= channel.width;
+}
+
+void write_file_bytes(TextChannel& channel, std::string_view characters) {
+    while (!characters.empty()) {
+        std::size_t room = FILE_BUFFER_SIZE - channel.pending.size();
+        std::size_t taken = std::min(room, characters.size());
+        channel.pending.append(characters.substr(0, taken));
+        characters.remove_prefix(taken);
+        if (channel.pending.size() == FILE_BUFFER_SIZE) flush_channel(channel);
+    }
+}
+
+}  // namespace
+
+TextChannel console_channel() {
+    TextChannel channel;
+    channel.destination = TextChannel::Destination::console;
+    channel.width = console::width();
+    return channel;
+}
+
+TextChannel memory_channel(int width) {
+    TextChannel channel;
+    channel.destination = TextChannel::Destination::memory;
+    channel.width = width;
+    return channel;
+}
+
+void open_output(TextChannel& channel, const std::string& name) {
+    close_channel(channel);
+    channel = TextChannel{};
+    // Binary mode: the bytes, CR LF included, reach the file unchanged.
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr) return;
+    channel.destination = TextChannel::Destination::file;
+    channel.file = file;
+    channel.pending.reserve(FILE_BUFFER_SIZE);
+}
+
+void flush_channel(TextChannel& channel) {
+    switch (channel.destination) {
+        case TextChannel::Destination::console:
+            if (!channel.pending.empty()) console::write_stdout(channel.pending);
+            channel.pending.clear();
+            console::flush_stdout();
+            break;
+        case TextChannel::Destination::file:
+            if (!channel.pending.empty()) {
+                std::fwrite(channel.pending.data(), 1, channel.pending.size(), channel.file);
+            }
+            channel.pending.clear();
+            std::fflush(channel.file);
+            break;
+        case TextChannel::Destination::memory:
+        case TextChannel::Destination::none:
+            break;
+    }
+}
+
+void close_channel(TextChannel& channel) {
+    flush_channel(channel);
+    if (channel.destination == TextChannel::Destination::file) {
+        std::fclose(channel.file);
+        channel.file = nullptr;
+    }
+    channel.destination = TextChannel::Destination::none;
+}
+
+void write_chars(TextChannel& channel, std::string_view characters) {
+    switch (channel.destination) {
+        case TextChannel::Destination::none:
+            return;  // not open: the write is dropped without a word
+        case TextChannel::Destination::console:
+            channel.pending.append(characters);
+            if (channel.pending.size() > CONSOLE_BUFFER_LIMIT) flush_channel(channel);
+            break;
+        case TextChannel::Destination::file:
+            write_file_bytes(channel, characters);
+            break;
+        case TextChannel::Destination::memory:
+            channel.pending.append(characters);
+            break;
+    }
+    update_column(channel, characters);
+}
+
+void write_separator(TextChannel& channel, Separator separator) {
+    switch (separator) {
+        case Separator::stay:
+            return;
+        case Separator::end:
+            write_chars(channel, LINE_END);
+            return;
+        case Separator::zone: {
+            static constexpr std::string_view BLANKS = "              ";  // one zone
+            int target = ZONE_WIDTH * ((channel.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
+            // The console ends the line rather than start a zone too near its edge.
+            if (channel.width != 0 && target > channel.width - ZONE_WIDTH) {
+                write_chars(channel, LINE_END);
+            } else {
+                write_chars(
+                    channel,
+                    BLANKS.substr(0, static_cast<std::size_t>(target - (channel.column + 1))));
+            }
+            return;
+        }
+    }
+}
+
+void write_text(TextChannel& channel, std::string_view text, Separator separator) {
+    write_chars(channel, text);
+    write_separator(channel, separator);
+}
+
+void write_single(TextChannel& channel, float value, Separator separator) {
+    NumberText text;
+    write_chars(channel, free_format_single(value, text));
+    write_separator(channel, separator);
+}
+
+void write_double(TextChannel& channel, double value, Separator separator) {
+    NumberText text;
+    write_chars(channel, free_format_double(value, text));
+    write_separator(channel, separator);
+}
+
+void write_int16(TextChannel& channel, std::int16_t value, Separator separator) {
+    NumberText text;
+    write_chars(channel, free_format_int16(value, text));
+    write_separator(channel, separator);
+}
+
+void clear_screen(TextChannel& channel) {
+    if (!channel.is_open()) return;
+    if (channel.destination == TextChannel::Destination::console) {
+        flush_channel(channel);
+        if (console::stdout_is_terminal()) console::write_stdout(console::CLEAR_SEQUENCE);
+    }
+    channel.column = 0;
+}
+
+}  // namespace stormsewer

@@ -1,0 +1,367 @@
+#include "text/field_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace stormsewer {
+namespace {
+
+// One item of a read and what it must receive. `present` is false when the
+// scan is expected to meet the end of the data before any character.
+struct Item {
+    enum class Type { single, double_precision, int16, text };
+    Type type;
+    std::variant<float, double, std::int16_t, std::string> expected;
+    bool present = true;
+};
+
+Item single(float value, bool present = true) { return {Item::Type::single, value, present}; }
+Item real(double value, bool present = true) {
+    return {Item::Type::double_precision, value, present};
+}
+Item int16(std::int16_t value, bool present = true) { return {Item::Type::int16, value, present}; }
+Item text(std::string value, bool present = true) {
+    return {Item::Type::text, std::move(value), present};
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Item> items;
+};
+
+void PrintTo(const ReaderCase& reader_case, std::ostream* out) { *out << reader_case.name; }
+
+// Same bits: tells -0 from 0 and compares infinities.
+template <typename Number>
+void expect_same_number(Number expected, Number actual, std::size_t index) {
+    if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(actual)) << "item " << index;
+        return;
+    }
+    EXPECT_EQ(expected, actual) << "item " << index;
+    EXPECT_EQ(std::signbit(expected), std::signbit(actual)) << "item " << index;
+}
+
+void read_items(InputSource& source, const std::vector<Item>& items) {
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const Item& item = items[index];
+        bool present = false;
+        switch (item.type) {
+            case Item::Type::single: {
+                float value = -1;
+                present = read_single(source, value);
+                expect_same_number(std::get<float>(item.expected), value, index);
+                break;
+            }
+            case Item::Type::double_precision: {
+                double value = -1;
+                present = read_double(source, value);
+                expect_same_number(std::get<double>(item.expected), value, index);
+                break;
+            }
+            case Item::Type::int16: {
+                std::int16_t value = -1;
+                present = read_int16(source, value);
+                EXPECT_EQ(std::get<std::int16_t>(item.expected), value) << "item " << index;
+                break;
+            }
+            case Item::Type::text: {
+                std::string value = "unset";
+                present = read_text(source, value);
+                const auto& expected = std::get<std::string>(item.expected);
+                EXPECT_EQ(expected.size(), value.size()) << "item " << index;
+                EXPECT_EQ(expected, value) << "item " << index;
+                break;
+            }
+        }
+        EXPECT_EQ(item.present, present) << "item " << index;
+    }
+}
+
+class FileFields : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(FileFields, ReadsItemsInOrder) {
+    InputChannel channel = memory_input(GetParam().bytes);
+    InputSource source;
+    begin_read(source, channel);
+    read_items(source, GetParam().items);
+}
+
+// Long fields built piece by piece.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string bytes;
+    for (std::string_view piece : pieces) bytes.append(piece);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinesOfADataFile, FileFields,
+    testing::Values(
+        ReaderCase{"value_and_description",
+                   "0.5, roughness coefficient\r\n2, next\r\n",
+                   {single(0.5f), text("roughness coefficient"), single(2), text("next")}},
+        ReaderCase{"missing_description_shifts_the_reads",
+                   "0.5\r\n2, next line\r\n",
+                   {single(0.5f), text("2"), single(0), text("line")}},
+        ReaderCase{"comma_inside_a_description",
+                   "0.5, slope, in metres\r\n",
+                   {single(0.5f), text("slope"), single(0), text("metres")}},
+        ReaderCase{"blank_separates_numbers", "12 34", {single(12), single(34), single(0, false)}},
+        ReaderCase{"many_blanks_between_numbers", "1.5   2.5", {single(1.5f), single(2.5f), single(0, false)}},
+        ReaderCase{"blanks_round_a_comma_make_one_delimiter",
+                   "1.5 , 2.5\r\n",
+                   {single(1.5f), single(2.5f), single(0, false)}},
+        ReaderCase{"tab_separates_numbers", "1\t2", {single(1), single(2)}},
+        ReaderCase{"text_keeps_inner_and_trailing_blanks",
+                   "A1 , first line\r\n",
+                   {text("A1 "), text("first line")}},
+        ReaderCase{"text_keeps_d", "1.5D2", {text("1.5D2")}},
+        ReaderCase{"quoted_texts_hold_commas",
+                   "\"a, b\",\"c\"  , d\r\n",
+                   {text("a, b"), text("c"), text("d")}},
+        ReaderCase{"text_after_closing_quote_starts_next_field",
+                   "\"ab\"cd\r\n",
+                   {text("ab"), text("cd")}},
+        ReaderCase{"empty_quoted_text_is_a_field", "\"\",x", {text(""), text("x")}},
+        ReaderCase{"line_end_ends_a_quoted_field", "\"ab\r\ncd", {text("ab"), text("cd")}},
+        ReaderCase{"number_goes_on_after_its_closing_quote", "\"1\"5 7", {single(15), single(7)}},
+        ReaderCase{"quoted_number_holds_comma_and_blanks", "\"1,5\",\"  +2.5\"", {single(1), single(2.5f)}},
+        ReaderCase{"decimal_comma_splits_a_number", "0,5", {single(0), single(5)}},
+        ReaderCase{"empty_field_between_commas", ",5,,", {single(0), single(5), single(0), single(0, false)}},
+        ReaderCase{"empty_line_is_a_field", "\r\n7", {single(0), single(7)}},
+        ReaderCase{"lone_cr_ends_a_field", "1\r2", {single(1), single(2)}},
+        // CR, then CR LF read as LF: the LF completes the first line end.
+        ReaderCase{"cr_takes_the_following_lf", "1\r\r\n2", {single(1), single(2)}},
+        ReaderCase{"byte_26_ends_the_data", "1\x1a" "2\r\n", {single(1), single(0, false), text("", false)}},
+        ReaderCase{"reads_after_the_end_give_zero",
+                   "3",
+                   {single(3), single(0, false), real(0, false), int16(0, false), text("", false)}},
+        ReaderCase{"text_field_limit_leaves_the_rest",
+                   joined({std::string(5000, 'a'), "\r\nnext"}),
+                   {text(std::string(4096, 'a')), text(std::string(904, 'a')), text("next")}},
+        ReaderCase{"closing_quote_at_the_limit_opens_the_next_field",
+                   joined({"\"", std::string(4096, 'a'), "\"b,c\"\r\nd"}),
+                   {text(std::string(4096, 'a')), text("b,c"), text("d")}},
+        ReaderCase{"blank_after_the_limit_is_skipped",
+                   joined({std::string(4096, 'a'), "  b"}),
+                   {text(std::string(4096, 'a')), text("b")}},
+        ReaderCase{"number_field_limit_leaves_the_rest",
+                   joined({"1", std::string(66, '0'), "123"}),
+                   {real(1e66), single(123)}},
+        ReaderCase{"comma_at_the_limit_belongs_to_the_field",
+                   joined({"1", std::string(66, '0'), ",5"}),
+                   {real(1e66), single(5), single(0, false)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One number field converted to each item type.
+struct ConversionCase {
+    const char* name;
+    std::string field;
+    float as_single;
+    double as_double;
+    std::int16_t as_int16;
+};
+
+void PrintTo(const ConversionCase& conversion, std::ostream* out) { *out << conversion.name; }
+
+class NumberConversion : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(NumberConversion, GivesEachItemType) {
+    const ConversionCase& conversion = GetParam();
+    for (int type = 0; type < 3; ++type) {
+        InputSource source;
+        begin_answer(source, conversion.field);
+        if (type == 0) {
+            float value = -1;
+            EXPECT_TRUE(read_single(source, value));
+            expect_same_number(conversion.as_single, value, 0);
+        } else if (type == 1) {
+            double value = -1;
+            EXPECT_TRUE(read_double(source, value));
+            expect_same_number(conversion.as_double, value, 1);
+        } else {
+            std::int16_t value = -1;
+            EXPECT_TRUE(read_int16(source, value));
+            EXPECT_EQ(conversion.as_int16, value);
+        }
+    }
+}
+
+constexpr float INF_F = std::numeric_limits<float>::infinity();
+constexpr double INF_D = std::numeric_limits<double>::infinity();
+constexpr std::int16_t INT16_LOWEST = -32768;
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NumberConversion,
+    testing::Values(
+        ConversionCase{"d_exponent", "1.5D2", 150, 150, 150},
+        ConversionCase{"lower_d_exponent", "2.5d-1", 0.25f, 0.25, 0},
+        ConversionCase{"minus", "-3", -3, -3, -3},
+        ConversionCase{"plus", "+3", 3, 3, 3},
+        ConversionCase{"leading_point", ".5", 0.5f, 0.5, 0},
+        ConversionCase{"signed_leading_point", "-.5e1", -5, -5, -5},
+        ConversionCase{"point_without_digits", "1.", 1, 1, 1},
+        ConversionCase{"lone_point", ".", 0, 0, 0},
+        ConversionCase{"lone_sign", "-", 0, 0, 0},
+        ConversionCase{"tenth", "0.1", 0.1f, 0.1, 0},
+        ConversionCase{"trailing_letters", "12abc", 12, 12, 12},
+        ConversionCase{"unit_after_number", "2.5m", 2.5f, 2.5, 2},
+        ConversionCase{"exponent_without_digits", "1e", 1, 1, 1},
+        ConversionCase{"exponent_sign_without_digits", "1e+", 1, 1, 1},
+        ConversionCase{"no_leading_number", "abc", 0, 0, 0},
+        // The decimal number must start with a digit or a point and a digit.
+        ConversionCase{"never_an_infinity_word", "-Infinite", 0, 0, 0},
+        ConversionCase{"never_a_nan_word", "NaNe", 0, 0, 0},
+        ConversionCase{"never_hexadecimal_float", "0x1.8p1", 0, 0, 0},
+        // Correct rounding straight to single: through double it would tie to 1.
+        ConversionCase{"rounded_directly_to_single", "1.0000000596046447753906251",
+                       1.00000011920928955078125f, 1.0000000596046448, 1},
+        ConversionCase{"beyond_single_range", "1e39", INF_F, 1e39, INT16_LOWEST},
+        ConversionCase{"negative_beyond_range", "-1e400", -INF_F, -INF_D, INT16_LOWEST},
+        ConversionCase{"below_the_smallest", "1e-50", 0, 1e-50, 0},
+        ConversionCase{"negative_below_the_smallest", "-1e-400", -0.0f, -0.0, 0},
+        ConversionCase{"huge_exponent", "1e99999999999999999999", INF_F, INF_D, INT16_LOWEST},
+        ConversionCase{"subnormal_single", "1e-45", 1e-45f, 1e-45, 0},
+        // Integers: rounded to the item's precision, ties to even.
+        ConversionCase{"integer_tie_to_even_down", "16777217", 16777216, 16777217, 1},
+        ConversionCase{"integer_tie_to_even_up", "16777219", 16777220, 16777219, 3},
+        ConversionCase{"eighteen_digits", "123456789012345678", 123456789012345678.0f,
+                       123456789012345678.0, -3250},
+        ConversionCase{"integer_minus_zero", "-0", 0, 0, 0},
+        // 19 characters and more, unmarked: a decimal number, no integer overflow.
+        ConversionCase{"nineteen_characters", "-999999999999999999", -1e18f, -1e18, 1},
+        ConversionCase{"twenty_digits", "99999999999999999999", 1e20f, 1e20, -1},
+        // 16 bits: low 16 bits of an integer, nearest even of a real.
+        ConversionCase{"int16_low_bits", "70000", 70000, 70000, 4464},
+        ConversionCase{"int16_negative_low_bits", "-70000", -70000, -70000, -4464},
+        ConversionCase{"int16_wraps_to_minus_one", "65535", 65535, 65535, -1},
+        ConversionCase{"int16_long_digit_run", "1234567890123456789012345",
+                       1234567890123456789012345.0f, 1234567890123456789012345.0, -8327},
+        ConversionCase{"int16_half_to_even_down", "2.5", 2.5f, 2.5, 2},
+        ConversionCase{"int16_half_to_even_up", "3.5", 3.5f, 3.5, 4},
+        ConversionCase{"int16_negative_half", "-0.5", -0.5f, -0.5, 0},
+        ConversionCase{"int16_highest_real", "32767.4", 32767.4f, 32767.4, 32767},
+        ConversionCase{"int16_rounds_out_of_range", "32767.5", 32767.5f, 32767.5, INT16_LOWEST},
+        ConversionCase{"int16_lowest_real", "-32768.4", -32768.4f, -32768.4, INT16_LOWEST},
+        ConversionCase{"int16_real_far_out", "1e10", 1e10f, 1e10, INT16_LOWEST},
+        // & numbers: a base, then the longest run of its digits.
+        ConversionCase{"hexadecimal", "&H10", 16, 16, 16},
+        ConversionCase{"hexadecimal_lower", "&hff", 255, 255, 255},
+        ConversionCase{"octal_named", "&o17", 15, 15, 15},
+        ConversionCase{"octal_right_after_ampersand", "&17", 15, 15, 15},
+        ConversionCase{"octal_stops_at_eight", "&178", 15, 15, 15},
+        ConversionCase{"binary", "&B101", 5, 5, 5},
+        ConversionCase{"lone_ampersand", "&", 0, 0, 0},
+        ConversionCase{"prefix_without_digits", "&H", 0, 0, 0},
+        ConversionCase{"no_valid_digit", "&Hxyz", 0, 0, 0},
+        // After & a D stays a digit and a point does not make the field real.
+        ConversionCase{"d_after_ampersand_is_a_digit", "&HD", 13, 13, 13},
+        ConversionCase{"hex_with_d_digit", "&H1D2", 466, 466, 466},
+        ConversionCase{"point_after_ampersand", "&H1.5", 1, 1, 1},
+        ConversionCase{"hex_sixteen_bits", "&HFFFF", 65535, 65535, -1},
+        ConversionCase{"hex_wraps_modulo_2_64", "&H1FFFFFFFFFFFFFFFF", 18446744073709551616.0f,
+                       18446744073709551616.0, -1},
+        ConversionCase{"integer_before_ampersand", "12&H5", 12, 12, 12},
+        ConversionCase{"real_mark_before_ampersand", "1.5&D2", 1.5f, 1.5, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScanField, MarksRealAndChangesDBeforeAmpersandOnly) {
+    struct Case {
+        std::string bytes;
+        std::string characters;
+        bool real;
+    };
+    const std::vector<Case> cases = {
+        {"1.5D2", "1.5E2", true}, {"3d1", "3e1", true}, {"12", "12", false},
+        {"&HD.d", "&HD.d", false}, {"1D&d", "1E&d", true}, {"\"1\"2", "12", false},
+    };
+    for (const Case& scan_case : cases) {
+        InputSource source;
+        begin_answer(source, scan_case.bytes);
+        ScannedField field;
+        scan_field(source, FieldType::number, field);
+        EXPECT_EQ(scan_case.characters, field.characters) << scan_case.bytes;
+        EXPECT_EQ(scan_case.real, field.real) << scan_case.bytes;
+        EXPECT_FALSE(field.ended) << scan_case.bytes;
+    }
+}
+
+TEST(ScanField, EndedOnlyWhenTheEndComesBeforeAnyCharacter) {
+    struct Case {
+        std::string bytes;
+        bool ended;
+    };
+    const std::vector<Case> cases = {
+        {"", true}, {"  \t ", true}, {"\r\n", false}, {",", false}, {"\"\"", false}, {"\x1a", true},
+    };
+    for (const Case& scan_case : cases) {
+        InputChannel channel = memory_input(scan_case.bytes);
+        InputSource source;
+        begin_read(source, channel);
+        ScannedField field;
+        scan_field(source, FieldType::number, field);
+        EXPECT_EQ(scan_case.ended, field.ended) << "bytes of size " << scan_case.bytes.size();
+    }
+}
+
+TEST(BeginRead, ChannelNotOpenGivesZeroAndEmptyText) {
+    InputChannel never_opened;
+    InputChannel closed = memory_input("5, five\r\n");
+    close_channel(closed);
+    for (InputChannel* channel : {&never_opened, &closed}) {
+        InputSource source;
+        begin_answer(source, "7");  // replaced by the read, not read from
+        begin_read(source, *channel);
+        EXPECT_EQ(InputSource::Kind::empty, source.kind);
+        read_items(source, {single(0, false), text("", false), int16(0, false)});
+    }
+}
+
+TEST(BeginRead, EachReadContinuesWhereThePreviousStopped) {
+    InputChannel channel = memory_input("1, one\r\n2, two\r\n");
+    InputSource source;
+    begin_read(source, channel);
+    read_items(source, {single(1)});
+    begin_answer(source, "99");  // a question in between
+    read_items(source, {single(99)});
+    begin_read(source, channel);
+    read_items(source, {text("one"), single(2), text("two")});
+}
+
+TEST(AnswerLine, FirstFieldOfTheLineIsTheAnswer) {
+    struct Case {
+        std::string line;
+        float answer;
+        bool present;
+    };
+    const std::vector<Case> cases = {
+        {"1.2", 1.2f, true}, {"", 0, false},  {"12abc", 12, true}, {" 3 ", 3, true},
+        {"1,5", 1, true},    {"abc", 0, true}, {"   ", 0, false},
+    };
+    for (const Case& answer : cases) {
+        InputSource source;
+        begin_answer(source, answer.line);
+        float value = -1;
+        EXPECT_EQ(answer.present, read_single(source, value)) << "«" << answer.line << "»";
+        EXPECT_EQ(answer.answer, value) << "«" << answer.line << "»";
+    }
+}
+
+TEST(InputSource, StartsAsAnEmptyAnswerLine) {
+    InputSource source;
+    float value = -1;
+    EXPECT_FALSE(read_single(source, value));
+    EXPECT_EQ(0, value);
+}
+
+}  // namespace
+}  // namespace stormsewer

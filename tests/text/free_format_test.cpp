@@ -1,0 +1,130 @@
+#include "text/free_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace stormsewer {
+namespace {
+
+struct SingleCase {
+    float value;
+    const char* expected;
+};
+
+TEST(FreeFormatSingle, WritesSevenSignificantDigitsWithSignPlace) {
+    const SingleCase cases[] = {
+        {0.5f, " 0.5"},
+        {100.0f, " 100"},
+        {-2.25f, "-2.25"},
+        {3.94f, " 3.94"},
+        {1234567.0f, " 1234567"},
+        {12345678.0f, " 1.234568e+07"},
+        {0.0001f, " 0.0001"},
+        {0.00001f, " 1e-05"},
+        {0.0f, " 0"},
+        {80.0f, " 80"},
+        // Rounded to 7 digits, the trailing zeros and then the point go.
+        {2.5000002f, " 2.5"},
+        {1.0f / 3.0f, " 0.3333333"},
+        {-1234567.0f, "-1234567"},
+        // The sign bit decides: negative zero keeps its "-".
+        {-0.0f, "-0"},
+        {-0.00001f, "-1e-05"},
+        {3.0e38f, " 3e+38"},
+        {1.0e-30f, " 1e-30"},
+        {std::numeric_limits<float>::infinity(), " inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), " nan"},
+        {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
+    };
+    for (const SingleCase& c : cases) {
+        NumberText text;
+        EXPECT_EQ(free_format_single(c.value, text), c.expected) << "value " << c.value;
+    }
+}
+
+struct DoubleCase {
+    double value;
+    const char* expected;
+};
+
+TEST(FreeFormatDouble, WritesSixteenSignificantDigitsWithSignPlace) {
+    const DoubleCase cases[] = {
+        {0.001, " 0.001"},
+        // A single written as a double shows its exact stored value.
+        {static_cast<double>(0.1f), " 0.1000000014901161"},
+        {static_cast<double>(12345678.0f), " 12345678"},
+        {static_cast<double>(0.00001f), " 9.999999747378752e-06"},
+        {0.1, " 0.1"},
+        {1.0 / 3.0, " 0.3333333333333333"},
+        {-2.25, "-2.25"},
+        {1.0e15, " 1000000000000000"},
+        {1.0e16, " 1e+16"},
+        {123456789012345678.0, " 1.234567890123457e+17"},
+        {0.0001, " 0.0001"},
+        {0.00001, " 1e-05"},
+        {1.0e300, " 1e+300"},
+        {-1.0e-300, "-1e-300"},
+        {0.0, " 0"},
+        {-0.0, "-0"},
+        {std::numeric_limits<double>::infinity(), " inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), " nan"},
+        {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
+    };
+    for (const DoubleCase& c : cases) {
+        NumberText text;
+        EXPECT_EQ(free_format_double(c.value, text), c.expected) << "value " << c.value;
+    }
+}
+
+// The free format is defined as the "%.7g" and "%.16g" conversions; the
+// test runs in the "C" locale, where printf is that definition. Values of
+// every magnitude come from a fixed sequence of bit patterns.
+TEST(FreeFormat, AgreesWithTheGeneralConversionOverManyBitPatterns) {
+    std::uint64_t state = 0x243f6a8885a308d3ull;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = next();
+        double as_double;
+        std::memcpy(&as_double, &bits, sizeof as_double);
+        std::uint32_t single_bits = static_cast<std::uint32_t>(bits >> 32);
+        float as_single;
+        std::memcpy(&as_single, &single_bits, sizeof as_single);
+        if (std::isnan(as_double) || std::isnan(as_single)) continue;
+
+        char expected[64];
+        NumberText text;
+        std::snprintf(expected, sizeof expected, "%s%.16g", std::signbit(as_double) ? "" : " ",
+                      as_double);
+        ASSERT_EQ(free_format_double(as_double, text), expected);
+        std::snprintf(expected, sizeof expected, "%s%.7g", std::signbit(as_single) ? "" : " ",
+                      static_cast<double>(as_single));
+        ASSERT_EQ(free_format_single(as_single, text), expected);
+    }
+}
+
+TEST(FreeFormatInt16, WritesSignPlaceDigitsAndOneBlank) {
+    const struct {
+        std::int16_t value;
+        const char* expected;
+    } cases[] = {
+        {2, " 2 "}, {0, " 0 "}, {-3, "-3 "}, {32767, " 32767 "}, {-32768, "-32768 "},
+    };
+    for (const auto& c : cases) {
+        NumberText text;
+        EXPECT_EQ(free_format_int16(c.value, text), c.expected) << "value " << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace stormsewer

@@ -1,0 +1,277 @@
+#include "text/input_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "text/field_reader.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace stormsewer {
+namespace {
+
+// Every character next_char hands out, up to the end of the data.
+std::vector<int> all_chars(InputChannel& channel) {
+    std::vector<int> characters;
+    for (int character = next_char(channel); character != -1; character = next_char(channel)) {
+        characters.push_back(character);
+    }
+    return characters;
+}
+
+struct TextRuleCase {
+    const char* name;
+    std::string bytes;
+    std::vector<int> characters;
+    std::uint64_t position;  // raw bytes consumed once the end is met
+};
+
+class TextRules : public testing::TestWithParam<TextRuleCase> {};
+
+TEST_P(TextRules, CharactersAndRawPosition) {
+    InputChannel channel = memory_input(GetParam().bytes);
+    EXPECT_EQ(GetParam().characters, all_chars(channel));
+    EXPECT_EQ(GetParam().position, channel.position);
+    EXPECT_TRUE(channel.end_reached);
+    // The end stays the end: a byte 26 is never read past.
+    EXPECT_EQ(-1, next_char(channel));
+    EXPECT_EQ(GetParam().position, channel.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TextRules,
+    testing::Values(TextRuleCase{"crlf_arrives_as_lf", "a\r\nb", {'a', '\n', 'b'}, 4},
+                    TextRuleCase{"lone_cr_stays_cr", "a\rb", {'a', '\r', 'b'}, 3},
+                    TextRuleCase{"cr_at_the_end_stays_cr", "a\r", {'a', '\r'}, 2},
+                    TextRuleCase{"cr_then_crlf", "\r\r\n", {'\r', '\n'}, 3},
+                    TextRuleCase{"lf_alone", "\n\n", {'\n', '\n'}, 2},
+                    TextRuleCase{"byte_26_ends_the_data", "a\x1a" "b", {'a'}, 1},
+                    TextRuleCase{"cr_before_byte_26", "a\r\x1a\n", {'a', '\r'}, 2},
+                    TextRuleCase{"byte_order_mark_is_ordinary", "\xEF\xBB\xBF" "1", {0xEF, 0xBB, 0xBF, '1'}, 4},
+                    TextRuleCase{"empty", "", {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PushBack, CharactersComeBackBeforeTheData) {
+    InputChannel channel = memory_input("xy");
+    EXPECT_EQ('x', next_char(channel));
+    push_back(channel, 'x');
+    EXPECT_EQ('x', next_char(channel));
+    EXPECT_EQ('y', next_char(channel));
+    EXPECT_EQ(-1, next_char(channel));
+    // Pushed back at the end, a character is read again even then.
+    push_back(channel, 'y');
+    EXPECT_EQ('y', next_char(channel));
+    EXPECT_EQ(-1, next_char(channel));
+}
+
+TEST(PushBack, HoldsUpToFourCharacters) {
+    InputChannel channel = memory_input("");
+    for (char character : std::string("abcde")) push_back(channel, character);
+    EXPECT_EQ(4, channel.pushed_back_count);
+    EXPECT_EQ((std::vector<int>{'d', 'c', 'b', 'a'}), all_chars(channel));
+}
+
+// The end-of-file test after the reads a data file is given: `reads` number
+// fields are taken one by one.
+struct EndOfFileCase {
+    const char* name;
+    std::string bytes;
+    int number_reads;
+    bool at_end;
+};
+
+class EndOfFile : public testing::TestWithParam<EndOfFileCase> {};
+
+TEST_P(EndOfFile, AfterTheLastExpectedItem) {
+    InputChannel channel = memory_input(GetParam().bytes);
+    InputSource source;
+    for (int read = 0; read < GetParam().number_reads; ++read) {
+        begin_read(source, channel);
+        float value = 0;
+        read_single(source, value);
+    }
+    EXPECT_EQ(GetParam().at_end, at_end_of_file(channel));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EndOfFile,
+    testing::Values(EndOfFileCase{"last_line_with_line_end", "1\r\n2\r\n", 2, true},
+                    EndOfFileCase{"last_line_without_line_end", "1\r\n2", 2, true},
+                    EndOfFileCase{"lf_line_ends", "1\n2\n", 2, true},
+                    EndOfFileCase{"one_more_empty_line", "1\r\n2\r\n\r\n", 2, false},
+                    EndOfFileCase{"a_blank_after_the_last_line_end", "1\r\n2\r\n ", 2, false},
+                    EndOfFileCase{"one_more_line", "1\r\n2\r\n3\r\n", 2, false},
+                    EndOfFileCase{"before_the_last_line", "1\r\n2\r\n", 1, false},
+                    // The size counts the byte 26: it is still ahead once 1 is read.
+                    EndOfFileCase{"byte_26_not_yet_met", "1\n\x1a", 1, false},
+                    EndOfFileCase{"byte_26_met_by_a_read", "1\n\x1a", 2, true},
+                    EndOfFileCase{"blank_after_last_item_without_line_end", "1 ", 1, true},
+                    EndOfFileCase{"read_past_the_end", "1\r\n", 3, true},
+                    EndOfFileCase{"empty_file", "", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EndOfFile, FalseWhileAPushedBackCharacterWaits) {
+    // «1 2»: the first number ends at the blank, and the 2 is pushed back.
+    InputChannel channel = memory_input("1 2");
+    InputSource source;
+    begin_read(source, channel);
+    float value = 0;
+    read_single(source, value);
+    ASSERT_EQ(1, channel.pushed_back_count);
+    EXPECT_EQ(channel.size, channel.position);
+    EXPECT_FALSE(at_end_of_file(channel));
+    read_single(source, value);
+    EXPECT_EQ(2, value);
+    EXPECT_TRUE(at_end_of_file(channel));
+}
+
+TEST(EndOfFile, TrueForAChannelThatIsNotOpen) {
+    InputChannel never_opened;
+    EXPECT_TRUE(at_end_of_file(never_opened));
+    InputChannel closed = memory_input("1\r\n2\r\n");
+    close_channel(closed);
+    EXPECT_FALSE(closed.is_open());
+    EXPECT_TRUE(at_end_of_file(closed));
+}
+
+// A file of its own under the system's temporary folder, removed afterwards.
+class InputFile : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("stormsewer_input_channel_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::filesystem::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(InputFile, NotesTheWholeSizeAndReadsAsText) {
+    const std::string path = write("system.dat", "0.5, KS\r\n7\x1a");
+    InputChannel channel;
+    open_input(channel, path);
+    ASSERT_TRUE(channel.is_open());
+    EXPECT_TRUE(channel.has_size);
+    EXPECT_EQ(11u, channel.size);
+    InputSource source;
+    begin_read(source, channel);
+    float value = 0;
+    std::string text;
+    EXPECT_TRUE(read_single(source, value));
+    EXPECT_EQ(0.5f, value);
+    EXPECT_TRUE(read_text(source, text));
+    EXPECT_EQ("KS", text);
+    EXPECT_FALSE(at_end_of_file(channel));
+    EXPECT_TRUE(read_single(source, value));
+    EXPECT_EQ(7, value);
+    EXPECT_TRUE(at_end_of_file(channel));
+    close_channel(channel);
+    EXPECT_FALSE(channel.is_open());
+    EXPECT_EQ(nullptr, channel.file);
+}
+
+TEST_F(InputFile, CrLfSplitAcrossReadBlocksIsOneLineEnd) {
+    // The CR is the last byte of the first 64 KiB block, its LF the first of
+    // the next; the two must still arrive as one LF.
+    constexpr std::size_t BLOCK = 64 * 1024;
+    std::string bytes(BLOCK - 1, 'a');
+    bytes += "\r\n5\r\n";
+    const std::string path = write("long.dat", bytes);
+    InputChannel channel;
+    open_input(channel, path);
+    ASSERT_TRUE(channel.is_open());
+    InputSource source;
+    begin_read(source, channel);
+    std::string text;
+    read_text(source, text);
+    EXPECT_EQ(4096u, text.size());
+    std::size_t taken = text.size();
+    while (taken < BLOCK - 1) {
+        read_text(source, text);
+        taken += text.size();
+    }
+    EXPECT_EQ(BLOCK - 1, taken);
+    float value = 0;
+    EXPECT_TRUE(read_single(source, value));
+    EXPECT_EQ(5, value);
+    EXPECT_TRUE(at_end_of_file(channel));
+    EXPECT_EQ(bytes.size(), channel.position);
+    close_channel(channel);
+}
+
+TEST_F(InputFile, ChannelStaysNotOpenWhenTheFileCannotBeRead) {
+    InputChannel missing;
+    open_input(missing, (folder_ / "no_such_file.dat").string());
+    EXPECT_FALSE(missing.is_open());
+
+    InputChannel folder;
+    open_input(folder, folder_.string());
+    EXPECT_FALSE(folder.is_open());
+    EXPECT_EQ(nullptr, folder.file);
+
+    InputSource source;
+    begin_read(source, missing);
+    float value = -1;
+    EXPECT_FALSE(read_single(source, value));
+    EXPECT_EQ(0, value);
+}
+
+TEST_F(InputFile, OpeningAgainStartsAfresh) {
+    InputChannel channel;
+    open_input(channel, write("first.dat", "1\r\n"));
+    InputSource source;
+    begin_read(source, channel);
+    float value = 0;
+    read_single(source, value);
+    read_single(source, value);
+    EXPECT_TRUE(channel.end_reached);
+    open_input(channel, write("second.dat", "8\r\n9"));
+    ASSERT_TRUE(channel.is_open());
+    EXPECT_FALSE(channel.end_reached);
+    EXPECT_EQ(0u, channel.position);
+    begin_read(source, channel);
+    EXPECT_TRUE(read_single(source, value));
+    EXPECT_EQ(8, value);
+    close_channel(channel);
+}
+
+#ifndef _WIN32
+// Piped answers: standard input follows the same text rules as a file.
+TEST_F(InputFile, StandardInputIsReadByTheTextRules) {
+    const std::string path = write("answers.txt", "1\r\n2\r3\x1a" "4\r\n");
+    const int saved = ::dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    const int answers = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(answers, 0);
+    ASSERT_GE(::dup2(answers, STDIN_FILENO), 0);
+    ::close(answers);
+
+    InputChannel channel = standard_input_channel();
+    EXPECT_FALSE(channel.has_size);
+    const std::vector<int> characters = all_chars(channel);
+
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_EQ((std::vector<int>{'1', '\n', '2', '\r', '3'}), characters);
+    EXPECT_TRUE(channel.end_reached);
+}
+#endif
+
+}  // namespace
+}  // namespace stormsewer

@@ -1,0 +1,235 @@
+#include "text/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace stormsewer {
+namespace {
+
+constexpr int CONSOLE_WIDTH = 80;
+
+Channels typed(std::vector<std::string> lines) {
+    Channels channels;
+    channels.console = memory_channel(CONSOLE_WIDTH);
+    channels.keyboard = typed_keyboard(std::move(lines));
+    return channels;
+}
+
+Channels piped(std::string answers) {
+    Channels channels;
+    channels.console = memory_channel(CONSOLE_WIDTH);
+    channels.keyboard = piped_keyboard(std::move(answers));
+    return channels;
+}
+
+// --- at a terminal ---
+
+struct TypedCase {
+    const char* name;
+    std::string prompt;
+    bool with_question_mark;
+    std::string line;
+    float answer;
+    std::string shown;
+};
+
+class TypedQuestion : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedQuestion, ShowsThePromptAndEndsTheLine) {
+    const TypedCase& question = GetParam();
+    Channels channels = typed({question.line, "99"});
+    EXPECT_EQ(question.answer, ask_single(channels, question.prompt, question.with_question_mark));
+    EXPECT_EQ(question.shown, channels.console.pending);
+    EXPECT_EQ(0, channels.console.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TypedQuestion,
+    testing::Values(
+        TypedCase{"question_form", "Fix speed [m/s] = ", true, "1.2", 1.2f, "Fix speed [m/s] = ? \r\n"},
+        TypedCase{"enter_alone_is_zero", "Fix speed [m/s] = ", true, "", 0, "Fix speed [m/s] = ? \r\n"},
+        TypedCase{"plain_form", "y/D = ", false, "0.75", 0.75f, "y/D = \r\n"},
+        TypedCase{"blanks_round_the_number", "D = ", true, " 3 ", 3, "D = ? \r\n"},
+        TypedCase{"line_of_blanks_is_zero", "D = ", true, "   ", 0, "D = ? \r\n"},
+        TypedCase{"trailing_letters", "D = ", true, "12abc", 12, "D = ? \r\n"},
+        TypedCase{"decimal_comma", "D = ", true, "1,5", 1, "D = ? \r\n"},
+        TypedCase{"empty_prompt", "", true, "2", 2, "? \r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TypedQuestion, EachQuestionTakesTheNextLineAndOnlyItsFirstField) {
+    Channels channels = typed({"1 2 3", "4"});
+    EXPECT_EQ(1, ask_single(channels, "a", true));
+    EXPECT_EQ(4, ask_single(channels, "b", true));
+    EXPECT_EQ("a? \r\nb? \r\n", channels.console.pending);
+}
+
+TEST(TypedQuestion, ColumnIsZeroAfterwardsWhateverCameBefore) {
+    Channels channels = typed({std::string(100, '7')});
+    write_text(channels.console, "Line from A1 ", Separator::stay);
+    ask_single(channels, "D = ", true);
+    EXPECT_EQ("Line from A1 D = ? \r\n", channels.console.pending);
+    EXPECT_EQ(0, channels.console.column);
+}
+
+TEST(TypedQuestion, EndedInputThrowsAndStillEndsTheLine) {
+    Channels channels = typed({});
+    EXPECT_FALSE(ask(channels, "D = ", true));
+    EXPECT_EQ("D = ? \r\n", channels.console.pending);
+
+    channels.console.pending.clear();
+    EXPECT_THROW(ask_single(channels, "D = ", true), InputEnded);
+    EXPECT_EQ("D = ? \r\n", channels.console.pending);
+    EXPECT_EQ(0, channels.console.column);
+}
+
+TEST(TypedQuestion, AnEmptyLineIsAnAnswerNotTheEnd) {
+    Channels channels = typed({""});
+    EXPECT_TRUE(ask(channels, "", true));
+    float value = -1;
+    // The line has no field, yet the question was answered.
+    EXPECT_FALSE(read_single(channels.input, value));
+    EXPECT_EQ(0, value);
+}
+
+TEST(Pause, ShowsTheQuestionMarkAtTheStartOfTheLine) {
+    Channels channels = typed({"whatever"});
+    write_text(channels.console, "Kc = 12", Separator::end);
+    pause(channels);
+    EXPECT_EQ("Kc = 12\r\n? \r\n", channels.console.pending);
+    EXPECT_EQ(0, channels.console.column);
+}
+
+TEST(Pause, EndedInputIsIgnored) {
+    Channels typed_channels = typed({});
+    EXPECT_NO_THROW(pause(typed_channels));
+    EXPECT_EQ("? \r\n", typed_channels.console.pending);
+
+    Channels piped_channels = piped("");
+    EXPECT_NO_THROW(pause(piped_channels));
+    EXPECT_EQ("", piped_channels.console.pending);
+}
+
+// --- answers piped in ---
+
+TEST(PipedQuestion, WritesNothingAndTakesOneFieldEach) {
+    Channels channels = piped("1.2, 3\r\n4 5\r\n\r\n6");
+    std::vector<float> answers;
+    for (int question = 0; question < 6; ++question) {
+        answers.push_back(ask_single(channels, "Fix speed [m/s] = ", true));
+    }
+    // The empty line is an answer: 0.
+    EXPECT_EQ((std::vector<float>{1.2f, 3, 4, 5, 0, 6}), answers);
+    EXPECT_EQ("", channels.console.pending);
+    EXPECT_THROW(ask_single(channels, "D = ", true), InputEnded);
+    EXPECT_EQ("", channels.console.pending);
+}
+
+TEST(PipedQuestion, EndedWhenTheEndComesBeforeAnyCharacter) {
+    struct Case {
+        const char* name;
+        std::string answers;
+        int answered;  // questions answered before the one that finds the end
+    };
+    const std::vector<Case> cases = {
+        {"nothing_piped", "", 0},
+        {"one_answer_with_line_end", "1\n", 1},
+        {"one_answer_without_line_end", "1", 1},
+        {"last_line_of_blanks", "1\n  \t ", 1},
+        {"trailing_blank_after_last_answer", "1 ", 1},
+        {"byte_26_ends_the_answers", "1\r\n\x1a" "2\r\n", 1},
+        {"empty_last_line_is_an_answer", "1\n\n", 2},
+    };
+    for (const Case& run : cases) {
+        Channels channels = piped(run.answers);
+        for (int question = 0; question < run.answered; ++question) {
+            EXPECT_NO_THROW(ask_single(channels, "D = ", true)) << run.name << " question " << question;
+        }
+        EXPECT_THROW(ask_single(channels, "D = ", true), InputEnded) << run.name;
+    }
+}
+
+TEST(PipedQuestion, AskAloneCannotTellTheEnd) {
+    Channels channels = piped("");
+    EXPECT_TRUE(ask(channels, "D = ", true));
+    EXPECT_EQ(InputSource::Kind::channel, channels.input.kind);
+    EXPECT_EQ(&channels.keyboard.piped, channels.input.channel);
+}
+
+TEST(PipedQuestion, FileReadsAndQuestionsKeepTheirOwnPlaces) {
+    Channels channels = piped("7\r\n8\r\n");
+    InputChannel file = memory_input("1, one\r\n2, two\r\n");
+    begin_read(channels.input, file);
+    float value = 0;
+    read_single(channels.input, value);
+    EXPECT_EQ(7, ask_single(channels, "", true));
+    begin_read(channels.input, file);
+    std::string text;
+    read_text(channels.input, text);
+    EXPECT_EQ("one", text);
+    EXPECT_EQ(8, ask_single(channels, "", true));
+}
+
+// --- the report is on disk while the program waits ---
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ReportBeforeQuestion : public testing::Test {
+protected:
+    void SetUp() override {
+        path_ = std::filesystem::temp_directory_path() /
+                (std::string("stormsewer_keyboard_") +
+                 testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+        open_output(channels_.report, path_.string());
+        ASSERT_TRUE(channels_.report.is_open());
+        channels_.console = memory_channel(CONSOLE_WIDTH);
+        write_text(channels_.report, "Kc = 12", Separator::end);
+        // Far below the file's buffer: nothing is on disk yet.
+        ASSERT_EQ("", file_bytes(path_));
+    }
+    void TearDown() override {
+        close_channel(channels_.report);
+        std::filesystem::remove(path_);
+    }
+
+    Channels channels_;
+    std::filesystem::path path_;
+};
+
+TEST_F(ReportBeforeQuestion, TypedQuestionFindsTheReportOnDisk) {
+    std::string on_disk_while_waiting;
+    channels_.keyboard.interactive = true;
+    channels_.keyboard.read_line = [&]() -> std::optional<std::string> {
+        on_disk_while_waiting = file_bytes(path_);
+        return "1";
+    };
+    EXPECT_EQ(1, ask_single(channels_, "D = ", true));
+    EXPECT_EQ("Kc = 12\r\n", on_disk_while_waiting);
+}
+
+TEST_F(ReportBeforeQuestion, TypedPauseFindsTheReportOnDisk) {
+    std::string on_disk_while_waiting;
+    channels_.keyboard.interactive = true;
+    channels_.keyboard.read_line = [&]() -> std::optional<std::string> {
+        on_disk_while_waiting = file_bytes(path_);
+        return std::nullopt;
+    };
+    pause(channels_);
+    EXPECT_EQ("Kc = 12\r\n", on_disk_while_waiting);
+}
+
+TEST_F(ReportBeforeQuestion, PipedQuestionFindsTheReportOnDisk) {
+    channels_.keyboard = piped_keyboard("5\r\n");
+    EXPECT_TRUE(ask(channels_, "D = ", true));
+    EXPECT_EQ("Kc = 12\r\n", file_bytes(path_));
+}
+
+}  // namespace
+}  // namespace stormsewer

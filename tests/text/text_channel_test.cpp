@@ -1,0 +1,286 @@
+#include "text/text_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "text/console.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#define STORMSEWER_POSIX_TESTS 1
+#endif
+
+namespace stormsewer {
+namespace {
+
+// One item on a channel: a text (or the empty item) and its separator.
+struct Item {
+    const char* text;  // nullptr: the empty item
+    Separator separator;
+};
+
+struct ZoneCase {
+    const char* name;
+    int width;  // 0: the report, 80: an 80-column console
+    std::vector<Item> items;
+    std::string expected;
+    int column_after;
+};
+
+std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+
+TEST(PrintZones, MoveToTheNextZoneOrEndTheConsoleLine) {
+    const std::string text13(13, 'a');
+    const std::string text14(14, 'b');
+    const std::string text55(55, 'c');
+    const std::string text56(56, 'd');
+    const std::string text60(60, 'e');
+    const Item empty_zone{nullptr, Separator::zone};
+    const Item next{"X", Separator::stay};
+    const std::vector<ZoneCase> cases = {
+        {"empty zone at line start", 0, {empty_zone}, blanks(14), 14},
+        {"two empty zones", 0, {empty_zone, empty_zone}, blanks(28), 28},
+        {"13 characters then zone: next item at position 15", 0,
+         {{text13.c_str(), Separator::zone}, next}, text13 + blanks(1) + "X", 15},
+        {"14 characters then zone: a whole zone, next item at position 29", 0,
+         {{text14.c_str(), Separator::zone}, next}, text14 + blanks(14) + "X", 29},
+        {"report: column 60 moves to position 71", 0,
+         {{text60.c_str(), Separator::zone}, next}, text60 + blanks(10) + "X", 71},
+        {"console: column 60 ends the line", 80,
+         {{text60.c_str(), Separator::zone}, next}, text60 + "\r\nX", 1},
+        {"console: column 55 still reaches position 57", 80,
+         {{text55.c_str(), Separator::zone}}, text55 + blanks(1), 56},
+        {"console: column 56 ends the line", 80,
+         {{text56.c_str(), Separator::zone}}, text56 + "\r\n", 0},
+        {"report: column 56 moves to position 71", 0,
+         {{text56.c_str(), Separator::zone}}, text56 + blanks(14), 70},
+        {"zones after a line end start again at position 1", 0,
+         {{"ab", Separator::end}, {"c", Separator::zone}, {"d", Separator::end}},
+         "ab\r\nc" + blanks(13) + "d\r\n", 0},
+    };
+    for (const ZoneCase& c : cases) {
+        TextChannel channel = memory_channel(c.width);
+        for (const Item& item : c.items) {
+            if (item.text == nullptr) {
+                write_separator(channel, item.separator);
+            } else {
+                write_text(channel, item.text, item.separator);
+            }
+        }
+        EXPECT_EQ(channel.pending, c.expected) << c.name;
+        EXPECT_EQ(channel.column, c.column_after) << c.name;
+    }
+}
+
+TEST(TextChannel, ItemsAndSeparatorsBuildOneLine) {
+    TextChannel report = memory_channel();
+    write_text(report, "KS=", Separator::stay);
+    write_single(report, 80.0f, Separator::stay);
+    write_text(report, " m^(1/3)/s", Separator::end);
+    write_text(report, "kind", Separator::stay);
+    write_int16(report, 2, Separator::end);
+    write_double(report, static_cast<double>(0.1f), Separator::zone);
+    write_single(report, -2.25f, Separator::end);
+    EXPECT_EQ(report.pending,
+              "KS= 80 m^(1/3)/s\r\n"
+              "kind 2 \r\n"
+              " 0.1000000014901161         -2.25\r\n");  // column 19: 9 blanks to position 29
+    EXPECT_EQ(report.column, 0);
+}
+
+TEST(TextChannel, ColumnCountsBytesSinceTheLastLineBreak) {
+    const struct {
+        const char* text;
+        int column;
+    } cases[] = {
+        {"abc", 8},     {"ab\r\ncde", 3},   {"abc\n", 0},
+        {"abc\rde", 2}, {"x\r\n\r\nyz", 2}, {"m\xc2\xb3", 8},  // columns count bytes: "m³" is three
+    };
+    for (const auto& c : cases) {
+        TextChannel channel = memory_channel();
+        write_text(channel, "12345", Separator::stay);
+        write_text(channel, c.text, Separator::stay);
+        EXPECT_EQ(channel.column, c.column) << c.text;
+    }
+}
+
+TEST(TextChannel, ConsoleColumnWrapsAtTheConsoleWidth) {
+    TextChannel console = memory_channel(80);
+    write_text(console, std::string(90, 'w'), Separator::stay);
+    EXPECT_EQ(console.column, 10);
+    write_text(console, std::string(70, 'w'), Separator::stay);
+    EXPECT_EQ(console.column, 0);
+
+    // The report has no width: its column only grows.
+    TextChannel report = memory_channel();
+    write_text(report, std::string(90, 'w'), Separator::stay);
+    EXPECT_EQ(report.column, 90);
+}
+
+TEST(TextChannel, ClearingTheScreenOfAMemoryChannelOnlyResetsTheColumn) {
+    TextChannel channel = memory_channel(80);
+    write_text(channel, "prompt", Separator::stay);
+    clear_screen(channel);
+    EXPECT_EQ(channel.pending, "prompt");
+    EXPECT_EQ(channel.column, 0);
+}
+
+TEST(TextChannel, AChannelThatIsNotOpenDropsEverything) {
+    TextChannel channel;
+    write_text(channel, "lost", Separator::zone);
+    write_double(channel, 1.5, Separator::end);
+    EXPECT_FALSE(channel.is_open());
+    EXPECT_TRUE(channel.pending.empty());
+    EXPECT_EQ(channel.column, 0);
+
+    TextChannel closed = memory_channel();
+    write_text(closed, "kept", Separator::stay);
+    close_channel(closed);
+    write_text(closed, "after", Separator::end);
+    EXPECT_FALSE(closed.is_open());
+    EXPECT_EQ(closed.pending, "kept");
+}
+
+class FileChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("stormsewer_text_channel_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        path = (folder / "report.txt").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string file_bytes() const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path folder;
+    std::string path;
+};
+
+TEST_F(FileChannelTest, WritesBytesUnchangedAndEmptiesAnExistingFile) {
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "an older and much longer report that must disappear";
+    }
+    TextChannel report;
+    open_output(report, path);
+    ASSERT_TRUE(report.is_open());
+    EXPECT_EQ(report.width, 0);
+    write_text(report, "line one", Separator::end);
+    write_text(report, "two\nthree", Separator::zone);
+    write_single(report, 3.94f, Separator::end);
+    close_channel(report);
+    EXPECT_FALSE(report.is_open());
+    EXPECT_EQ(file_bytes(), "line one\r\ntwo\nthree          3.94\r\n");
+}
+
+TEST_F(FileChannelTest, LongReportsReachTheFileWholeInOrder) {
+    std::string expected;
+    TextChannel report;
+    open_output(report, path);
+    for (int row = 0; row < 3000; ++row) {
+        std::string text = "row " + std::to_string(row);
+        write_text(report, text, Separator::end);
+        expected += text + "\r\n";
+    }
+    // More than one buffer's worth has gone to disk before the close.
+    EXPECT_GE(file_bytes().size(), 8192u);
+    close_channel(report);
+    EXPECT_EQ(file_bytes(), expected);
+}
+
+TEST_F(FileChannelTest, FlushPutsEverythingWrittenOnDisk) {
+    TextChannel report;
+    open_output(report, path);
+    write_text(report, "before the question", Separator::end);
+    flush_channel(report);
+    EXPECT_EQ(file_bytes(), "before the question\r\n");
+    write_text(report, "after", Separator::stay);
+    close_channel(report);
+    EXPECT_EQ(file_bytes(), "before the question\r\nafter");
+}
+
+TEST_F(FileChannelTest, AFileThatCannotBeCreatedLeavesTheChannelNotOpen) {
+    TextChannel report;
+    open_output(report, (folder / "missing_folder" / "report.txt").string());
+    EXPECT_FALSE(report.is_open());
+    write_text(report, "dropped", Separator::end);
+    EXPECT_EQ(report.column, 0);
+    close_channel(report);  // does nothing, and does not fail
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing_folder"));
+}
+
+#ifdef STORMSEWER_POSIX_TESTS
+// Standard output sent to a file for the time of one test.
+class ConsoleChannelTest : public FileChannelTest {
+protected:
+    void SetUp() override {
+        FileChannelTest::SetUp();
+        std::fflush(stdout);
+        saved = ::dup(STDOUT_FILENO);
+        std::FILE* capture = std::fopen(path.c_str(), "wb");
+        ::dup2(::fileno(capture), STDOUT_FILENO);
+        std::fclose(capture);
+    }
+    void TearDown() override {
+        restore();
+        FileChannelTest::TearDown();
+    }
+    void restore() {
+        if (saved < 0) return;
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        saved = -1;
+    }
+    int saved = -1;
+};
+
+TEST_F(ConsoleChannelTest, OutputWaitsForTheFlushAndNeedsNoClearSequenceOffATerminal) {
+    TextChannel console = console_channel();
+    bool is_console = console.destination == TextChannel::Destination::console;
+    int width = console.width;
+    write_text(console, "Fix speed [m/s] = ", Separator::stay);
+    std::string before_flush = file_bytes();
+    flush_channel(console);
+    std::string after_flush = file_bytes();
+    write_text(console, "more", Separator::stay);
+    clear_screen(console);
+    int column_after_clear = console.column;
+    std::string after_clear = file_bytes();
+    restore();
+
+    EXPECT_TRUE(is_console);
+    EXPECT_EQ(width, 80);  // standard output is a file, not a terminal
+    EXPECT_EQ(before_flush, "");
+    EXPECT_EQ(after_flush, "Fix speed [m/s] = ");
+    EXPECT_EQ(after_clear, "Fix speed [m/s] = more");  // no clear sequence to a file
+    EXPECT_EQ(column_after_clear, 0);
+}
+
+TEST_F(ConsoleChannelTest, ALongStretchWithoutFlushIsShownOnTheWay) {
+    TextChannel console = console_channel();
+    const std::string row(100, 'r');
+    for (int i = 0; i < 1000; ++i) write_text(console, row, Separator::end);
+    std::size_t shown_before_flush = file_bytes().size();
+    flush_channel(console);
+    std::size_t shown_after_flush = file_bytes().size();
+    restore();
+
+    EXPECT_GT(shown_before_flush, 64u * 1024u);
+    EXPECT_EQ(shown_after_flush, 1000u * 102u);
+}
+#endif
+
+}  // namespace
+}  // namespace stormsewer
