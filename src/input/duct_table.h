@@ -5,6 +5,7 @@
 #include <array>
 
 #include "text/field_reader.h"
+#include "text/input_channel.h"
 
 namespace stormsewer {
 
@@ -31,6 +32,9 @@ struct DuctTable {
 // Loads the 900 values; false when the file cannot be opened or its data ends
 // before the 900th value.
 bool read_duct_table(DuctTable& table, InputSource& source);
+// The same reading on a channel already open (or not open); the caller
+// closes it.
+bool read_duct_values(DuctTable& table, InputSource& source, InputChannel& file);
 
 // The highest row among rows 0..93 whose value is nearest to the target.
 int nearest_row(const DuctTable& table, int column, float target);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "input/line_storage.h"
 #include "text/field_reader.h"
@@ -20,5 +21,12 @@ enum class RecordsOutcome { compatible, extra_content, incomplete };
 // then shows the complete records only.
 RecordsOutcome read_line_records(InputChannel& file, InputSource& source, TextChannel& console,
                                  std::uint64_t line_count, LineStorage& storage);
+
+// The two column-heading lines of a lines summary, shared by the console and
+// the report, which differ in the unit of the surface column.
+void write_lines_summary_head(TextChannel& channel, std::string_view surface_unit);
+// One row of a lines summary, with the surface as the caller shows it (m^2 as
+// read on the console, hectares in the report).
+void write_lines_summary_row(TextChannel& channel, const LineRecord& record, float surface);
 
 }  // namespace stormsewer

@@ -26,6 +26,9 @@ struct StopCase {
     std::string console_ends_with;
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+
 SystemFile with_count(const std::string& count) {
     SystemFile system;
     system.line_count = count;

@@ -25,6 +25,9 @@ struct DialogCase {
     std::function<void(const ProgramRun&)> check;
 };
 
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
+
+
 std::string report_of(const ProgramRun& run) { return run.file("line_from_A1_to_A1.txt"); }
 
 std::vector<std::string> line_block_rows(const ProgramRun& run) {

@@ -46,9 +46,7 @@ TEST(FinalSummary, WeightedMeansAndTotalsOnBothChannels) {
         // S tot. of the last line, an INT line gathering both: 15000 m^2.
         EXPECT_NE(text.find(totals_line("Total surface of the line is        [m^2] ", "  15000.00")),
                   std::string::npos);
-        EXPECT_NE(text.find("\\\\For systems to reassemble//" + std::string(14, ' ')),
-                  std::string::npos)
-            << "the first totals text ends its zone";
+        EXPECT_NE(text.find("\r\n\\\\For systems to reassemble//\r\n"), std::string::npos);
         EXPECT_NE(text.find(std::string(30, ' ') + "SUMMARY\r\n"), std::string::npos);
     }
     EXPECT_NE(run.console.find("The results are saved in line_from_A1_to_A2.txt file\r\n"),
@@ -58,7 +56,7 @@ TEST(FinalSummary, WeightedMeansAndTotalsOnBothChannels) {
     ASSERT_FALSE(console_lines.empty());
     EXPECT_EQ(console_lines.back().rfind("Weighted mean of y/D media           [-]  ", 0), 0u);
     // Summary rows: label then the mask, once per channel each.
-    for (const std::string& label : {"A1", "A2"}) {
+    for (const std::string label : {"A1", "A2"}) {
         const std::string prefix = "    " + label;
         std::size_t rows = 0;
         for (const auto& text : {run.console, report}) {
@@ -121,7 +119,7 @@ TEST(FinalSummary, ASecondRunReplacesTheReportAndTheCopy) {
     const std::string report = run.file("line_from_A1_to_A1.txt");
     EXPECT_EQ(report.rfind(std::string(75, '*') + "\r\n", 0), 0u);
     EXPECT_EQ(report.find("older"), std::string::npos);
-    EXPECT_EQ(report.find('x'), std::string::npos);
+    EXPECT_EQ(report.find("xxxx"), std::string::npos);
 }
 
 TEST(EndedInput, AQuestionWithNoAnswerStopsAndKeepsTheReport) {

@@ -24,6 +24,8 @@ tmux -L "$server" new-session -d -x 100 -y 45 \
 screen() { tmux -L "$server" capture-pane -p; }
 fail() { echo "FAIL: $1"; echo "----- screen -----"; screen; exit 1; }
 # Waits until the screen shows the pattern (a fixed string), for 10 seconds.
+# The pane drops blanks at the end of a line, so a prompt that ends the
+# screen is matched without the blank of its "? ".
 wait_for() {
   for _ in $(seq 1 100); do
     if screen | grep -qF -- "$1"; then return 0; fi
@@ -44,7 +46,7 @@ wait_for "Number of lines compatible with the input file"
 screen | grep -qF "PROGRAMMING TO DESIGN" && fail "the banner is still on the screen after the clear"
 keys Enter
 # The menu, on a cleared screen, asks in the question form; Backspace edits.
-wait_for "   Choose [1,2 or 3]? "
+wait_for "   Choose [1,2 or 3]?"
 screen | grep -qF "SUMMARY OF LINES INSERTED" && fail "the lines summary was not cleared before the menu"
 keys 3
 wait_for "   Choose [1,2 or 3]? 3"
@@ -53,16 +55,16 @@ keys BSpace 1 Enter
 wait_for "  Line from A1"
 screen | grep -qF "Check the reference variable" && fail "the menu was not cleared before the line"
 keys Enter
-wait_for "Fix speed [m/s] = ? "
+wait_for "Fix speed [m/s] = ?"
 keys 1
 wait_for "Fix speed [m/s] = ? 1"
 keys Enter
 wait_for "A'       VOP=A'L"
 keys Enter
-wait_for "Choose D[m]=? "
+wait_for "Choose D[m]=?"
 keys 1 Enter
 wait_for "For the line from A1 y/D="
-wait_for "Do you want to continue(1) or change the diameter(0)? "
+wait_for "Do you want to continue(1) or change the diameter(0)?"
 keys 1 Enter
 keys Enter
 wait_for "Weighted mean of y/D media"

@@ -1,0 +1,123 @@
+#include "hydrology/catchment.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "text/numeric_mask.h"
+#include "text/text_channel.h"
+
+namespace stormsewer {
+
+namespace {
+
+// 1 mm/h of rain on 1 ha is 10 / 3.6 l/s.
+constexpr double RAIN_UNIT_FACTOR = 3.6;
+
+constexpr std::string_view CATCHMENT_ROW_MASK =
+    "### ############.### #########.### #########.### ##############";
+
+// Heading and unit lines; the Kc column is spaced differently on the console
+// and in the report.
+struct CatchmentHeadings {
+    std::string_view kc_heading;
+    std::string_view kc_unit;
+};
+constexpr CatchmentHeadings CONSOLE_HEADINGS{"     Kc", "    -"};
+constexpr CatchmentHeadings REPORT_HEADINGS{"    Kc", "     -"};
+
+// One step of a running sum held in single precision: the term is added at
+// double precision and the sum rounded back to single.
+float add_to_sum(float sum, double term) {
+    return static_cast<float>(static_cast<double>(sum) + term);
+}
+
+void write_headings(TextChannel& channel, const CatchmentHeadings& headings) {
+    write_text(channel, "  L", Separator::zone);
+    write_text(channel, "S aff.", Separator::zone);
+    write_text(channel, "S tot.", Separator::zone);
+    write_text(channel, "PHI tot.", Separator::zone);
+    write_text(channel, headings.kc_heading, Separator::end);
+
+    write_text(channel, "  m", Separator::zone);
+    write_text(channel, "  ha", Separator::zone);
+    write_text(channel, "  ha", Separator::zone);
+    write_text(channel, "   -", Separator::zone);
+    write_text(channel, headings.kc_unit, Separator::end);
+}
+
+}  // namespace
+
+void accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& catchment,
+                          LineResult& result) {
+    const LineRecord& record = storage.record(k);
+    CatchmentSums& sums = catchment.sums;
+
+    if (record.kind == EXT) {
+        // A new branch: its sums start over at this line. Its pipe-volume
+        // sum covers the lines before the current one, none yet.
+        catchment.branch_start = k;
+        sums.branch_surface = 0;
+        sums.branch_weighted = 0;
+        sums.branch_pipe_volume = 0;
+    }
+
+    // S x PHI is exact in double; it is added to the sum without rounding.
+    const double weighted = static_cast<double>(record.surface_ha) * record.phi;
+    sums.branch_surface = add_to_sum(sums.branch_surface, record.surface_ha);
+    sums.branch_weighted = add_to_sum(sums.branch_weighted, weighted);
+    sums.all_surface = add_to_sum(sums.all_surface, record.surface_ha);
+    sums.all_weighted = add_to_sum(sums.all_weighted, weighted);
+
+    if (record.kind == EXT) {
+        result.total_surface_ha = record.surface_ha;
+        catchment.phi_tot = record.phi;  // its own PHI as read, not re-derived
+        return;
+    }
+    // Before the first EXT line the branch sums have run from line 1, so an
+    // INT line there gathers from line 1.
+    const bool in_branch = record.kind == INT;
+    const float total_surface = in_branch ? sums.branch_surface : sums.all_surface;
+    const float weighted_sum = in_branch ? sums.branch_weighted : sums.all_weighted;
+    result.total_surface_ha = total_surface;
+    catchment.phi_tot =
+        static_cast<float>(static_cast<double>(weighted_sum) / static_cast<double>(total_surface));
+}
+
+float rainfall_coefficient(const SystemParameters& parameters, float phi_tot) {
+    const double n_eff = parameters.n_eff;
+    const double eps = parameters.eps;
+    const auto rain = static_cast<float>(static_cast<double>(phi_tot) * 10.0 * parameters.a);
+    const double quotient = rain / (std::pow(RAIN_UNIT_FACTOR, n_eff) * eps);
+    const double kc = std::pow(quotient, 1.0 / (1.0 - n_eff)) / std::log(eps / (eps - 1.0));
+    return static_cast<float>(kc);
+}
+
+void write_catchment_block(Channels& channels, const LineRecord& record,
+                           const LineResult& result, const Catchment& catchment) {
+    TextChannel& console = channels.console;
+    write_headings(console, CONSOLE_HEADINGS);
+    write_single(console, record.length_m, Separator::zone);
+    write_single(console, record.surface_ha, Separator::zone);
+    write_single(console, result.total_surface_ha, Separator::zone);
+    write_text(console, " ", Separator::stay);
+    write_single(console, catchment.phi_tot, Separator::zone);
+    write_text(console, "   ", Separator::stay);
+    write_single(console, catchment.kc, Separator::end);
+
+    TextChannel& report = channels.report;
+    write_headings(report, REPORT_HEADINGS);
+    write_masked_row(report, CATCHMENT_ROW_MASK,
+                     {single_value(record.length_m), single_value(record.surface_ha),
+                      single_value(result.total_surface_ha), single_value(catchment.phi_tot),
+                      single_value(catchment.kc)});
+
+    pause(channels);
+}
+
+void add_pipe_volume(Catchment& catchment, double pipe_volume_m3) {
+    CatchmentSums& sums = catchment.sums;
+    sums.branch_pipe_volume = add_to_sum(sums.branch_pipe_volume, pipe_volume_m3);
+    sums.all_pipe_volume = add_to_sum(sums.all_pipe_volume, pipe_volume_m3);
+}
+
+}  // namespace stormsewer

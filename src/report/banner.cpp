@@ -1,0 +1,31 @@
+// The banner: the program's title block, on the console at the start of a
+// run and again at the head of the report.
+#include "report/banner.h"
+
+#include <string_view>
+
+namespace stormsewer {
+
+namespace {
+
+constexpr std::string_view BANNER_LINES[] = {
+    "***************************************************************************",
+    "*               PROGRAMMING TO DESIGN A STORM SEWER SYSTEM                *",
+    "*                     USING LINEAR RESERVOIR MODEL                        *",
+    "***************************************************************************",
+    "                                                            (Version 0.9.3)",
+    " ",
+    "  Storm sewer design by the linear reservoir model, free software",
+    "  ~~~~~~~~~~~~~~~~~~~~ documentation: README.md ~~~~~~~~~~~~~~~~~~~~",
+};
+
+constexpr std::string_view BLANK_LINE = " ";
+
+}  // namespace
+
+void write_banner(TextChannel& channel, int closing_blank_lines) {
+    for (std::string_view line : BANNER_LINES) write_text(channel, line, Separator::end);
+    for (int i = 0; i < closing_blank_lines; ++i) write_text(channel, BLANK_LINE, Separator::end);
+}
+
+}  // namespace stormsewer

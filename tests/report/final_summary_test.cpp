@@ -1,0 +1,290 @@
+#include "report/final_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "text/text_channel.h"
+
+namespace stormsewer {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string blanks(std::size_t count) { return std::string(count, ' '); }
+
+void add_line(LineStorage& storage, const std::string& label, float length_m,
+              const LineResult& result) {
+    LineRecord record;
+    record.label = label;
+    record.length_m = length_m;
+    storage.records.push_back(record);
+    storage.results.push_back(result);
+}
+
+LineResult speed_result(float speed_ms) {
+    LineResult result;
+    result.speed_ms = speed_ms;
+    return result;
+}
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A scratch folder made the current one for the test, as the program works
+// in the current folder.
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        folder_ = fs::temp_directory_path() /
+                  ("stormsewer_summary_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    fs::path previous_;
+    fs::path folder_;
+};
+
+TEST(SummaryTotals, LengthWeightedMeans) {
+    // 100 m at 1.0 m/s and 300 m at 2.0 m/s: (100 + 600) / 400 = 1.75.
+    LineStorage storage;
+    LineResult first = speed_result(1.0f);
+    first.diameter_m = 0.5f;
+    first.slope = 0.25f;
+    first.shear_stress = 4;
+    first.fill_ratio = 0.5f;
+    LineResult second = speed_result(2.0f);
+    second.diameter_m = 1;
+    second.slope = 0.5f;
+    second.shear_stress = 8;
+    second.fill_ratio = 0.75f;
+    add_line(storage, "A", 100, first);
+    add_line(storage, "B", 300, second);
+
+    const SummaryTotals totals = compute_summary_totals(storage);
+    EXPECT_EQ(totals.total_length_m, 400.0f);
+    EXPECT_EQ(totals.mean_speed_ms, 1.75f);
+    EXPECT_EQ(totals.mean_diameter_m, 0.875f);     // (50 + 300) / 400
+    EXPECT_EQ(totals.mean_slope, 0.4375f);         // (25 + 150) / 400
+    EXPECT_EQ(totals.mean_shear_stress, 7.0f);     // (400 + 2400) / 400
+    EXPECT_EQ(totals.mean_fill_ratio, 0.6875f);    // (50 + 225) / 400
+}
+
+TEST(SummaryTotals, LinesWithoutResultStillCountInTheLength) {
+    LineStorage storage;
+    add_line(storage, "A", 100, speed_result(2.0f));
+    add_line(storage, "B", 300, LineResult{});
+    const SummaryTotals totals = compute_summary_totals(storage);
+    EXPECT_EQ(totals.total_length_m, 400.0f);
+    EXPECT_EQ(totals.mean_speed_ms, 0.5f);
+    EXPECT_EQ(totals.mean_diameter_m, 0.0f);
+}
+
+TEST(SummaryTotals, RunningSumIsRoundedToSingleAfterEachLine) {
+    // 2^24 + 1 is not a single: the length stays at 2^24 after each of the
+    // two lines of 1 m (a sum held in double would reach 2^24 + 2).
+    LineStorage storage;
+    add_line(storage, "A", 16777216.0f, speed_result(1.0f));
+    add_line(storage, "B", 1, speed_result(1.0f));
+    add_line(storage, "C", 1, speed_result(1.0f));
+    const SummaryTotals totals = compute_summary_totals(storage);
+    EXPECT_EQ(totals.total_length_m, 16777216.0f);
+    EXPECT_EQ(totals.mean_speed_ms, 1.0f);
+}
+
+TEST(SummaryTotals, NoLengthGivesNegativeNotANumber) {
+    LineStorage storage;
+    add_line(storage, "A", 0, speed_result(2.0f));
+    add_line(storage, "B", 0, speed_result(3.0f));
+    const SummaryTotals totals = compute_summary_totals(storage);
+    EXPECT_EQ(totals.total_length_m, 0.0f);
+    for (float mean : {totals.mean_diameter_m, totals.mean_speed_ms, totals.mean_slope,
+                       totals.mean_shear_stress, totals.mean_fill_ratio}) {
+        EXPECT_TRUE(std::isnan(mean));
+        EXPECT_TRUE(std::signbit(mean));
+    }
+}
+
+// Two lines: A1 (100 m, a flow of 1234.5 l/s too wide for "###.##") and
+// B22 (300 m, S tot. 1.2345 ha = 12345.0005 m^2).
+class FinalSummary : public ScratchFolder {
+protected:
+    void SetUp() override {
+        ScratchFolder::SetUp();
+        LineResult first;
+        first.total_surface_ha = 0.5f;
+        first.diameter_m = 0.4f;
+        first.fill_ratio = 0.75f;
+        first.speed_ms = 1.0f;
+        first.flow_ls = 1234.5f;
+        first.slope = 0.002f;
+        first.shear_stress = 3.25f;
+        LineResult second;
+        second.total_surface_ha = 1.2345f;
+        second.diameter_m = 0.6f;
+        second.fill_ratio = 0.5f;
+        second.speed_ms = 2.0f;
+        second.flow_ls = 80.25f;
+        second.slope = 0.0125f;
+        second.shear_stress = 10;
+        add_line(storage_, "A1", 100, first);
+        add_line(storage_, "B22", 300, second);
+
+        channels_.console = memory_channel(80);
+        channels_.report = memory_channel();
+        write_bytes("input_system.dat", INPUT_BYTES);
+    }
+
+    static constexpr const char* INPUT_BYTES = "first line\r\nsecond\r\n\x1a";
+
+    bool run_summary() {
+        return write_final_summary(channels_, storage_, 0.65f, "line_from_A1_to_B22.txt",
+                                   "input_system_from_A1_to_B22.dat");
+    }
+
+    static std::string totals_line(const std::string& text, const std::string& value) {
+        return text + blanks(14) + value + "\r\n";
+    }
+
+    static std::string totals_block(const std::string& speed, const std::string& tau,
+                                    const std::string& slope, const std::string& diameter,
+                                    const std::string& fill, const std::string& length) {
+        const std::string rule(42, '_');
+        return "\\\\For systems to reassemble//\r\n" +
+               totals_line("Total length of the line is          [m]  ", length) +
+               totals_line("Total surface of the line is        [m^2] ", "  12345.00") +
+               totals_line("Totale PHI of the line is            [-]  ", "      0.65") +
+               rule + "\r\n" +
+               totals_line("Weighted mean of speed              [m/s] ", speed) +
+               totals_line("Weighted mean of TAU               [N/m^2]", tau) +
+               totals_line("Weighted mean of slope               [-]  ", slope) +
+               rule + "\r\n" +
+               totals_line("Weighted mean of diameter            [m]  ", diameter) +
+               totals_line("Weighted mean of y/D media           [-]  ", fill);
+    }
+
+    LineStorage storage_;
+    Channels channels_;
+};
+
+const std::string SUMMARY_HEAD = std::string(75, '_') + "\r\n" +
+                                 "                              SUMMARY\r\n" + " \r\n" +
+                                 "Line from   L           ST      D      y/D      v      Q   "
+                                 "    i      TAU\r\n" +
+                                 "    -       m          m^2      m       -      m/s    l/s  "
+                                 "    -     N/m^2\r\n";
+
+// "%1234.50" is two characters wider than "###.##": the fields after it
+// move right by two.
+const std::string ROW_A1 =
+    "    A1    100.00     5000.00  0.400    0.75   1.000 %1234.50  0.00200  3.250\r\n";
+const std::string ROW_B22 =
+    "    B22    300.00    12345.00  0.600    0.50   2.000  80.25  0.01250 10.000\r\n";
+
+TEST_F(FinalSummary, ReportAndConsoleBytes) {
+    ASSERT_TRUE(run_summary());
+
+    // Means: speed (100 + 600) / 400 = 1.75; TAU (325 + 3000) / 400 = 8.3125;
+    // slope (0.2 + 3.75) / 400 = 0.009875; D (40 + 180) / 400 = 0.55;
+    // y/D (75 + 150) / 400 = 0.5625.
+    const std::string totals = totals_block("      1.750", "      8.313", "      0.010",
+                                            "      0.55", "      0.56", "    400.00");
+
+    EXPECT_EQ(channels_.report.pending,
+              " \r\n" + SUMMARY_HEAD + ROW_A1 + ROW_B22 + " \r\n" + " \r\n" + totals);
+    EXPECT_EQ(channels_.console.pending,
+              SUMMARY_HEAD + ROW_A1 + ROW_B22 + " \r\n" +
+                  "The results are saved in line_from_A1_to_B22.txt file\r\n" + " \r\n" +
+                  " \r\n" + totals);
+    EXPECT_FALSE(channels_.report.is_open());
+}
+
+TEST_F(FinalSummary, NoLengthShowsNegativeNotANumberMeans) {
+    storage_.records[0].length_m = 0;
+    storage_.records[1].length_m = 0;
+    run_summary();
+    const std::string nan_field = "       -NAN";
+    const std::string totals =
+        totals_block(nan_field, nan_field, nan_field, "      -NAN", "      -NAN", "      0.00");
+    EXPECT_TRUE(channels_.report.pending.ends_with(totals)) << channels_.report.pending;
+    EXPECT_TRUE(channels_.console.pending.ends_with(totals)) << channels_.console.pending;
+}
+
+TEST_F(FinalSummary, CopiesTheInputFileUnderTheGivenName) {
+    write_bytes("input_system_from_A1_to_B22.dat", "an older and much longer copy\r\n\r\n\r\n");
+    EXPECT_TRUE(run_summary());
+    EXPECT_EQ(read_bytes("input_system_from_A1_to_B22.dat"), INPUT_BYTES);
+}
+
+TEST_F(FinalSummary, CopyFailureIsReportedOnStandardError) {
+    fs::remove("input_system.dat");
+    ::testing::internal::CaptureStderr();
+    const bool copied = run_summary();
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(message, "stormsewer: cannot copy input_system.dat to "
+                       "input_system_from_A1_to_B22.dat\n");
+    EXPECT_FALSE(fs::exists("input_system_from_A1_to_B22.dat"));
+    // The summary is written all the same.
+    EXPECT_TRUE(channels_.console.pending.ends_with(
+        "Weighted mean of y/D media           [-]  " + blanks(14) + "      0.56\r\n"));
+}
+
+class CopyFile : public ScratchFolder {};
+
+TEST_F(CopyFile, CopiesEveryByteUnchanged) {
+    // CR LF, a lone LF, byte 26 (end of file to some text readers), NUL,
+    // every byte value, and more than one buffer's worth.
+    std::string bytes = "line\r\nnext\n\x1a" + std::string(1, '\0') + "after";
+    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+    for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>((i * 7) % 256));
+    write_bytes("from.dat", bytes);
+
+    ASSERT_TRUE(copy_file("from.dat", "to.dat"));
+    EXPECT_EQ(read_bytes("to.dat"), bytes);
+}
+
+TEST_F(CopyFile, ReplacesAnExistingTarget) {
+    write_bytes("from.dat", "short");
+    write_bytes("to.dat", "a much longer earlier content");
+    ASSERT_TRUE(copy_file("from.dat", "to.dat"));
+    EXPECT_EQ(read_bytes("to.dat"), "short");
+}
+
+TEST_F(CopyFile, EmptySourceGivesEmptyTarget) {
+    write_bytes("from.dat", "");
+    write_bytes("to.dat", "old");
+    ASSERT_TRUE(copy_file("from.dat", "to.dat"));
+    EXPECT_EQ(read_bytes("to.dat"), "");
+}
+
+TEST_F(CopyFile, FailsWithoutSourceOrWritableTarget) {
+    EXPECT_FALSE(copy_file("missing.dat", "to.dat"));
+    EXPECT_FALSE(fs::exists("to.dat"));
+
+    write_bytes("from.dat", "data");
+    EXPECT_FALSE(copy_file("from.dat", "no_such_folder/to.dat"));
+}
+
+}  // namespace
+}  // namespace stormsewer
