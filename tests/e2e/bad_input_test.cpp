@@ -66,6 +66,11 @@ const std::vector<StopCase> STOP_CASES = {
      {{"input_system.dat", with_count("1e9").text()},
       {"circular_duct.dat", shipped("circular_duct.dat")}},
      "input_system.dat", INCOMPLETE_TAIL},
+    // Beyond every 64-bit count: held to the largest, the one record runs out.
+    {"CountBeyondEveryInteger",
+     {{"input_system.dat", with_count("1e30").text()},
+      {"circular_duct.dat", shipped("circular_duct.dat")}},
+     "input_system.dat", INCOMPLETE_TAIL},
 };
 
 class StoppedRun : public ::testing::TestWithParam<StopCase> {};
