@@ -179,6 +179,7 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
     close_channel(report);
 
     if (!copy_file(SYSTEM_FILE_NAME, copy_file_name)) {
+        flush_channel(console);
         console::write_stderr_line(std::string("stormsewer: cannot copy ") + SYSTEM_FILE_NAME +
                                    " to " + copy_file_name);
         return false;
@@ -205,6 +206,8 @@ bool copy_file(const std::string& from, const std::string& to) {
     copied = copied && std::ferror(source) == 0;
     std::fclose(source);
     copied = std::fclose(target) == 0 && copied;
+    // A copy cut short is no copy: it would pass for the whole system.
+    if (!copied) std::remove(to.c_str());
     return copied;
 }
 

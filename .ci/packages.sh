@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds both packages, the .deb from the Linux build (build/) and the .zip
+# from the Windows cross build (build-windows/), and tries each: the .deb is
+# installed on this machine and the installed program designs the shipped
+# example in a folder of its own; the .zip is unpacked and its program does the
+# same under Wine, from the unpacked folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir="$PWD"
+# The build folders of the default and windows presets, unless told otherwise.
+linux_build="${STORMSEWER_LINUX_BUILD:-build}"
+windows_build="${STORMSEWER_WINDOWS_BUILD:-build-windows}"
+
+fail() { echo "packages: $1" >&2; exit 1; }
+
+# Runs one program on the example in the current folder and checks the run:
+# exit status 0, a report, and a byte copy of the input file.
+design_example() {
+  local status=0
+  "$@" < "$answers" > console.txt 2> errors.txt || status=$?
+  [ "$status" -eq 0 ] || { cat errors.txt >&2; fail "$* ended with status $status in $PWD"; }
+  ls line_from_*_to_*.txt > /dev/null 2>&1 || fail "$* wrote no report in $PWD"
+  local copies=(input_system_from_*_to_*.dat)
+  [ -e "${copies[0]}" ] || fail "$* wrote no copy of input_system.dat in $PWD"
+  cmp -s input_system.dat "${copies[0]}" || fail "${copies[0]} is not a byte copy of input_system.dat"
+}
+
+scratch="$(mktemp -d)"
+answers="$scratch/answers"
+installed_here=""
+cleanup() {
+  if [ -n "$installed_here" ]; then dpkg -r stormsewer > /dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Answers that design the example (any system of up to 100 lines whose flows
+# fit pipes of 2 m at 1 m/s) at a fixed speed of 1 m/s with pipes of 2 m,
+# whatever the number of iteration rounds of each line: the empty answers
+# after the speed cover the pauses of up to 20 rounds, and those left over
+# reach the diameter question as a diameter of 0, whose y/D is that of the
+# last row searched, above 0.9, so the question is asked again. Answers left at
+# the end stay unread.
+{
+  printf '\n\n1\n'                      # the two pauses, the menu: fixed speed
+  for _ in $(seq 1 100); do
+    printf '\n1\n'                       # the catchment pause, the speed
+    for _ in $(seq 1 21); do printf '\n'; done
+    printf '2\n1\n\n'                    # D, accept the line, the end-of-line pause
+  done
+} > "$answers"
+
+# The .deb.
+[ -e "$linux_build/CMakeCache.txt" ] || cmake --preset default -B "$linux_build"
+cmake --build "$linux_build" -j 8
+rm -f "$linux_build"/stormsewer_*.deb
+(cd "$linux_build" && cpack -G DEB)
+debs=("$linux_build"/stormsewer_*.deb)
+[ -e "${debs[0]}" ] || fail "cpack made no .deb"
+deb="$(realpath "${debs[0]}")"
+echo "packages: built $deb"
+
+# The .zip.
+if [ ! -e "$windows_build/CMakeCache.txt" ]; then
+  if [ "$windows_build" = build-windows ]; then
+    bash .ci/windows.sh
+  else
+    cmake --preset windows -B "$windows_build"
+  fi
+fi
+cmake --build "$windows_build" -j 8
+rm -f "$windows_build"/stormsewer-*.zip
+(cd "$windows_build" && cpack)
+zips=("$windows_build"/stormsewer-*-windows-x86_64.zip)
+[ -e "${zips[0]}" ] || fail "cpack made no .zip"
+zip="$(realpath "${zips[0]}")"
+echo "packages: built $zip"
+
+# The .deb, installed, run from another folder (installing needs root: a
+# developer without it gets the packages, and the .deb untried).
+if [ "$(id -u)" -eq 0 ]; then
+  dpkg -s stormsewer > /dev/null 2>&1 || installed_here=yes
+  dpkg -i "$deb" > /dev/null
+  for path in /usr/bin/stormsewer /usr/share/stormsewer/circular_duct.dat \
+              /usr/share/stormsewer/input_system.dat /usr/share/doc/stormsewer/README.md \
+              /usr/share/man/man1/stormsewer.1; do
+    [ -e "$path" ] || fail "the .deb did not install $path"
+  done
+  mkdir "$scratch/deb" && cd "$scratch/deb"
+  cp /usr/share/stormsewer/*.dat .
+  design_example /usr/bin/stormsewer
+  echo "packages: the installed .deb designed the example in $PWD"
+  cd "$source_dir"
+else
+  echo "packages: not root, so $deb is not installed and tried"
+fi
+
+# The .zip, unpacked, its program run beside its files.
+mkdir "$scratch/zip" && cd "$scratch/zip"
+cmake -E tar xf "$zip"
+folder="$(basename "$zip" .zip)"
+for name in stormsewer.exe circular_duct.dat input_system.dat README.md; do
+  [ -e "$folder/$name" ] || fail "$zip holds no $folder/$name"
+done
+cd "$folder"
+design_example /bin/sh "$source_dir/cmake/wine-run.sh" stormsewer.exe
+echo "packages: the unpacked .zip designed the example under Wine in $PWD"
+echo "packages: done"
