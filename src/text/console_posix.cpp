@@ -123,6 +123,9 @@ std::optional<std::string> read_canonical_line() {
 }  // namespace
 
 std::optional<std::string> read_typed_line() {
+    // With standard output sent elsewhere the echo belongs on the terminal,
+    // not in that output: the terminal's own line mode echoes there.
+    if (!stdout_is_terminal()) return read_canonical_line();
     TypedLineMode mode;
     if (!mode.active) return read_canonical_line();
 
