@@ -4,8 +4,13 @@
 // decimal digit strings in fixed buffers.
 #include "text/numeric_mask.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "text/free_format.h"
 
@@ -38,11 +43,17 @@ struct Appender {
     void put(char character) {
         if (out.size < sizeof out.data) out.data[out.size++] = character;
     }
+    std::size_t room() const { return sizeof out.data - out.size; }
     void put(std::string_view text) {
-        for (char character : text) put(character);
+        const std::size_t count = std::min(room(), text.size());
+        if (count != 0) std::memcpy(out.data + out.size, text.data(), count);
+        out.size += count;
     }
     void repeat(char character, int times) {
-        for (int i = 0; i < times; ++i) put(character);
+        if (times <= 0) return;
+        const std::size_t count = std::min(room(), static_cast<std::size_t>(times));
+        std::memset(out.data + out.size, character, count);
+        out.size += count;
     }
 };
 
@@ -188,14 +199,147 @@ void render_exponent_form(bool negative, const Decimal& value, const MaskField& 
     text.put(digits);
 }
 
-}  // namespace
+// The quick way to the rounded value, without a decimal expansion: the
+// magnitude M x 2^-s times 10^D is split exactly, in 128-bit integers, into a
+// whole part q and a fraction f = r / 2^s. The 16 significant digits end
+// k = 16 - (digits of q) places below the last decimal, so the two roundings
+// together round q up exactly when f, rounded half up to k places, is at
+// least a half: f >= (1 - 10^-k) / 2. The first 64 bits of f settle that
+// unless they fall on the bound itself.
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Wide;
 
-std::string_view render_field(double value, const MaskField& field, NumberText& out) {
+constexpr int MAX_QUICK_DECIMALS = 19;
+
+constexpr auto POWERS_OF_TEN = [] {
+    std::array<std::uint64_t, MAX_QUICK_DECIMALS + 1> powers{};
+    std::uint64_t power = 1;
+    for (auto& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// 10^exponent for exponent = 0 .. 19, from the table.
+constexpr std::uint64_t power_of_ten(int exponent) {
+    return POWERS_OF_TEN[static_cast<std::size_t>(exponent)];
+}
+
+// The smallest 64-bit fraction that surely rounds q up, for k = 0 .. 16:
+// 2^63 for k = 0 (f >= 1/2, exact in 64 bits), and
+// ceil(2^64 (1 - 10^-k) / 2) = 2^63 - floor(2^63 / 10^k) for k >= 1.
+constexpr std::uint64_t HALF_BIT = std::uint64_t{1} << 63;
+constexpr auto ROUND_UP_FROM = [] {
+    std::array<std::uint64_t, SIGNIFICANT_DIGITS + 1> bounds{};
+    bounds[0] = HALF_BIT;
+    for (int k = 1; k <= SIGNIFICANT_DIGITS; ++k) {
+        bounds[k] = HALF_BIT - HALF_BIT / power_of_ten(k);
+    }
+    return bounds;
+}();
+
+// The magnitude rounded as the mask rules say, in units of 10^-D. False where
+// this way does not decide: a whole part of more than 16 digits, magnitudes
+// of 2^53 and more, very small ones, fields of more than 19 decimals, and a
+// fraction on the bound; the decimal expansion decides those.
+bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
+    constexpr int MANTISSA_BITS = 52;
+    constexpr int INTEGER_EXPONENT_BIAS = 1075;  // 1023 + 52: M read as an integer
+    constexpr int MAX_SHIFT = 120;
+    constexpr std::uint64_t SIXTEEN_DIGIT_LIMIT = power_of_ten(SIGNIFICANT_DIGITS);
+
+    if (decimals < 0 || decimals > MAX_QUICK_DECIMALS) return false;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased_exponent = static_cast<int>(bits >> MANTISSA_BITS);
+    const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << MANTISSA_BITS) - 1);
+    if (biased_exponent == 0) {
+        units = 0;
+        return fraction_bits == 0;  // zero; a subnormal takes the expansion
+    }
+    const int shift = INTEGER_EXPONENT_BIAS - biased_exponent;
+    if (shift < 0 || shift > MAX_SHIFT) return false;
+
+    const std::uint64_t mantissa = fraction_bits | (std::uint64_t{1} << MANTISSA_BITS);
+    const Wide scaled = static_cast<Wide>(mantissa) * power_of_ten(decimals);
+    const Wide whole_wide = scaled >> shift;
+    if (whole_wide >= SIXTEEN_DIGIT_LIMIT) return false;
+    const auto whole = static_cast<std::uint64_t>(whole_wide);
+    const Wide remainder = scaled - (whole_wide << shift);
+
+    // The first 64 bits of the fraction (exact when s <= 64).
+    const auto fraction = static_cast<std::uint64_t>(
+        shift >= 64 ? remainder >> (shift - 64) : remainder << (64 - shift));
+
+    int whole_digits = 0;
+    while (whole_digits < SIGNIFICANT_DIGITS && whole >= power_of_ten(whole_digits)) {
+        ++whole_digits;
+    }
+    const int places_below = SIGNIFICANT_DIGITS - whole_digits;
+    const std::uint64_t bound = ROUND_UP_FROM[places_below];
+    // One unit of the 64 bits below the bound: the true fraction may lie on
+    // either side of it.
+    if (places_below > 0 && fraction == bound - 1) return false;
+    units = whole + (fraction >= bound ? 1 : 0);
+    return true;
+}
+
+// Writes the value of `units` x 10^-D in its field, as the expansion would;
+// false, with nothing written, when it takes the exponent form.
+bool put_units(bool negative, std::uint64_t units, const MaskField& field, Appender& text) {
+    const std::uint64_t scale = power_of_ten(field.decimals);
+    const std::uint64_t whole = units / scale;
+    char whole_digits[24];
+    int integer_digits = 0;
+    if (whole != 0) {
+        integer_digits = static_cast<int>(
+            std::to_chars(whole_digits, whole_digits + sizeof whole_digits, whole).ptr -
+            whole_digits);
+    }
+    const int needed = integer_digits + (negative ? 1 : 0);
+    const int positions = field.integer_positions;
+    if (needed > positions + 3) return false;
+
+    if (needed <= positions) {
+        bool lone_zero = integer_digits == 0 && positions - (negative ? 1 : 0) >= 1;
+        int length = needed + (lone_zero ? 1 : 0) + (field.has_point ? 1 + field.decimals : 0);
+        text.repeat(' ', field_width(field) - length);
+        if (negative) text.put('-');
+        if (lone_zero) text.put('0');
+    } else {
+        text.put('%');
+        if (negative) text.put('-');
+    }
+    text.put(std::string_view(whole_digits, static_cast<std::size_t>(integer_digits)));
+    if (field.has_point) {
+        text.put('.');
+        char decimal_digits[MAX_QUICK_DECIMALS];
+        std::uint64_t rest = units % scale;
+        for (int place = field.decimals - 1; place >= 0; --place) {
+            decimal_digits[place] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        text.put(std::string_view(decimal_digits, static_cast<std::size_t>(field.decimals)));
+    }
+    return true;
+}
+#else
+bool quick_units(double, int, std::uint64_t&) { return false; }
+bool put_units(bool, std::uint64_t, const MaskField&, Appender&) { return false; }
+#endif
+
+std::string_view render(double value, const MaskField& field, NumberText& out, bool quick) {
     out.size = 0;
     Appender text{out};
     bool negative = std::signbit(value);
     if (!std::isfinite(value)) {
         render_not_finite(value, field, text);
+        return out.view();
+    }
+
+    std::uint64_t units = 0;
+    if (quick && quick_units(std::fabs(value), field.decimals, units) &&
+        put_units(negative, units, field, text)) {
         return out.view();
     }
 
@@ -229,6 +373,17 @@ std::string_view render_field(double value, const MaskField& field, NumberText& 
     return out.view();
 }
 
+}  // namespace
+
+std::string_view render_field(double value, const MaskField& field, NumberText& out) {
+    return render(value, field, out, true);
+}
+
+std::string_view render_field_by_expansion(double value, const MaskField& field,
+                                           NumberText& out) {
+    return render(value, field, out, false);
+}
+
 namespace {
 
 bool starts_field(std::string_view text, std::size_t position) {
@@ -245,8 +400,9 @@ std::size_t next_field(std::string_view text, std::size_t position) {
 // Reads the field that starts at `position` and moves past it.
 MaskField read_field(std::string_view text, std::size_t& position) {
     MaskField field;
-    for (; position < text.size(); ++position) {
-        char character = text[position];
+    std::size_t at = position;  // a local, so the loop stays in registers
+    for (; at < text.size(); ++at) {
+        char character = text[at];
         if (character == '#') {
             ++(field.has_point ? field.decimals : field.integer_positions);
         } else if (character == '.' && !field.has_point) {
@@ -255,15 +411,29 @@ MaskField read_field(std::string_view text, std::size_t& position) {
             break;
         }
     }
+    position = at;
     return field;
+}
+
+// The literal text from the mask's position up to the next field (or the
+// end); the position moves there.
+std::string_view take_literal(NumericMask& mask) {
+    std::size_t start = mask.position;
+    mask.position = next_field(mask.text, start);
+    return mask.text.substr(start, mask.position - start);
 }
 
 // Writes the literal text from the mask's position up to the next field (or
 // the end) and moves the position there.
 void write_literal(TextChannel& channel, NumericMask& mask) {
-    std::size_t start = mask.position;
-    mask.position = next_field(mask.text, start);
-    write_chars(channel, mask.text.substr(start, mask.position - start));
+    write_chars(channel, take_literal(mask));
+}
+
+bool holds_line_break(std::string_view text) {
+    for (char character : text) {
+        if (character == '\r' || character == '\n') return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -287,10 +457,28 @@ void write_masked(TextChannel& channel, NumericMask& mask, double value, Precisi
                                  : free_format_double(value, rendered));
     } else {
         if (mask.position >= mask.text.size()) mask.position = 0;
-        write_literal(channel, mask);
+        const std::string_view before = take_literal(mask);
         MaskField field = read_field(mask.text, mask.position);
-        write_chars(channel, render_field(value, field, rendered));
-        write_literal(channel, mask);
+        const std::string_view number = render_field(value, field, rendered);
+        const std::string_view after = take_literal(mask);
+        // The three pieces go out as one item: what a channel does with them
+        // (its column, its buffer) is the same as one after the other.
+        NumberText piece;
+        Appender text{piece};
+        text.put(before);
+        text.put(number);
+        text.put(after);
+        if (piece.size == before.size() + number.size() + after.size()) {
+            if (holds_line_break(before) || holds_line_break(after)) {
+                write_chars(channel, piece.view());
+            } else {
+                write_unbroken_chars(channel, piece.view());
+            }
+        } else {
+            write_chars(channel, before);
+            write_chars(channel, number);
+            write_chars(channel, after);
+        }
     }
     if (last) {
         write_chars(channel, LINE_END);

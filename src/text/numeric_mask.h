@@ -30,6 +30,11 @@ struct MaskField {
 // 16 significant digits of the exact value then half-up to D decimals, the
 // "%" overflow forms and the exponent form).
 std::string_view render_field(double value, const MaskField& field, NumberText& out);
+// The same rendering always through the value's decimal expansion, never by
+// the quick integer path that render_field takes where it can; the two agree
+// on every value.
+std::string_view render_field_by_expansion(double value, const MaskField& field,
+                                           NumberText& out);
 
 void start_mask(NumericMask& mask, std::string_view text);
 void write_masked(TextChannel& channel, NumericMask& mask, double value, Precision precision,

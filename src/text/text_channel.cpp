@@ -3,6 +3,7 @@
 #include "text/text_channel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/console.h"
 #include "text/free_format.h"
@@ -17,17 +18,44 @@ constexpr std::size_t FILE_BUFFER_SIZE = 8192;
 // shown at once so that a long stretch without a question stays small.
 constexpr std::size_t CONSOLE_BUFFER_LIMIT = 64 * 1024;
 
+// The column after characters without CR or LF: it grows, and wraps at the
+// width.
+void advance_column(TextChannel& channel, std::size_t count) {
+    channel.column += static_cast<int>(count);
+    if (channel.width != 0 && channel.column >= channel.width) channel.column %= channel.width;
+}
+
+// Texts at least this long are searched for a line end with memchr first.
+constexpr std::size_t LONG_TEXT = 16;
+
 void update_column(TextChannel& channel, std::string_view characters) {
-    auto line_break = characters.find_last_of("\r\n");
-    if (line_break == std::string_view::npos) {
-        channel.column += static_cast<int>(characters.size());
-    } else {
-        channel.column = static_cast<int>(characters.size() - line_break - 1);
+    if (characters.size() >= LONG_TEXT &&
+        std::memchr(characters.data(), '\n', characters.size()) == nullptr &&
+        std::memchr(characters.data(), '\r', characters.size()) == nullptr) {
+        advance_column(channel, characters.size());
+        return;
     }
-    if (channel.width != 0) channel.column %= channel.width;
+    // A plain backward scan: find_last_of looks each character up in its set,
+    // which costs a library call per character on every item written.
+    std::size_t after_break = characters.size();
+    while (after_break > 0 && characters[after_break - 1] != '\r' &&
+           characters[after_break - 1] != '\n') {
+        --after_break;
+    }
+    if (after_break == 0) {
+        advance_column(channel, characters.size());
+    } else {
+        channel.column = 0;
+        advance_column(channel, characters.size() - after_break);
+    }
 }
 
 void write_file_bytes(TextChannel& channel, std::string_view characters) {
+    // Most items fit in what is left of the buffer.
+    if (channel.pending.size() + characters.size() < FILE_BUFFER_SIZE) {
+        channel.pending.append(characters);
+        return;
+    }
     while (!characters.empty()) {
         std::size_t room = FILE_BUFFER_SIZE - channel.pending.size();
         std::size_t taken = std::min(room, characters.size());
@@ -37,12 +65,33 @@ void write_file_bytes(TextChannel& channel, std::string_view characters) {
     }
 }
 
+// Hands the characters to the channel's destination; false when the channel
+// is not open and they are dropped.
+bool put_chars(TextChannel& channel, std::string_view characters) {
+    switch (channel.destination) {
+        case TextChannel::Destination::none:
+            return false;  // not open: the write is dropped without a word
+        case TextChannel::Destination::console:
+            channel.pending.append(characters);
+            if (channel.pending.size() > CONSOLE_BUFFER_LIMIT) flush_channel(channel);
+            return true;
+        case TextChannel::Destination::file:
+            write_file_bytes(channel, characters);
+            return true;
+        case TextChannel::Destination::memory:
+            channel.pending.append(characters);
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TextChannel console_channel() {
     TextChannel channel;
     channel.destination = TextChannel::Destination::console;
     channel.width = console::width();
+    channel.terminal = console::stdout_is_terminal();
     return channel;
 }
 
@@ -94,21 +143,11 @@ void close_channel(TextChannel& channel) {
 }
 
 void write_chars(TextChannel& channel, std::string_view characters) {
-    switch (channel.destination) {
-        case TextChannel::Destination::none:
-            return;  // not open: the write is dropped without a word
-        case TextChannel::Destination::console:
-            channel.pending.append(characters);
-            if (channel.pending.size() > CONSOLE_BUFFER_LIMIT) flush_channel(channel);
-            break;
-        case TextChannel::Destination::file:
-            write_file_bytes(channel, characters);
-            break;
-        case TextChannel::Destination::memory:
-            channel.pending.append(characters);
-            break;
-    }
-    update_column(channel, characters);
+    if (put_chars(channel, characters)) update_column(channel, characters);
+}
+
+void write_unbroken_chars(TextChannel& channel, std::string_view characters) {
+    if (put_chars(channel, characters)) advance_column(channel, characters.size());
 }
 
 void write_separator(TextChannel& channel, Separator separator) {
@@ -125,7 +164,7 @@ void write_separator(TextChannel& channel, Separator separator) {
             if (channel.width != 0 && target > channel.width - ZONE_WIDTH) {
                 write_chars(channel, LINE_END);
             } else {
-                write_chars(
+                write_unbroken_chars(
                     channel,
                     BLANKS.substr(0, static_cast<std::size_t>(target - (channel.column + 1))));
             }
@@ -141,19 +180,19 @@ void write_text(TextChannel& channel, std::string_view text, Separator separator
 
 void write_single(TextChannel& channel, float value, Separator separator) {
     NumberText text;
-    write_chars(channel, free_format_single(value, text));
+    write_unbroken_chars(channel, free_format_single(value, text));
     write_separator(channel, separator);
 }
 
 void write_double(TextChannel& channel, double value, Separator separator) {
     NumberText text;
-    write_chars(channel, free_format_double(value, text));
+    write_unbroken_chars(channel, free_format_double(value, text));
     write_separator(channel, separator);
 }
 
 void write_int16(TextChannel& channel, std::int16_t value, Separator separator) {
     NumberText text;
-    write_chars(channel, free_format_int16(value, text));
+    write_unbroken_chars(channel, free_format_int16(value, text));
     write_separator(channel, separator);
 }
 
@@ -161,7 +200,7 @@ void clear_screen(TextChannel& channel) {
     if (!channel.is_open()) return;
     if (channel.destination == TextChannel::Destination::console) {
         flush_channel(channel);
-        if (console::stdout_is_terminal()) console::write_stdout(console::CLEAR_SEQUENCE);
+        if (channel.terminal) console::write_stdout(console::CLEAR_SEQUENCE);
     }
     channel.column = 0;
 }

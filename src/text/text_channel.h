@@ -26,6 +26,9 @@ struct TextChannel {
     std::string pending;
     int column = 0;
     int width = 0;  // 0: no width (files)
+    // Console: standard output is a terminal, told once when the channel is
+    // made (like the width), so clearing the screen asks the system nothing.
+    bool terminal = false;
 
     bool is_open() const { return destination != Destination::none; }
 };
@@ -46,6 +49,9 @@ void flush_channel(TextChannel& channel);
 
 // Raw characters, updating the column; the building block of every item.
 void write_chars(TextChannel& channel, std::string_view characters);
+// The same for characters known to hold no CR or LF (numbers, blanks): the
+// column only grows, with no scan for a line end.
+void write_unbroken_chars(TextChannel& channel, std::string_view characters);
 
 void write_separator(TextChannel& channel, Separator separator);
 void write_text(TextChannel& channel, std::string_view text, Separator separator);

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Times whole runs of the program on large generated systems, in each design
+# mode, against the time of writing the same output bytes with cat.
+#
+# Usage: bench/run_benchmark.sh [SIZE...]     (default sizes: 20000 40000)
+# Environment:
+#   BENCH_BUILD_DIR  build folder of the release program (default: build-bench)
+#   BENCH_WORK_DIR   where systems and outputs go (default: $BENCH_BUILD_DIR/bench-work)
+#   BENCH_REPEAT     runs per measurement; the fastest counts (default: 3)
+#   BENCH_MODES      design modes to run (default: "1 2 3")
+#   BENCH_PROGRAM    a program to time instead of building one (to compare builds)
+# Needs python3 and /usr/bin/time (Debian package "time").
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${BENCH_BUILD_DIR:-$source_dir/build-bench}
+work_dir=${BENCH_WORK_DIR:-$build_dir/bench-work}
+repeat=${BENCH_REPEAT:-3}
+modes=${BENCH_MODES:-"1 2 3"}
+if [ $# -gt 0 ]; then sizes=("$@"); else sizes=(20000 40000); fi
+
+if [ ! -x /usr/bin/time ]; then
+    echo "run_benchmark: /usr/bin/time is missing (apt-get install time)" >&2
+    exit 1
+fi
+
+mkdir -p "$build_dir"
+if [ -n "${BENCH_PROGRAM:-}" ]; then
+    program=$(realpath "$BENCH_PROGRAM")
+else
+    echo "Building the release program in $build_dir ..."
+    cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+        -DSTORMSEWER_BUILD_TESTS=OFF > "$build_dir/configure.log" 2>&1 ||
+        { cat "$build_dir/configure.log" >&2; exit 1; }
+    cmake --build "$build_dir" --target stormsewer -j "$(nproc)" > "$build_dir/build.log" 2>&1 ||
+        { cat "$build_dir/build.log" >&2; exit 1; }
+    program=$build_dir/stormsewer
+fi
+echo "Timing $program"
+
+now_ns() { date +%s%N; }
+
+# Seconds between two nanosecond stamps, with millisecond-level digits.
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
+
+# The smaller of two decimal numbers.
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b ? a : b) }'; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# One run of the program in a folder of its own; sets run_seconds (wall
+# clock), run_cpu (user + system seconds) and run_rss_kb. The folder keeps the
+# outputs: run.stdout, the report and the copy.
+run_once() {
+    local folder=$1 answers=$2
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp "$system_dir/input_system.dat" "$source_dir/data/circular_duct.dat" "$folder/"
+    local start end status=0
+    start=$(now_ns)
+    (cd "$folder" && /usr/bin/time -v -o "$folder/../time.txt" "$program" \
+        < "$answers" > run.stdout 2> run.stderr) || status=$?
+    end=$(now_ns)
+    if [ "$status" -ne 0 ]; then
+        echo "run_benchmark: the program ended with status $status in $folder" >&2
+        cat "$folder/run.stderr" >&2
+        exit 1
+    fi
+    run_seconds=$(seconds "$start" "$end")
+    run_rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$folder/../time.txt")
+    run_cpu=$(awk -F': ' '/User time/ { user = $2 } /System time/ { kernel = $2 }
+        END { printf "%.2f", user + kernel }' "$folder/../time.txt")
+}
+
+# Writes the same bytes as the run did, each output into a new file with cat;
+# sets cat_seconds.
+cat_once() {
+    local folder=$1 copies=$2
+    rm -rf "$copies"
+    mkdir -p "$copies"
+    local start end name
+    start=$(now_ns)
+    for name in "${outputs[@]}"; do
+        cat "$folder/$name" > "$copies/$name"
+    done
+    end=$(now_ns)
+    cat_seconds=$(seconds "$start" "$end")
+}
+
+declare -A run_best cpu_best rss_best cat_best bytes_of
+for size in "${sizes[@]}"; do
+    system_dir=$work_dir/system_$size
+    python3 "$source_dir/bench/generate_system.py" "$size" "$system_dir" $modes
+    for mode in $modes; do
+        folder=$work_dir/run_${size}_mode$mode
+        best_run="" best_cpu="" best_cat="" best_rss=0
+        for ((attempt = 1; attempt <= repeat; attempt++)); do
+            run_once "$folder" "$system_dir/answers_$mode"
+            # The program's outputs: its console and every file it wrote.
+            outputs=(run.stdout)
+            for name in "$folder"/line_from_*.txt "$folder"/input_system_from_*.dat; do
+                outputs+=("$(basename "$name")")
+            done
+            cat_once "$folder" "$work_dir/copies"
+            best_run=$([ -z "$best_run" ] && echo "$run_seconds" || smaller "$best_run" "$run_seconds")
+            best_cpu=$([ -z "$best_cpu" ] && echo "$run_cpu" || smaller "$best_cpu" "$run_cpu")
+            best_cat=$([ -z "$best_cat" ] && echo "$cat_seconds" || smaller "$best_cat" "$cat_seconds")
+            [ "$run_rss_kb" -gt "$best_rss" ] && best_rss=$run_rss_kb
+        done
+        headings=$(grep -c "  Line from " "$folder"/line_from_*.txt || true)
+        if [ "$headings" -ne "$size" ]; then
+            echo "run_benchmark: the report of $folder holds $headings lines, not $size" >&2
+            exit 1
+        fi
+        run_best[$size,$mode]=$best_run
+        cpu_best[$size,$mode]=$best_cpu
+        cat_best[$size,$mode]=$best_cat
+        rss_best[$size,$mode]=$best_rss
+        bytes=0
+        for name in "${outputs[@]}"; do bytes=$((bytes + $(stat -c %s "$folder/$name"))); done
+        bytes_of[$size,$mode]=$bytes
+        (cd "$folder" && sha256sum "${outputs[@]}") > "$work_dir/checksums_${size}_mode$mode"
+    done
+done
+
+first=${sizes[0]}
+last=${sizes[${#sizes[@]}-1]}
+echo
+echo "Machine: $(nproc) cores, $(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg);"
+echo "$repeat runs per figure, the fastest counts; times are wall clock unless marked CPU."
+echo "Outputs of each run: standard output, the report and the copy of the input file."
+for mode in $modes; do
+    case $mode in
+        1) name="speed v" ;;
+        2) name="shear stress TAU" ;;
+        3) name="slope i" ;;
+        *) name="mode $mode" ;;
+    esac
+    echo
+    echo "Mode $mode ($name):"
+    for size in "${sizes[@]}"; do
+        run=${run_best[$size,$mode]}
+        cat=${cat_best[$size,$mode]}
+        per_thousand=$(awk -v t="$run" -v n="$size" 'BEGIN { printf "%.4f", t * 1000 / n }')
+        megabytes=$(awk -v b="${bytes_of[$size,$mode]}" 'BEGIN { printf "%.1f", b / 1e6 }')
+        rss_mb=$(awk -v k="${rss_best[$size,$mode]}" 'BEGIN { printf "%.1f", k / 1024 }')
+        printf "  %6d lines: run %.4f s (%s s per 1,000 lines; CPU %s s), output %s MB,\n" \
+            "$size" "$run" "$per_thousand" "${cpu_best[$size,$mode]}" "$megabytes"
+        printf "                cat of the outputs %.4f s, run / cat %s, peak RSS %s MB\n" \
+            "$cat" "$(ratio "$run" "$cat")" "$rss_mb"
+    done
+    if [ "$first" != "$last" ]; then
+        echo "  time $last / time $first lines: $(ratio "${run_best[$last,$mode]}" "${run_best[$first,$mode]}")" \
+            "(CPU: $(ratio "${cpu_best[$last,$mode]}" "${cpu_best[$first,$mode]}"))"
+    fi
+done
+echo
+echo "Checksums of the outputs: $work_dir/checksums_*"

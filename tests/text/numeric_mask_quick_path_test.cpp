@@ -1,0 +1,183 @@
+// render_field takes a quick integer path where it can; the digits must be
+// those of the decimal expansion on every value, above all where the two
+// roundings (16 significant digits, then the field's decimals) meet a half.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/numeric_mask.h"
+
+namespace stormsewer {
+namespace {
+
+double parse(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The first value where the quick path and the expansion part, if any.
+struct Disagreement {
+    bool found = false;
+    double value = 0;
+    MaskField field;
+    std::string quick;
+    std::string expanded;
+};
+
+void compare(double value, const MaskField& field, Disagreement& first) {
+    if (first.found) return;
+    NumberText quick_text;
+    NumberText expanded_text;
+    const std::string_view quick = render_field(value, field, quick_text);
+    const std::string_view expanded = render_field_by_expansion(value, field, expanded_text);
+    if (quick != expanded) first = {true, value, field, std::string(quick), std::string(expanded)};
+}
+
+// Every field shape of the system's masks and a few more: no point, a point
+// with no decimals, up to 20 decimals (past the quick path's reach).
+std::vector<MaskField> fields() {
+    std::vector<MaskField> shapes;
+    for (int positions : {2, 3, 5, 7, 12, 14}) {
+        shapes.push_back({positions, 0, false});
+        for (int decimals : {0, 1, 2, 3, 5, 6, 8, 12, 16, 19, 20}) {
+            shapes.push_back({positions, decimals, true});
+        }
+    }
+    return shapes;
+}
+
+struct ValueFamily {
+    const char* name;
+    // The n-th value of the family, drawn with the generator.
+    std::function<double(std::mt19937_64&, const MaskField&)> draw;
+};
+
+// A decimal number with the given digits, its point placed so that the
+// last digit is `places` places after the point.
+std::string with_point(std::string digits, int places) {
+    if (static_cast<int>(digits.size()) <= places) {
+        digits.insert(0, static_cast<std::size_t>(places + 1) - digits.size(), '0');
+    }
+    digits.insert(digits.size() - static_cast<std::size_t>(places), ".");
+    return digits;
+}
+
+const std::vector<ValueFamily>& families() {
+    static const std::vector<ValueFamily> all = {
+        {"any magnitude from 2^-80 to 2^60",
+         [](std::mt19937_64& random, const MaskField&) {
+             const int exponent = static_cast<int>(random() % 140) - 80;
+             return std::ldexp(0.5 + static_cast<double>(random() >> 11) * 0x1p-54, exponent);
+         }},
+        {"single precision values, as the rows hold them",
+         [](std::mt19937_64& random, const MaskField&) {
+             const int exponent = static_cast<int>(random() % 50) - 25;
+             return static_cast<double>(static_cast<float>(
+                 std::ldexp(0.5 + static_cast<double>(random() >> 11) * 0x1p-54, exponent)));
+         }},
+        {"decimals that end in 5 one place past the field (ties)",
+         [](std::mt19937_64& random, const MaskField& field) {
+             const int places = std::min(field.decimals, 10) + 1;
+             std::string digits = std::to_string(random() % 100'000'000'000ULL) + "5";
+             double value = parse(with_point(digits, places));
+             return random() % 2 ? static_cast<double>(static_cast<float>(value)) : value;
+         }},
+        {"17 to 22 significant digits around a 16-digit half",
+         [](std::mt19937_64& random, const MaskField&) {
+             static const char* const tails[] = {"5", "49999", "50001", "4999999", "500000001"};
+             const std::uint64_t digits = 1'000'000'000'000'000ULL +
+                                          random() % 9'000'000'000'000'000ULL;
+             const int exponent = static_cast<int>(random() % 30) - 15;
+             return parse(std::to_string(digits) + tails[random() % 5] + "e" +
+                          std::to_string(exponent));
+         }},
+        {"nines that carry into a new digit",
+         [](std::mt19937_64& random, const MaskField&) {
+             const int nines = 1 + static_cast<int>(random() % 18);
+             const int places = static_cast<int>(random() % 12);
+             return parse(with_point(std::string(static_cast<std::size_t>(nines), '9'), places)) +
+                    (static_cast<double>(random() % 3) - 1) * 1e-17;
+         }},
+        {"a whole part of 15 to 17 digits",
+         [](std::mt19937_64& random, const MaskField& field) {
+             const double whole = std::ldexp(1.0, 47 + static_cast<int>(random() % 10));
+             return (whole + static_cast<double>(random() % 1000)) / std::pow(10.0, field.decimals);
+         }},
+        {"any bit pattern that is a finite number",
+         [](std::mt19937_64& random, const MaskField&) {
+             double value = 0;
+             do {
+                 const std::uint64_t bits = random();
+                 std::memcpy(&value, &bits, sizeof value);
+             } while (!std::isfinite(value));
+             return value;
+         }},
+    };
+    return all;
+}
+
+TEST(NumericMaskQuickPath, AgreesWithTheExpansionOnEveryFamilyOfValues) {
+    const std::vector<MaskField> shapes = fields();
+    for (const ValueFamily& family : families()) {
+        std::mt19937_64 random(20240611);
+        Disagreement first;
+        for (int n = 0; n < 40'000 && !first.found; ++n) {
+            const MaskField& field = shapes[random() % shapes.size()];
+            const double value = family.draw(random, field);
+            compare(value, field, first);
+            compare(-value, field, first);
+        }
+        EXPECT_FALSE(first.found) << family.name << ": value " << first.value << " in P="
+                                  << first.field.integer_positions
+                                  << " D=" << first.field.decimals << " gives «" << first.quick
+                                  << "», the expansion «" << first.expanded << "»";
+    }
+}
+
+TEST(NumericMaskQuickPath, AgreesOnZerosSubnormalsAndTheEdgesOfItsRange) {
+    const double values[] = {
+        0.0,
+        -0.0,
+        std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::min(),
+        0x1p-68,
+        0x1p-69,
+        0x1p52,
+        0x1p53,
+        0x1p53 + 2,
+        9999999999999999.0,
+        1e16,
+        0.5,
+        0.05,
+        0.005,
+        2.675,
+        static_cast<double>(2.675f),
+        static_cast<double>(1234567.9f),
+        99.999,
+        999999.6,
+        std::numeric_limits<double>::max(),
+    };
+    for (const MaskField& field : fields()) {
+        Disagreement first;
+        for (double value : values) {
+            compare(value, field, first);
+            compare(-value, field, first);
+        }
+        EXPECT_FALSE(first.found) << "value " << first.value << " in P="
+                                  << first.field.integer_positions << " D=" << first.field.decimals
+                                  << " gives «" << first.quick << "», the expansion «"
+                                  << first.expanded << "»";
+    }
+}
+
+}  // namespace
+}  // namespace stormsewer
