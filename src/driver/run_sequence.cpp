@@ -76,7 +76,7 @@ int run_steps(RunState& run) {
     }
 
     clear_screen(console);
-    const auto line_count = static_cast<std::uint64_t>(run.parameters.line_count);
+    const std::uint64_t line_count = records_to_read(run.parameters.line_count);
     if (read_line_records(run.system_file, channels.input, console, line_count, run.lines) ==
         RecordsOutcome::incomplete) {
         return stop(run, std::string(SYSTEM_FILE_NAME) + " holds fewer line records than " +

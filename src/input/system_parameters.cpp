@@ -3,6 +3,7 @@
 #include "input/system_parameters.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace stormsewer {
@@ -107,6 +108,14 @@ void derive_parameters(SystemParameters& parameters, TextChannel& console) {
 bool line_count_is_valid(float line_count) {
     return std::isfinite(line_count) && line_count >= 1.0f &&
            std::trunc(line_count) == line_count;
+}
+
+std::uint64_t records_to_read(float line_count) {
+    // 2^64, exact in single precision: every smaller whole N converts.
+    constexpr float BEYOND_EVERY_COUNT = 18446744073709551616.0f;
+    if (!(line_count >= 1.0f)) return 0;
+    if (line_count >= BEYOND_EVERY_COUNT) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(line_count);
 }
 
 }  // namespace stormsewer

@@ -2,6 +2,8 @@
 // values derived from them alone.
 #pragma once
 
+#include <cstdint>
+
 #include "text/field_reader.h"
 #include "text/input_channel.h"
 #include "text/text_channel.h"
@@ -33,5 +35,10 @@ void derive_parameters(SystemParameters& parameters, TextChannel& console);
 
 // True when N is a whole number of at least 1 (finite).
 bool line_count_is_valid(float line_count);
+
+// A valid N as the number of records to read. A single holds whole numbers
+// far beyond any 64-bit count (up to 3.4e38); those are held to the largest
+// count, which no file reaches: its records run out first.
+std::uint64_t records_to_read(float line_count);
 
 }  // namespace stormsewer

@@ -3,7 +3,10 @@
 // could not be saved.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "scenario_support.h"
 
@@ -42,6 +45,24 @@ std::string after_data_block(const std::string& count_shown) {
 const std::string INCOMPLETE_TAIL =
     " \r\n \r\nMake attention, check if input file has the correct number of lines\r\n";
 
+// The KS line without its comma: its description takes "40" from the next
+// line, and every later number takes the description of the line before it:
+// N reads "N", which is 0.
+std::string ks_line_without_comma() {
+    std::string text = SystemFile{}.text();
+    const std::string ks_line = "80, KS\r\n";
+    text.replace(text.find(ks_line), ks_line.size(), "80\r\n");
+    return text;
+}
+
+// A label is read as its first 4096 characters; a report name holding it
+// twice is longer than any file name may be, so the report cannot be created.
+SystemFile with_label_of_5000_characters() {
+    SystemFile system;
+    system.lines = {{std::string(5000, 'x'), "10000", "100", "0.5", "0"}};
+    return system;
+}
+
 const std::vector<StopCase> STOP_CASES = {
     {"NoSystemFile", {{"circular_duct.dat", shipped("circular_duct.dat")}}, "input_system.dat",
      " \r\n \r\n \r\n"},
@@ -66,6 +87,14 @@ const std::vector<StopCase> STOP_CASES = {
      {{"input_system.dat", with_count("1e9").text()},
       {"circular_duct.dat", shipped("circular_duct.dat")}},
      "input_system.dat", INCOMPLETE_TAIL},
+    {"DescriptionWithoutItsComma", {{"input_system.dat", ks_line_without_comma()}},
+     "input_system.dat", after_data_block(" 0")},
+    {"LabelOf5000Characters",
+     {{"input_system.dat", with_label_of_5000_characters().text()},
+      {"circular_duct.dat", shipped("circular_duct.dat")}},
+     "line_from_" + std::string(4096, 'x') + "_to_",
+     // the label line's rest shifted the records by one field
+     "\r\nMake attention, check if input file has the correct number of lines\r\n"},
     // Beyond every 64-bit count: held to the largest, the one record runs out.
     {"CountBeyondEveryInteger",
      {{"input_system.dat", with_count("1e30").text()},
@@ -133,5 +162,182 @@ TEST(FileNames, ExtraRecordsAreNotReadAndTheRunGoesOn) {
               std::string::npos);
     EXPECT_TRUE(run.has_file("line_from_A1_to_A1.txt"));
 }
+
+// Labels that name other folders: every file stays in the run's folder, and
+// nothing appears beside it.
+struct LabelCase {
+    std::string name;
+    std::string label;
+    std::string safe;  // the label as it stands in the file names
+};
+
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<LabelCase> LABEL_CASES = {
+    {"BackslashesUp", "..\\..\\evil", ".._.._evil"},
+    {"RootedPath", "/../evil", "_.._evil"},
+};
+
+class UnsafeLabel : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(UnsafeLabel, WritesOnlyInTheRunFolder) {
+    const LabelCase& c = GetParam();
+    SystemFile system;
+    system.lines = {{c.label, "10000", "100", "0.5", "0"}};
+    // The run's folder is the only entry of a parent of its own.
+    const auto run = run_program("unsafe_label_" + c.name + "/run",
+                                 {{"input_system.dat", system.text()},
+                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
+                                 "\n\n1\n\n1\n\n1\n1\n\n\n");
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    const std::string ends = "_from_" + c.safe + "_to_" + c.safe;
+    const auto files = run.files();
+    EXPECT_EQ(files.size(), 4u);
+    EXPECT_TRUE(files.count("line" + ends + ".txt"));
+    ASSERT_TRUE(files.count("input_system" + ends + ".dat"));
+    EXPECT_EQ(files.at("input_system" + ends + ".dat"), system.text());
+    EXPECT_NE(run.console.find("  Line from " + c.label + "\r\n"), std::string::npos);
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(run.folder.parent_path())) {
+        beside.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{"run"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, UnsafeLabel, ::testing::ValuesIn(LABEL_CASES),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordUnnoticed) {
+    // The label's description takes "10000"; each number then takes the
+    // description of the line before it, so surface, length, PHI and kind
+    // all read 0, and the last description meets the end of the file.
+    std::string text = SystemFile{}.text();
+    const std::string label_line = "A1, label\r\n";
+    text.replace(text.find(label_line), label_line.size(), "A1\r\n");
+    const auto run = run_program("label_without_comma",
+                                 {{"input_system.dat", text},
+                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
+                                 "\n\n1\n\n1\n\n1\n1\n\n\n");
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    // "    " A1 zone, " " surface zone, "  " length zone, PHI zone, "  " kind.
+    const std::string row = "    A1" + std::string(8, ' ') + "  0" + std::string(11, ' ') +
+                            "   0" + std::string(10, ' ') + " 0" + std::string(12, ' ') + "   0 ";
+    EXPECT_NE(run.console.find("\r\n" + row + "\r\n \r\n \r\nNumber of lines compatible with the input file\r\n"),
+              std::string::npos)
+        << run.console;
+    EXPECT_TRUE(run.has_file("input_system_from_A1_to_A1.dat"));
+}
+
+// Answers that end before the design is complete, at each kind of question:
+// the run stops with status 1 and a message, the report keeps everything
+// written up to the question, and no summary and no copy are made. (An
+// ended pause goes on: see the summary tests.)
+SystemFile never_converging() {
+    SystemFile system;
+    system.tolerance = "-1";
+    return system;
+}
+
+SystemFile two_lines() {
+    SystemFile system;
+    system.lines.push_back({"A2", "5000", "50", "0.4", "1"});
+    return system;
+}
+
+std::string last_line(const std::string& text) {
+    const auto lines = split_lines(text);
+    return lines.empty() ? std::string() : lines.back();
+}
+
+struct EndedCase {
+    std::string name;
+    SystemFile system;
+    std::string answers;  // all but the answer to the question that ends
+    std::function<void(const ProgramRun&, const std::string& report)> check;
+};
+
+void PrintTo(const EndedCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<EndedCase> ENDED_CASES = {
+    {"Menu", SystemFile{}, "\n\n",
+     [](const ProgramRun& run, const std::string& report) {
+         EXPECT_TRUE(run.console.ends_with("   -3- i slope of the line\r\n \r\n"));
+         EXPECT_EQ(report.find("Line from"), std::string::npos);
+     }},
+    {"SpeedDiameter", SystemFile{}, "\n\n1\n\n1\n\n",
+     [](const ProgramRun& run, const std::string& report) {
+         EXPECT_TRUE(matches_mask(last_line(run.console), SPEED_CONSOLE_ROW)) << run.console;
+         EXPECT_TRUE(matches_mask(last_line(report), SPEED_REPORT_ROW)) << report;
+     }},
+    {"SpeedDiameterAfterAFillAboveNineTenths", SystemFile{}, "\n\n1\n\n1\n\n0.3\n",
+     [](const ProgramRun& run, const std::string&) {
+         const auto rows = rows_of(run.console, SPEED_CONSOLE_DIAMETER_ROW);
+         ASSERT_EQ(rows.size(), 1u);
+         EXPECT_EQ(fields_of(rows[0])[6], "0.94");
+         EXPECT_EQ(run.console.find("For the line from"), std::string::npos);
+     }},
+    {"SpeedLineConfirm", SystemFile{}, "\n\n1\n\n1\n\n1\n",
+     [](const ProgramRun& run, const std::string& report) {
+         EXPECT_EQ(last_line(run.console).rfind("For the line from A1 y/D=", 0), 0u) << run.console;
+         EXPECT_EQ(report.find("For line from "), std::string::npos);
+     }},
+    {"ShearFirstDiameter", SystemFile{}, "\n\n2\n\n2\n",
+     [](const ProgramRun& run, const std::string&) {
+         EXPECT_TRUE(rows_of(run.console, SHEAR_ROW).empty());
+     }},
+    {"FillTooHigh", SystemFile{}, "\n\n2\n\n2\n0.2\n",
+     [](const ProgramRun& run, const std::string& report) {
+         EXPECT_EQ(rows_of(run.console, SHEAR_ROW).size(), 1u);
+         EXPECT_EQ(rows_of(report, SHEAR_ROW).size(), 1u);
+     }},
+    {"ChosenFill", SystemFile{}, "\n\n2\n\n2\n0.2\n0\n",
+     [](const ProgramRun& run, const std::string&) {
+         EXPECT_EQ(rows_of(run.console, SHEAR_ROW).size(), 1u);
+     }},
+    {"NotConverging", never_converging(), "\n\n2\n\n2\n1\n" + std::string(11, '\n'),
+     [](const ProgramRun& run, const std::string& report) {
+         EXPECT_EQ(rows_of(run.console, SHEAR_ROW).size(), 11u);
+         EXPECT_EQ(rows_of(report, SHEAR_ROW).size(), 11u);
+         EXPECT_EQ(run.console.find("For the line from"), std::string::npos);
+     }},
+    {"SlopeChangeOfDiameter", SystemFile{}, "\n\n3\n\n0.01\n1\n\n0\n",
+     [](const ProgramRun& run, const std::string&) {
+         EXPECT_EQ(rows_of(run.console, SLOPE_ROW).size(), 1u);
+         EXPECT_EQ(count_of(run.console, "For the line from A1"), 1u);
+     }},
+    {"SecondLineAfterAFirstOneDone", two_lines(), "\n\n1\n\n1\n\n1\n1\n\n\n",
+     [](const ProgramRun& run, const std::string& report) {
+         EXPECT_NE(run.console.find("  Line from A2\r\n"), std::string::npos);
+         // The first line's block is in the report, kept.
+         EXPECT_EQ(count_of(report, "For line from "), 1u);
+         EXPECT_EQ(rows_of(report, LINE_BLOCK_ROW).size(), 1u);
+     }},
+};
+
+class EndedQuestion : public ::testing::TestWithParam<EndedCase> {};
+
+TEST_P(EndedQuestion, StopsKeepingTheReport) {
+    const EndedCase& c = GetParam();
+    const auto run = run_program("ended_" + c.name,
+                                 {{"input_system.dat", c.system.text()},
+                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
+                                 c.answers);
+    const std::string report_name =
+        "line_from_A1_to_" + c.system.lines.back().label + ".txt";
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.errors.find("input ended"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(report_name), std::string::npos) << run.errors;
+    EXPECT_EQ(run.console.find("The results are saved in"), std::string::npos);
+    EXPECT_EQ(run.files().size(), 3u) << "the two input files and the report, no copy";
+    ASSERT_TRUE(run.has_file(report_name));
+    const std::string report = run.file(report_name);
+    EXPECT_EQ(report.rfind(BANNER_LINE_1, 0), 0u);
+    EXPECT_EQ(report.find("SUMMARY\r\n"), std::string::npos);
+    c.check(run, report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, EndedQuestion, ::testing::ValuesIn(ENDED_CASES),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

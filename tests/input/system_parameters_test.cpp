@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -232,6 +233,31 @@ TEST(LineCountIsValid, WholeNumbersOfAtLeastOne) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.valid, line_count_is_valid(c.line_count)) << c.line_count;
+    }
+}
+
+// N beyond every 64-bit count was once converted as it stood, which is
+// undefined; it is held to the largest count, and the records run out first.
+TEST(RecordsToRead, EveryValidCountConverts) {
+    struct Case {
+        float line_count;
+        std::uint64_t records;
+    };
+    constexpr std::uint64_t LARGEST = std::numeric_limits<std::uint64_t>::max();
+    const std::vector<Case> cases = {
+        {1, 1},
+        {3, 3},
+        {1e9f, 1'000'000'000},
+        {16777216.0f, 16'777'216},
+        // The largest single below 2^64, and 2^64 itself.
+        {18446742974197923840.0f, 18'446'742'974'197'923'840u},
+        {18446744073709551616.0f, LARGEST},
+        {1e30f, LARGEST},
+        {std::numeric_limits<float>::max(), LARGEST},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(line_count_is_valid(c.line_count)) << c.line_count;
+        EXPECT_EQ(c.records, records_to_read(c.line_count)) << c.line_count;
     }
 }
 
