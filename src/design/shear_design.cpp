@@ -1,7 +1,8 @@
 #include "design/shear_design.h"
 
-#include <cmath>
+#include <initializer_list>
 
+#include "design/conveyance_search.h"
 #include "text/numeric_mask.h"
 
 namespace stormsewer {
@@ -11,7 +12,7 @@ namespace {
 constexpr const char* SHEAR_ROW_MASK =
     "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###";
 
-constexpr const char* SHEAR_HEADINGS[] = {
+constexpr std::initializer_list<const char*> SHEAR_HEADINGS = {
     "                                                     Q/KS i^1/2   A RH^2/3",
     "   VO       U       Q      D     y/D     RH     i    ----------   --------",
     "                                                        m^8/3      D^8/3",
@@ -24,19 +25,8 @@ void shear_line_start(Channels& channels, LineDesign& design) {
     design.tau = ask_single(channels, SHEAR_PROMPT, true);
     design.d = ask_single(channels, DIAMETER_PROMPT, true);
     design.fill_ratio = INITIAL_FILL_RATIO;
-
-    TextChannel& console = channels.console;
-    write_text(console, " ", Separator::end);
-    for (const char* heading : SHEAR_HEADINGS) write_text(console, heading, Separator::end);
-    write_text(console, " ", Separator::end);
-
-    TextChannel& report = channels.report;
-    write_text(report, " ", Separator::end);
-    write_text(report, "Line dimensioned by fixing the shear stress in ", Separator::stay);
-    write_single(report, design.tau, Separator::stay);
-    write_text(report, " N/m^2", Separator::end);
-    write_text(report, " ", Separator::end);
-    for (const char* heading : SHEAR_HEADINGS) write_text(report, heading, Separator::end);
+    write_line_headings(channels, "Line dimensioned by fixing the shear stress in ", design.tau,
+                        " N/m^2", SHEAR_HEADINGS);
 }
 
 SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteration,
@@ -51,30 +41,19 @@ SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteratio
 
     // Z = Q / (KS i^(1/2)) and its ratio to D^(8/3), searched in the
     // conveyance column.
-    const auto z = static_cast<float>((static_cast<double>(FLOW_FACTOR) * iteration.q) /
-                                      (std::sqrt(static_cast<double>(design.i)) * parameters.ks));
-    const auto z_ratio =
-        static_cast<float>(z / std::pow(static_cast<double>(design.d), EIGHT_THIRDS));
+    const ConveyanceTarget target = conveyance_target(iteration.q, design, parameters);
 
     for (TextChannel* channel : {&channels.console, &channels.report}) {
         write_masked_row(*channel, SHEAR_ROW_MASK,
                          {single_value(iteration.vo_shown), double_value(iteration.u),
                           single_value(iteration.q), single_value(design.d),
                           single_value(fill_used), single_value(rh), single_value(design.i),
-                          single_value(z), single_value(z_ratio)});
+                          single_value(target.z), single_value(target.z_ratio)});
     }
 
-    if (z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;
-
-    const int row = nearest_row(table, CONVEYANCE_RATIO, z_ratio);
-    design.fill_ratio = table.at(row, FILL_RATIO);
-    design.radius_ratio = table.at(row, RADIUS_RATIO);
-    design.area_ratio = table.at(row, AREA_RATIO);
-    const auto section = static_cast<float>(static_cast<double>(design.d) * design.area_ratio *
-                                            design.d);
-    iteration.section_m2 = section;
-    apply_section(iteration, section, record.length_m, total_surface_ha, result);
-    pause(channels);
+    if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;
+    apply_conveyance_row(channels, iteration, table, record, total_surface_ha, target.z_ratio,
+                         design, result);
     return SectionOutcome::section_applied;
 }
 
@@ -85,8 +64,7 @@ void section_from_typed_fill(StorageIteration& iteration, const DuctTable& table
     const int row = row_of_chosen_fill(design.fill_ratio);
     design.area_ratio = table.at(row, AREA_RATIO);
     design.radius_ratio = table.at(row, RADIUS_RATIO);
-    const auto section = static_cast<float>(static_cast<double>(design.d) * design.area_ratio *
-                                            design.d);
+    const float section = section_of(design);
     iteration.section_m2 = section;
     apply_section(iteration, section, record.length_m, total_surface_ha, result);
 }

@@ -1,0 +1,55 @@
+#include "design/conveyance_search.h"
+
+#include <cmath>
+
+namespace stormsewer {
+
+ConveyanceTarget conveyance_target(float q, const LineDesign& design,
+                                   const SystemParameters& parameters) {
+    ConveyanceTarget target;
+    target.z = static_cast<float>((static_cast<double>(FLOW_FACTOR) * q) /
+                                  (std::sqrt(static_cast<double>(design.i)) * parameters.ks));
+    target.z_ratio =
+        static_cast<float>(target.z / std::pow(static_cast<double>(design.d), EIGHT_THIRDS));
+    return target;
+}
+
+float section_of(const LineDesign& design) {
+    return static_cast<float>(static_cast<double>(design.d) * design.area_ratio * design.d);
+}
+
+void apply_conveyance_row(Channels& channels, StorageIteration& iteration,
+                          const DuctTable& table, const LineRecord& record,
+                          float total_surface_ha, float z_ratio, LineDesign& design,
+                          LineResult& result) {
+    const int row = nearest_row(table, CONVEYANCE_RATIO, z_ratio);
+    design.fill_ratio = table.at(row, FILL_RATIO);
+    design.radius_ratio = table.at(row, RADIUS_RATIO);
+    design.area_ratio = table.at(row, AREA_RATIO);
+    const float section = section_of(design);
+    iteration.section_m2 = section;
+    apply_section(iteration, section, record.length_m, total_surface_ha, result);
+    pause(channels);
+}
+
+void write_line_headings(Channels& channels, std::string_view report_title, float fixed_value,
+                         std::string_view unit, std::initializer_list<const char*> headings) {
+    TextChannel& console = channels.console;
+    write_text(console, " ", Separator::end);
+    for (const char* heading : headings) write_text(console, heading, Separator::end);
+    write_text(console, " ", Separator::end);
+
+    TextChannel& report = channels.report;
+    write_text(report, " ", Separator::end);
+    write_text(report, report_title, Separator::stay);
+    if (unit.empty()) {
+        write_single(report, fixed_value, Separator::end);
+    } else {
+        write_single(report, fixed_value, Separator::stay);
+        write_text(report, unit, Separator::end);
+    }
+    write_text(report, " ", Separator::end);
+    for (const char* heading : headings) write_text(report, heading, Separator::end);
+}
+
+}  // namespace stormsewer

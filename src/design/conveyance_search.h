@@ -1,0 +1,43 @@
+// What the shear-stress and slope modes share: Z = Q / (KS i^(1/2)) and its
+// ratio to D^(8/3), the search of that ratio in the conveyance column, the
+// flow section of a row, and the headings of a line.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "design/line_design.h"
+#include "hydrology/storage_iteration.h"
+#include "input/duct_table.h"
+#include "input/line_storage.h"
+#include "input/system_parameters.h"
+#include "text/keyboard.h"
+
+namespace stormsewer {
+
+struct ConveyanceTarget {
+    float z = 0;        // Q/(KS i^(1/2)), m^(8/3)
+    float z_ratio = 0;  // Z/D^(8/3), the value searched
+};
+
+ConveyanceTarget conveyance_target(float q, const LineDesign& design,
+                                   const SystemParameters& parameters);
+
+// A = D x A/D^2 x D.
+float section_of(const LineDesign& design);
+
+// The row nearest to Z/D^(8/3) gives y/D, RH/D and A/D^2; its section goes
+// to apply_section, then the pause.
+void apply_conveyance_row(Channels& channels, StorageIteration& iteration,
+                          const DuctTable& table, const LineRecord& record,
+                          float total_surface_ha, float z_ratio, LineDesign& design,
+                          LineResult& result);
+
+// The headings of a line: on the console a blank line, the four heading
+// lines and a blank line; in the report a blank line, the title with the
+// fixed value (and its unit, when it has one), a blank line and the four
+// heading lines.
+void write_line_headings(Channels& channels, std::string_view report_title, float fixed_value,
+                         std::string_view unit, std::initializer_list<const char*> headings);
+
+}  // namespace stormsewer
