@@ -31,6 +31,9 @@ inline std::filesystem::path source_dir() {
 
 inline std::string shipped(const std::string& name) { return read_file(source_dir() / "data" / name); }
 
+// Stands for a folder, not a file, among the files of a run.
+inline const std::string FOLDER = "<folder>";
+
 struct ProgramRun {
     int exit_status = -1;
     std::string console;  // standard output
@@ -45,7 +48,7 @@ struct ProgramRun {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("run.", 0) == 0) continue;
-            found[name] = read_file(entry.path());
+            found[name] = entry.is_directory() ? FOLDER : read_file(entry.path());
         }
         return found;
     }
@@ -65,7 +68,13 @@ inline ProgramRun run_program(const std::string& scenario,
     ProgramRun run;
     run.folder = scratch_folder(scenario);
     (void)keep_folder;
-    for (const auto& [name, bytes] : files) write_file(run.folder / name, bytes);
+    for (const auto& [name, bytes] : files) {
+        if (bytes == FOLDER) {
+            std::filesystem::create_directories(run.folder / name);
+        } else {
+            write_file(run.folder / name, bytes);
+        }
+    }
     write_file(run.folder / "run.answers", answers);
     const char* binary = std::getenv("STORMSEWER_BINARY");  // another build to test
     std::ostringstream command;

@@ -122,6 +122,22 @@ TEST(FinalSummary, ASecondRunReplacesTheReportAndTheCopy) {
     EXPECT_EQ(report.find("xxxx"), std::string::npos);
 }
 
+TEST(FinalSummary, ACopyThatCannotBeMadeIsAFailure) {
+    // A folder already holds the copy's name.
+    const auto run = run_program("summary_copy_fails",
+                                 {{"input_system.dat", SystemFile{}.text()},
+                                  {"circular_duct.dat", shipped("circular_duct.dat")},
+                                  {"input_system_from_A1_to_A1.dat", FOLDER}},
+                                 "\n\n1\n\n1\n\n1\n1\n\n\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.errors.find("input_system.dat"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("input_system_from_A1_to_A1.dat"), std::string::npos) << run.errors;
+    // The summary and the report are complete all the same.
+    EXPECT_EQ(split_lines(run.console).back().rfind("Weighted mean of y/D media", 0), 0u);
+    EXPECT_NE(run.file("line_from_A1_to_A1.txt").find("Weighted mean of y/D media"),
+              std::string::npos);
+}
+
 TEST(EndedInput, AQuestionWithNoAnswerStopsAndKeepsTheReport) {
     // The answers end at the speed question of the first line.
     const auto run = run_program("ended_mid_line",
