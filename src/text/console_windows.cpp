@@ -109,11 +109,10 @@ void write_stdout(std::string_view bytes) {
 
 void flush_stdout() {}
 
-std::optional<std::string> read_typed_line() {
-    // The console in its ordinary line-input mode echoes the keys, lets the
-    // user edit the line and hands it over whole, ended by CR LF.
-    StandardStreams& state = streams();
-    if (state.typed_input_ended) return std::nullopt;
+namespace {
+
+// The line as the console's own line-input mode edits and echoes it.
+std::optional<std::string> read_cooked_line(StandardStreams& state) {
     std::string line;
     char character = 0;
     while (true) {
@@ -132,6 +131,63 @@ std::optional<std::string> read_typed_line() {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+// The console's input mode while a line is typed, put back on the way out.
+struct TypedLineMode {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD saved = 0;
+    bool active = false;
+    TypedLineMode() {
+        if (GetConsoleMode(input, &saved) == 0) return;
+        // Keys one at a time, echoed by the program: the Enter that ends the
+        // answer is not echoed, so the line end written after it is the only one.
+        const DWORD keys = (saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
+                           ENABLE_PROCESSED_INPUT;
+        active = SetConsoleMode(input, keys) != 0;
+    }
+    ~TypedLineMode() {
+        if (active) SetConsoleMode(input, saved);
+    }
+};
+
+}  // namespace
+
+std::optional<std::string> read_typed_line() {
+    StandardStreams& state = streams();
+    if (state.typed_input_ended) return std::nullopt;
+    // With standard output sent elsewhere the console echoes for itself.
+    if (!state.stdout_console) return read_cooked_line(state);
+    TypedLineMode mode;
+    if (!mode.active) return read_cooked_line(state);
+
+    std::string line;
+    while (true) {
+        char key = 0;
+        DWORD got = 0;
+        if (ReadConsoleA(mode.input, &key, 1, &got, nullptr) == 0 || got == 0) {
+            if (line.empty()) return std::nullopt;
+            return line;
+        }
+        if (key == '\r' || key == '\n') return line;
+        if (key == END_OF_INPUT_KEY) {
+            if (line.empty()) {
+                state.typed_input_ended = true;
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (key == '\b' || key == 127) {
+            if (!line.empty()) {
+                line.pop_back();
+                write_all(STDOUT_DESCRIPTOR, "\b \b");
+            }
+            continue;
+        }
+        if (static_cast<unsigned char>(key) < 32) continue;  // not part of an answer
+        line.push_back(key);
+        write_all(STDOUT_DESCRIPTOR, std::string_view(&key, 1));
+    }
 }
 
 std::size_t read_stdin(char* buffer, std::size_t size) {
