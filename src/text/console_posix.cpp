@@ -141,8 +141,10 @@ std::optional<std::string> read_typed_line() {
         }
         if (key == '\r' || key == '\n') return line;
         if (key == end_of_input) {
+            // As in the terminal's own line mode: the characters typed so
+            // far are the answer; on an empty line it is the end of input.
             if (line.empty()) return std::nullopt;
-            continue;
+            return line;
         }
         if (key == erase || key == 127 || key == '\b') {
             erase_last_character(line);
@@ -162,7 +164,9 @@ std::optional<std::string> read_typed_line() {
             }
             continue;
         }
-        if (key < 32) continue;  // other control keys are not part of an answer
+        // A tab is kept, as the field reader knows it; other control keys are
+        // not part of an answer.
+        if (key < 32 && key != '\t') continue;
         line.push_back(static_cast<char>(key));
         write_all(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(&key), 1));
     }
