@@ -6,7 +6,8 @@
 set -euo pipefail
 binary="$1"
 source_dir="$2"
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+# Without tmux the test is skipped (CI installs it).
+command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
 
 folder="$(mktemp -d)"
 server="stormsewer-terminal-$$"
