@@ -13,15 +13,15 @@
 namespace stormsewer {
 namespace {
 
-struct LineSpec {
+struct LineInput {
     std::int16_t kind;
     float surface_ha;
     float phi;
 };
 
-LineStorage make_storage(const std::vector<LineSpec>& lines) {
+LineStorage make_storage(const std::vector<LineInput>& lines) {
     LineStorage storage;
-    for (const LineSpec& line : lines) {
+    for (const LineInput& line : lines) {
         LineRecord record;
         record.label = "L" + std::to_string(storage.size() + 1);
         record.surface_ha = line.surface_ha;
@@ -62,7 +62,7 @@ class AccumulationByKind : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(AccumulationByKind, GathersTheLinesOfItsRange) {
     const KindCase& c = GetParam();
-    std::vector<LineSpec> lines;
+    std::vector<LineInput> lines;
     float surface = 1;
     for (std::int16_t kind : c.kinds) {
         lines.push_back({kind, surface, 0.5f});
