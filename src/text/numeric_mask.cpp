@@ -158,6 +158,31 @@ int field_width(const MaskField& field) {
     return field.integer_positions + (field.has_point ? 1 + field.decimals : 0);
 }
 
+// More than three positions short of the field: the exponent form.
+bool needs_exponent_form(bool negative, int integer_digits, const MaskField& field) {
+    return integer_digits + (negative ? 1 : 0) > field.integer_positions + 3;
+}
+
+// What comes before the integer digits of a number written in plain form:
+// the padding, the sign and a lone "0" when the number fits its field; "%"
+// and the sign when it is one to three positions short, so that it is
+// written whole, wider than its field, and the rest of the line moves right.
+void put_integer_head(bool negative, int integer_digits, const MaskField& field,
+                      Appender& text) {
+    const int needed = integer_digits + (negative ? 1 : 0);
+    const int positions = field.integer_positions;
+    if (needed <= positions) {
+        bool lone_zero = integer_digits == 0 && positions - (negative ? 1 : 0) >= 1;
+        int length = needed + (lone_zero ? 1 : 0) + (field.has_point ? 1 + field.decimals : 0);
+        text.repeat(' ', field_width(field) - length);
+        if (negative) text.put('-');
+        if (lone_zero) text.put('0');
+    } else {
+        text.put('%');
+        if (negative) text.put('-');
+    }
+}
+
 void render_not_finite(double value, const MaskField& field, Appender& text) {
     char word[4] = {};
     int length = 0;
@@ -296,20 +321,9 @@ bool put_units(bool negative, std::uint64_t units, const MaskField& field, Appen
             std::to_chars(whole_digits, whole_digits + sizeof whole_digits, whole).ptr -
             whole_digits);
     }
-    const int needed = integer_digits + (negative ? 1 : 0);
-    const int positions = field.integer_positions;
-    if (needed > positions + 3) return false;
+    if (needs_exponent_form(negative, integer_digits, field)) return false;
 
-    if (needed <= positions) {
-        bool lone_zero = integer_digits == 0 && positions - (negative ? 1 : 0) >= 1;
-        int length = needed + (lone_zero ? 1 : 0) + (field.has_point ? 1 + field.decimals : 0);
-        text.repeat(' ', field_width(field) - length);
-        if (negative) text.put('-');
-        if (lone_zero) text.put('0');
-    } else {
-        text.put('%');
-        if (negative) text.put('-');
-    }
+    put_integer_head(negative, integer_digits, field, text);
     text.put(std::string_view(whole_digits, static_cast<std::size_t>(integer_digits)));
     if (field.has_point) {
         text.put('.');
@@ -348,26 +362,12 @@ std::string_view render(double value, const MaskField& field, NumberText& out, b
     Decimal rounded = round_significant(sixteen, sixteen.exponent + field.decimals + 1);
 
     int integer_digits = rounded.count > 0 && rounded.exponent >= 0 ? rounded.exponent + 1 : 0;
-    int needed = integer_digits + (negative ? 1 : 0);
-    int positions = field.integer_positions;
-
-    if (needed > positions + 3) {
+    if (needs_exponent_form(negative, integer_digits, field)) {
         render_exponent_form(negative, sixteen, field, text);
         return out.view();
     }
 
-    if (needed <= positions) {
-        bool lone_zero = integer_digits == 0 && positions - (negative ? 1 : 0) >= 1;
-        int length = needed + (lone_zero ? 1 : 0) + (field.has_point ? 1 + field.decimals : 0);
-        text.repeat(' ', field_width(field) - length);
-        if (negative) text.put('-');
-        if (lone_zero) text.put('0');
-    } else {
-        // One to three positions short: the number is written whole, wider
-        // than its field, and the rest of the line moves right.
-        text.put('%');
-        if (negative) text.put('-');
-    }
+    put_integer_head(negative, integer_digits, field, text);
     for (int place = integer_digits - 1; place >= 0; --place) text.put(digit_at(rounded, place));
     put_decimals(text, rounded, field);
     return out.view();
