@@ -27,25 +27,11 @@ struct RecordRead {
     bool complete = true;
 };
 
-// One file line holding a value and its description.
-template <typename Value, typename Read>
-bool read_value_line(InputChannel& file, InputSource& source, Value& value, Read read) {
-    std::string description;
-    begin_read(source, file);
-    const bool found = read(source, value);
-    read_text(source, description);
-    return found;
-}
-
 RecordRead read_record(InputChannel& file, InputSource& source) {
     RecordRead read;
     LineRecord& record = read.record;
 
-    std::string description;
-    begin_read(source, file);
-    bool complete = read_text(source, record.label);
-    read_text(source, description);
-
+    bool complete = read_value_line(file, source, record.label, read_text);
     complete &= read_value_line(file, source, read.surface_m2, read_single);
     record.surface_ha =
         static_cast<float>(HECTARES_PER_M2 * static_cast<double>(read.surface_m2));

@@ -35,21 +35,11 @@ void skip_text_line(InputChannel& file, InputSource& source) {
 }
 
 // A value line: the number, then its description, which is not kept.
-float read_single_line(InputChannel& file, InputSource& source) {
-    float value = 0;
-    std::string description;
-    begin_read(source, file);
-    read_single(source, value);
-    read_text(source, description);
-    return value;
-}
-
-double read_double_line(InputChannel& file, InputSource& source) {
-    double value = 0;
-    std::string description;
-    begin_read(source, file);
-    read_double(source, value);
-    read_text(source, description);
+template <typename Value>
+Value read_number_line(InputChannel& file, InputSource& source,
+                       bool (*read)(InputSource&, Value&)) {
+    Value value = 0;
+    read_value_line(file, source, value, read);
     return value;
 }
 
@@ -80,13 +70,13 @@ void read_system_parameters(InputChannel& file, InputSource& source, TextChannel
     skip_text_line(file, source);
     skip_text_line(file, source);
     // Lines 3 to 9: one value each, in this order.
-    parameters.ks = read_single_line(file, source);
-    parameters.a = read_single_line(file, source);
-    parameters.n = read_single_line(file, source);
-    parameters.variability = read_single_line(file, source);
-    parameters.v0 = read_single_line(file, source);
-    parameters.tolerance = read_double_line(file, source);
-    parameters.line_count = read_single_line(file, source);
+    parameters.ks = read_number_line(file, source, read_single);
+    parameters.a = read_number_line(file, source, read_single);
+    parameters.n = read_number_line(file, source, read_single);
+    parameters.variability = read_number_line(file, source, read_single);
+    parameters.v0 = read_number_line(file, source, read_single);
+    parameters.tolerance = read_number_line(file, source, read_double);
+    parameters.line_count = read_number_line(file, source, read_single);
     // Line 10: the heading of the records; the file stays open after it.
     skip_text_line(file, source);
 

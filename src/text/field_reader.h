@@ -54,4 +54,17 @@ bool read_double(InputSource& source, double& value);
 bool read_int16(InputSource& source, std::int16_t& value);
 bool read_text(InputSource& source, std::string& value);
 
+// One read of a file line holding a value (read by `read`: read_single,
+// read_double, read_int16 or read_text) and a description that is not kept.
+// Returns what `read` returns for the value.
+template <typename Value>
+bool read_value_line(InputChannel& file, InputSource& source, Value& value,
+                     bool (*read)(InputSource&, Value&)) {
+    std::string description;
+    begin_read(source, file);
+    const bool found = read(source, value);
+    read_text(source, description);
+    return found;
+}
+
 }  // namespace stormsewer
