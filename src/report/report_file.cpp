@@ -6,6 +6,7 @@
 
 #include "input/line_records.h"
 #include "report/banner.h"
+#include "text/numeric_mask.h"
 
 namespace stormsewer {
 
@@ -50,47 +51,41 @@ std::string name_from_labels(const LineStorage& storage, std::string_view prefix
     return name;
 }
 
-// The data of the system: every text that ends in "= " starts in the fourth
-// print zone, column 43; empty zones carry the shorter texts there.
-void write_data_block(TextChannel& report, const SystemParameters& parameters) {
-    write_text(report, "First value of v0", Separator::zone);
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, " v0  = ", Separator::stay);
-    write_single(report, parameters.v0, Separator::stay);
-    write_text(report, " m^3/ha", Separator::end);
+// One line of the data of the system: a text and empty zones that bring the
+// text ending in "= " to the fourth print zone, column 43; then the value and
+// its unit, if it has one.
+struct DataLine {
+    std::string_view text;
+    int empty_zones;
+    std::string_view label;
+    double value;
+    Precision precision;
+    std::string_view unit;
+};
 
-    write_text(report, "Coefficients of IFD curve", Separator::zone);
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, " a   = ", Separator::stay);
-    write_single(report, parameters.a, Separator::stay);
-    write_text(report, " mm hour^-n", Separator::end);
-
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, " n   = ", Separator::stay);
-    write_single(report, parameters.n, Separator::end);
-
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, " n'  = ", Separator::stay);
-    write_single(report, parameters.n_eff, Separator::end);
-
-    write_text(report, "Gauckler-Strickler roughness coefficient", Separator::zone);
-    write_text(report, " KS  = ", Separator::stay);
-    write_single(report, parameters.ks, Separator::stay);
-    write_text(report, " m^(1/3)/s", Separator::end);
-
-    write_text(report, "Numbers of lines to design", Separator::zone);
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, " N   = ", Separator::stay);
-    write_single(report, parameters.line_count, Separator::end);
-
-    write_text(report, "Tolerance value", Separator::zone);
-    write_text(report, EMPTY, Separator::zone);
-    write_text(report, " MIN = ", Separator::stay);
-    write_double(report, parameters.tolerance, Separator::end);
+void write_data_block(TextChannel& report, const SystemParameters& p) {
+    const DataLine lines[] = {
+        {"First value of v0", 1, " v0  = ", p.v0, Precision::single, " m^3/ha"},
+        {"Coefficients of IFD curve", 1, " a   = ", p.a, Precision::single, " mm hour^-n"},
+        {EMPTY, 2, " n   = ", p.n, Precision::single, EMPTY},
+        {EMPTY, 2, " n'  = ", p.n_eff, Precision::single, EMPTY},
+        {"Gauckler-Strickler roughness coefficient", 0, " KS  = ", p.ks, Precision::single,
+         " m^(1/3)/s"},
+        {"Numbers of lines to design", 1, " N   = ", p.line_count, Precision::single, EMPTY},
+        {"Tolerance value", 1, " MIN = ", p.tolerance, Precision::double_precision, EMPTY},
+    };
+    for (const DataLine& line : lines) {
+        write_text(report, line.text, Separator::zone);
+        for (int zone = 0; zone < line.empty_zones; ++zone) write_separator(report, Separator::zone);
+        write_text(report, line.label, Separator::stay);
+        const Separator after_value = line.unit.empty() ? Separator::end : Separator::stay;
+        if (line.precision == Precision::single) {
+            write_single(report, static_cast<float>(line.value), after_value);
+        } else {
+            write_double(report, line.value, after_value);
+        }
+        if (!line.unit.empty()) write_text(report, line.unit, Separator::end);
+    }
 }
 
 }  // namespace
