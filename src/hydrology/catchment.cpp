@@ -25,12 +25,6 @@ struct CatchmentHeadings {
 constexpr CatchmentHeadings CONSOLE_HEADINGS{"     Kc", "    -"};
 constexpr CatchmentHeadings REPORT_HEADINGS{"    Kc", "     -"};
 
-// One step of a running sum held in single precision: the term is added at
-// double precision and the sum rounded back to single.
-float add_to_sum(float sum, double term) {
-    return static_cast<float>(static_cast<double>(sum) + term);
-}
-
 void write_headings(TextChannel& channel, const CatchmentHeadings& headings) {
     write_text(channel, "  L", Separator::zone);
     write_text(channel, "S aff.", Separator::zone);

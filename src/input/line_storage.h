@@ -29,6 +29,12 @@ struct LineResult {
     float shear_stress = 0;
 };
 
+// One step of a running sum over lines, held in single precision: the term
+// is added at double precision and the sum rounded back to single.
+inline float add_to_sum(float sum, double term) {
+    return static_cast<float>(static_cast<double>(sum) + term);
+}
+
 // Grows with the records actually read, so a huge N costs nothing up front.
 struct LineStorage {
     std::vector<LineRecord> records;

@@ -55,11 +55,6 @@ static_assert(MEAN_SLOPE.size() == TOTALS_TEXT_WIDTH);
 static_assert(MEAN_DIAMETER.size() == TOTALS_TEXT_WIDTH);
 static_assert(MEAN_FILL_RATIO.size() == TOTALS_TEXT_WIDTH);
 
-// One step of a running sum held in single precision.
-float add_to_sum(float sum, double term) {
-    return static_cast<float>(static_cast<double>(sum) + term);
-}
-
 float weighted_mean(float weighted_sum, float total_length) {
     return static_cast<float>(static_cast<double>(weighted_sum) /
                               static_cast<double>(total_length));
