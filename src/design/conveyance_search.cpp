@@ -24,12 +24,16 @@ void apply_conveyance_row(Channels& channels, StorageIteration& iteration,
                           LineResult& result) {
     const int row = nearest_row(table, CONVEYANCE_RATIO, z_ratio);
     design.fill_ratio = table.at(row, FILL_RATIO);
+    apply_row_section(iteration, table, row, record, total_surface_ha, design, result);
+    pause(channels);
+}
+
+void apply_row_section(StorageIteration& iteration, const DuctTable& table, int row,
+                       const LineRecord& record, float total_surface_ha, LineDesign& design,
+                       LineResult& result) {
     design.radius_ratio = table.at(row, RADIUS_RATIO);
     design.area_ratio = table.at(row, AREA_RATIO);
-    const float section = section_of(design);
-    iteration.section_m2 = section;
-    apply_section(iteration, section, record.length_m, total_surface_ha, result);
-    pause(channels);
+    apply_section(iteration, section_of(design), record.length_m, total_surface_ha, result);
 }
 
 void write_line_headings(Channels& channels, std::string_view report_title, float fixed_value,

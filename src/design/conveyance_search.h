@@ -26,6 +26,11 @@ ConveyanceTarget conveyance_target(float q, const LineDesign& design,
 // A = D x A/D^2 x D.
 float section_of(const LineDesign& design);
 
+// RH/D and A/D^2 of the row; its section goes to apply_section.
+void apply_row_section(StorageIteration& iteration, const DuctTable& table, int row,
+                       const LineRecord& record, float total_surface_ha, LineDesign& design,
+                       LineResult& result);
+
 // The row nearest to Z/D^(8/3) gives y/D, RH/D and A/D^2; its section goes
 // to apply_section, then the pause.
 void apply_conveyance_row(Channels& channels, StorageIteration& iteration,

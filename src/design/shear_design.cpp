@@ -61,12 +61,8 @@ void section_from_typed_fill(StorageIteration& iteration, const DuctTable& table
                              const LineRecord& record, float total_surface_ha,
                              LineDesign& design, LineResult& result) {
     // The typed y/D is kept as typed; its row gives the section.
-    const int row = row_of_chosen_fill(design.fill_ratio);
-    design.area_ratio = table.at(row, AREA_RATIO);
-    design.radius_ratio = table.at(row, RADIUS_RATIO);
-    const float section = section_of(design);
-    iteration.section_m2 = section;
-    apply_section(iteration, section, record.length_m, total_surface_ha, result);
+    apply_row_section(iteration, table, row_of_chosen_fill(design.fill_ratio), record,
+                      total_surface_ha, design, result);
 }
 
 }  // namespace stormsewer

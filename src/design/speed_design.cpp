@@ -75,7 +75,6 @@ void speed_section_step(Channels& channels, StorageIteration& iteration,
     // whatever the diameter.
     const double quotient = static_cast<double>(iteration.q) / design.v;
     const auto section = static_cast<float>(quotient * FLOW_FACTOR);
-    iteration.section_m2 = section;
     apply_section(iteration, section, record.length_m, total_surface_ha, result);
 
     write_iteration_row(channels.console, CONSOLE_ITERATION_MASK, iteration);
