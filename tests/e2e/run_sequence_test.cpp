@@ -6,6 +6,7 @@
 #include <string>
 
 #include "program_run.h"
+#include "support/banner_lines.h"
 
 namespace {
 
@@ -39,16 +40,11 @@ const std::string ONE_LINE_SYSTEM =
     "0.5, phi\r\n"
     "0, kind\r\n";
 
-const std::string BANNER_HEAD = crlf_lines({
-    std::string(75, '*'),
-    "*               PROGRAMMING TO DESIGN A STORM SEWER SYSTEM                *",
-    "*                     USING LINEAR RESERVOIR MODEL                        *",
-    std::string(75, '*'),
-    std::string(60, ' ') + "(Version 0.9.3)",
-    " ",
-    "  Storm sewer design by the linear reservoir model, free software",
-    "  ~~~~~~~~~~~~~~~~~~~~ documentation: README.md ~~~~~~~~~~~~~~~~~~~~",
-});
+const std::string BANNER_HEAD = [] {
+    std::string text;
+    for (const std::string& line : stormsewer::testing_support::BANNER_LINES) text += line + "\r\n";
+    return text;
+}();
 
 const std::string DATA_BLOCK = crlf_lines({
     "DATA FOR THE SYSTEM",

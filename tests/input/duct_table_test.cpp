@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/working_folder.h"
+
 namespace stormsewer {
 namespace {
 
@@ -105,28 +107,11 @@ TEST(DuctTableRead, MissingValueInsideMovesLaterValuesBack) {
 }
 
 // Runs a test in a folder of its own, as the program runs in the user's.
-class DuctFileFolder : public testing::Test {
+class DuctFileFolder : public testing_support::WorkingFolder {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("duct_table_test_" + std::to_string(std::random_device{}()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
     void write_file(const std::string& bytes) {
-        std::ofstream(DUCT_FILE_NAME, std::ios::binary) << bytes;
+        testing_support::write_file_bytes(DUCT_FILE_NAME, bytes);
     }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
 };
 
 TEST_F(DuctFileFolder, ReadsCircularDuctDat) {

@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/banner_lines.h"
+
 namespace stormsewer {
 namespace {
 
-const std::vector<std::string> BANNER_LINES = {
-    std::string(75, '*'),
-    "*               PROGRAMMING TO DESIGN A STORM SEWER SYSTEM                *",
-    "*                     USING LINEAR RESERVOIR MODEL                        *",
-    std::string(75, '*'),
-    std::string(60, ' ') + "(Version 0.9.3)",
-    " ",
-    "  Storm sewer design by the linear reservoir model, free software",
-    "  ~~~~~~~~~~~~~~~~~~~~ documentation: README.md ~~~~~~~~~~~~~~~~~~~~",
-};
+using testing_support::BANNER_LINES;
 
 std::string crlf_lines(const std::vector<std::string>& lines) {
     std::string text;

@@ -11,6 +11,8 @@
 
 #include "text/text_channel.h"
 
+#include "support/working_folder.h"
+
 namespace stormsewer {
 namespace {
 
@@ -33,37 +35,13 @@ LineResult speed_result(float speed_ms) {
     return result;
 }
 
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::WorkingFolder;
+
+std::string read_bytes(const fs::path& path) { return testing_support::file_bytes(path); }
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    testing_support::write_file_bytes(path, bytes);
 }
-
-// A scratch folder made the current one for the test, as the program works
-// in the current folder.
-class ScratchFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        folder_ = fs::temp_directory_path() /
-                  ("stormsewer_summary_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
-
-    fs::path previous_;
-    fs::path folder_;
-};
 
 TEST(SummaryTotals, LengthWeightedMeans) {
     // 100 m at 1.0 m/s and 300 m at 2.0 m/s: (100 + 600) / 400 = 1.75.
@@ -127,10 +105,10 @@ TEST(SummaryTotals, NoLengthGivesNegativeNotANumber) {
 
 // Two lines: A1 (100 m, a flow of 1234.5 l/s too wide for "###.##") and
 // B22 (300 m, S tot. 1.2345 ha = 12345.0005 m^2).
-class FinalSummary : public ScratchFolder {
+class FinalSummary : public WorkingFolder {
 protected:
     void SetUp() override {
-        ScratchFolder::SetUp();
+        WorkingFolder::SetUp();
         LineResult first;
         first.total_surface_ha = 0.5f;
         first.diameter_m = 0.4f;
@@ -250,7 +228,7 @@ TEST_F(FinalSummary, CopyFailureIsReportedOnStandardError) {
         "Weighted mean of y/D media           [-]  " + blanks(14) + "      0.56\r\n"));
 }
 
-class CopyFile : public ScratchFolder {};
+class CopyFile : public WorkingFolder {};
 
 TEST_F(CopyFile, CopiesEveryByteUnchanged) {
     // CR LF, a lone LF, byte 26 (end of file to some text readers), NUL,

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/banner_lines.h"
+#include "support/working_folder.h"
+
 namespace stormsewer {
 namespace {
 
@@ -125,18 +128,12 @@ std::string head_of(const SystemParameters& parameters, const LineStorage& stora
     return report.pending;
 }
 
-const std::vector<std::string> BANNER_COPY = {
-    std::string(75, '*'),
-    "*               PROGRAMMING TO DESIGN A STORM SEWER SYSTEM                *",
-    "*                     USING LINEAR RESERVOIR MODEL                        *",
-    std::string(75, '*'),
-    std::string(60, ' ') + "(Version 0.9.3)",
-    " ",
-    "  Storm sewer design by the linear reservoir model, free software",
-    "  ~~~~~~~~~~~~~~~~~~~~ documentation: README.md ~~~~~~~~~~~~~~~~~~~~",
-    " ",
-    " ",
-};
+// The banner copy closes with two blank lines.
+const std::vector<std::string> BANNER_COPY = [] {
+    std::vector<std::string> lines = testing_support::BANNER_LINES;
+    lines.insert(lines.end(), {" ", " "});
+    return lines;
+}();
 
 TEST(ReportHeader, WholeHead) {
     const LineStorage storage =
@@ -210,29 +207,11 @@ TEST(ReportHeader, EndsWithTheRowOfTheLastLine) {
 
 // --- the file ---
 
-class ReportFolder : public testing::Test {
+class ReportFolder : public testing_support::WorkingFolder {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("report_file_test_" + std::to_string(std::random_device{}()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
     static std::string contents(const std::string& name) {
-        std::ifstream file(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
+        return testing_support::file_bytes(name);
     }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
 };
 
 TEST_F(ReportFolder, OpenReportReplacesAnExistingFile) {
