@@ -96,7 +96,6 @@ int run_steps(RunState& run) {
     run.design_mode = ask_single(channels, MENU_PROMPT, true);
 
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
-        run.current_line = k;
         write_line_heading(channels, run.lines.record(k));
         design_line(run, k);
         add_pipe_volume(run.catchment, run.lines.result(k).pipe_volume_m3);

@@ -22,7 +22,6 @@ struct RunState {
     DuctTable duct_table;
     LineStorage lines;
     float design_mode = 0;
-    std::size_t current_line = 0;
     Catchment catchment;
     StorageIteration iteration;
     LineDesign design;

@@ -47,12 +47,13 @@ Keyboard typed_keyboard(std::vector<std::string> lines) {
 }
 
 bool ask(Channels& channels, std::string_view prompt, bool with_question_mark) {
-    // Whatever the run has written is on disk while it waits for an answer.
+    // Whatever the run has written is on disk, and shown, while it waits for
+    // an answer: the console goes out with the prompt at a terminal.
     flush_channel(channels.report);
-    flush_channel(channels.console);
 
     Keyboard& keyboard = channels.keyboard;
     if (!keyboard.interactive) {
+        flush_channel(channels.console);
         // Whether the input has ended shows only when the answer's field is
         // scanned: ask_single decides.
         begin_read(channels.input, keyboard.piped);
