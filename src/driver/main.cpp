@@ -1,12 +1,25 @@
 // stormsewer: the design of a storm sewer system by the linear reservoir
-// model, in a text console. Takes no arguments; reads input_system.dat and
-// circular_duct.dat of the current folder and writes its report there.
+// model, in a text console. With no arguments it is the interactive program:
+// it reads input_system.dat and circular_duct.dat of the current folder and
+// writes its report there. The entry point only dispatches.
 #include <memory>
 
+#include "driver/command_line.h"
 #include "driver/run_sequence.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const stormsewer::CommandLine line = stormsewer::parse_command_line(argc, argv);
+    switch (line.command) {
+        case stormsewer::Command::done:
+            return line.exit_status;
+        case stormsewer::Command::check:
+        case stormsewer::Command::join:
+            return 2;
+        case stormsewer::Command::design:
+            break;
+    }
     auto run = std::make_unique<stormsewer::RunState>();
+    run->options = line.run;
     run->channels.console = stormsewer::console_channel();
     run->channels.keyboard = stormsewer::console_keyboard();
     return stormsewer::run_program(*run);

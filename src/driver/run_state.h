@@ -5,6 +5,7 @@
 #include <string>
 
 #include "design/line_design.h"
+#include "driver/command_line.h"
 #include "hydrology/catchment.h"
 #include "hydrology/storage_iteration.h"
 #include "input/duct_table.h"
@@ -16,6 +17,7 @@
 namespace stormsewer {
 
 struct RunState {
+    RunOptions options;
     Channels channels;
     InputChannel system_file;  // input_system.dat, open from the parameters to the records
     SystemParameters parameters;

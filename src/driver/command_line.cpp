@@ -1,0 +1,223 @@
+#include "driver/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "text/console.h"
+
+#ifndef STORMSEWER_VERSION
+#define STORMSEWER_VERSION "unknown"
+#endif
+
+namespace stormsewer {
+
+namespace {
+
+constexpr const char* PROGRAM_NAME = "stormsewer";
+
+constexpr const char* USAGE =
+    "Usage: stormsewer [--speed V | --shear TAU | --slope I] [--fill F] [--diameters LIST]\n"
+    "                  [--csv] [--plot] [--record | --resume FILE]\n"
+    "       stormsewer check [FILE]\n"
+    "       stormsewer join -o OUT [--force] FILE1 FILE2 ...\n"
+    "Run 'stormsewer --help' for more.\n";
+
+constexpr const char* DESCRIPTION =
+    "Design of a storm sewer system by the linear reservoir model.\n"
+    "With no option the design is interactive: it reads input_system.dat and\n"
+    "circular_duct.dat of the current folder, asks which quantity is fixed and\n"
+    "designs every line through the dialog, writing the report\n"
+    "line_from_<first>_to_<last>.txt and the copy input_system_from_<first>_to_<last>.dat.\n"
+    "With --speed, --shear or --slope the program designs every line on its own,\n"
+    "choosing for each the smallest diameter of the catalogue that meets the limits.";
+
+// A wrong command line: what is wrong, then the usage.
+struct UsageError {
+    std::string message;
+};
+
+// A number of the command line, read the same whatever the locale.
+float positive_number(const std::string& text, const std::string& what) {
+    float value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (text.empty() || error != std::errc() || end != last || !std::isfinite(value) ||
+        !(value > 0)) {
+        throw UsageError{what + " must be a positive number, not '" + text + "'"};
+    }
+    return value;
+}
+
+std::vector<float> diameter_list(const std::string& text) {
+    std::vector<float> diameters;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma - start);
+        diameters.push_back(positive_number(item, "every diameter of --diameters"));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    std::sort(diameters.begin(), diameters.end());
+    diameters.erase(std::unique(diameters.begin(), diameters.end()), diameters.end());
+    return diameters;
+}
+
+void write_usage() {
+    std::istringstream lines(USAGE);
+    for (std::string text; std::getline(lines, text);) console::write_stderr_line(text);
+}
+
+void write_stdout_text(const std::string& text) {
+    console::write_stdout(text);
+    console::flush_stdout();
+}
+
+struct ParsedOptions {
+    std::string speed, shear, slope, fill, diameters;
+    bool csv = false, plot = false, record = false;
+    std::string resume;
+};
+
+RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
+    RunOptions options;
+    options.csv = parsed.csv;
+    options.plot = parsed.plot;
+    options.record = parsed.record;
+
+    const struct {
+        const char* name;
+        const std::string& text;
+        DesignMode mode;
+    } fixed_values[] = {
+        {"--speed", parsed.speed, DesignMode::speed},
+        {"--shear", parsed.shear, DesignMode::shear_stress},
+        {"--slope", parsed.slope, DesignMode::slope},
+    };
+    for (const auto& fixed : fixed_values) {
+        if (app.count(fixed.name) == 0) continue;
+        if (options.automatic) {
+            throw UsageError{"only one of --speed, --shear and --slope may be given"};
+        }
+        AutomaticDesign automatic;
+        automatic.mode = fixed.mode;
+        automatic.fixed_value = positive_number(fixed.text, std::string("the value of ") + fixed.name);
+        options.automatic = automatic;
+    }
+
+    const bool has_fill = app.count("--fill") > 0;
+    const bool has_diameters = app.count("--diameters") > 0;
+    if ((has_fill || has_diameters) && !options.automatic) {
+        throw UsageError{std::string(has_fill ? "--fill" : "--diameters") +
+                         " needs a fixed value: --speed, --shear or --slope"};
+    }
+    if (has_fill) {
+        const float fill = positive_number(parsed.fill, "the value of --fill");
+        if (fill > 1) throw UsageError{"the value of --fill must not be above 1, not '" + parsed.fill + "'"};
+        options.automatic->max_fill = fill;
+    }
+    if (has_diameters) options.automatic->diameters = diameter_list(parsed.diameters);
+
+    if (app.count("--resume") > 0) {
+        if (options.automatic) {
+            throw UsageError{"--resume cannot be used with --speed, --shear or --slope"};
+        }
+        std::ifstream in(parsed.resume, std::ios::binary);
+        std::string answers{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.is_open() || in.bad()) {
+            throw UsageError{"cannot read the answers file " + parsed.resume};
+        }
+        options.resume_file = parsed.resume;
+        options.resume_answers = std::move(answers);
+    }
+    if (options.automatic || options.resume_file) options.record = true;
+    return options;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    CommandLine line;
+    ParsedOptions parsed;
+
+    CLI::App app{DESCRIPTION, PROGRAM_NAME};
+    app.set_version_flag("--version", std::string(PROGRAM_NAME) + " " + STORMSEWER_VERSION);
+    app.add_option("--speed", parsed.speed, "design every line at this fixed speed, m/s")
+        ->type_name("V");
+    app.add_option("--shear", parsed.shear,
+                   "design every line at this fixed shear stress, N/m^2")
+        ->type_name("TAU");
+    app.add_option("--slope", parsed.slope, "design every line at this fixed slope")
+        ->type_name("I");
+    app.add_option("--fill", parsed.fill,
+                   "with a fixed value: the largest accepted y/D, 0 < F <= 1 (default 0.85)")
+        ->type_name("F");
+    app.add_option("--diameters", parsed.diameters,
+                   "with a fixed value: the catalogue of diameters in m, comma-separated "
+                   "(default 0.3,0.4,...,1.6,1.8,...,3.0)")
+        ->type_name("LIST");
+    app.add_flag("--csv", parsed.csv, "also write the results as line_from_<first>_to_<last>.csv");
+    app.add_flag("--plot", parsed.plot,
+                 "also draw the profile of the system as line_from_<first>_to_<last>.svg");
+    app.add_flag("--record", parsed.record,
+                 "keep the answers in answers_from_<first>_to_<last>.txt");
+    app.add_option("--resume", parsed.resume,
+                   "take the answers of FILE first, then go on asking")
+        ->type_name("FILE");
+
+    CLI::App* check = app.add_subcommand(
+        "check", "check a system file and the circular_duct.dat of its folder");
+    check->add_option("FILE", line.check.system_file, "the system file (input_system.dat)");
+    CLI::App* join = app.add_subcommand(
+        "join", "join system files, upstream systems first, into one system file");
+    join->add_option("-o,--output", line.join.output, "the joined system file")
+        ->required()
+        ->type_name("OUT");
+    join->add_flag("--force", line.join.force, "replace OUT if it exists");
+    join->add_option("FILES", line.join.inputs, "the system files to join")->required();
+    app.require_subcommand(0, 1);
+
+    try {
+        app.parse(argc, argv);
+        if (*check || *join) {
+            for (const char* option : {"--speed", "--shear", "--slope", "--fill", "--diameters",
+                                       "--csv", "--plot", "--record", "--resume"}) {
+                if (app.count(option) > 0) {
+                    throw UsageError{std::string(option) + " does not go with the " +
+                                     (*check ? "check" : "join") + " command"};
+                }
+            }
+            line.command = *check ? Command::check : Command::join;
+        } else {
+            line.run = run_options(parsed, app);
+        }
+    } catch (const CLI::CallForHelp&) {
+        write_stdout_text(app.help());
+        line.command = Command::done;
+        line.exit_status = 0;
+    } catch (const CLI::CallForVersion&) {
+        write_stdout_text(std::string(PROGRAM_NAME) + " " + STORMSEWER_VERSION + "\n");
+        line.command = Command::done;
+        line.exit_status = 0;
+    } catch (const CLI::ParseError& error) {
+        console::write_stderr_line(std::string("stormsewer: ") + error.what());
+        write_usage();
+        line.command = Command::done;
+        line.exit_status = 2;
+    } catch (const UsageError& error) {
+        console::write_stderr_line("stormsewer: " + error.message);
+        write_usage();
+        line.command = Command::done;
+        line.exit_status = 2;
+    }
+    return line;
+}
+
+}  // namespace stormsewer
