@@ -41,6 +41,7 @@ command -v g++ > /dev/null || need+=(g++)
 command -v clang++ > /dev/null || need+=(clang)
 command -v tmux > /dev/null || need+=(tmux)
 [ -e /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake ] || need+=(libgtest-dev)
+[ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 if [ ${#need[@]} -gt 0 ]; then install_packages "${need[@]}"; fi
 if ! libfuzzer_links; then
   # The runtime of the installed clang's own version (libFuzzer, ASan, UBSan).
