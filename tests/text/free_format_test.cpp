@@ -1,7 +1,10 @@
 #include "text/free_format.h"
+#include "text/shortest_decimal.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -128,3 +131,23 @@ TEST(FreeFormatInt16, WritesSignPlaceDigitsAndOneBlank) {
 
 }  // namespace
 }  // namespace stormsewer
+
+namespace {
+
+// The shortest decimal reads back as the same single or double, bit for bit.
+TEST(ShortestDecimal, ReadsBackAsTheSameValue) {
+    const float singles[] = {0.85f, 0.1f, 1e-05f, 3.4028235e38f, 1.17549435e-38f, 1234567.9f,
+                             -2.25f, 0.0f, 12500.0f};
+    for (float value : singles) {
+        const std::string text = stormsewer::shortest_decimal(value);
+        float back = -1;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(value)) << text;
+    }
+    EXPECT_EQ(stormsewer::shortest_decimal(0.85f), "0.85");
+    EXPECT_EQ(stormsewer::shortest_decimal(0.3f), "0.3");
+    EXPECT_EQ(stormsewer::shortest_decimal(12345.0005 * 1.0), "12345.0005");
+    EXPECT_EQ(stormsewer::shortest_decimal(2.0f), "2");
+}
+
+}  // namespace
