@@ -18,22 +18,18 @@ float section_of(const LineDesign& design) {
     return static_cast<float>(static_cast<double>(design.d) * design.area_ratio * design.d);
 }
 
-void apply_conveyance_row(Channels& channels, StorageIteration& iteration,
-                          const DuctTable& table, const LineRecord& record,
-                          float total_surface_ha, float z_ratio, LineDesign& design,
-                          LineResult& result) {
-    const int row = nearest_row(table, CONVEYANCE_RATIO, z_ratio);
-    design.fill_ratio = table.at(row, FILL_RATIO);
-    apply_row_section(iteration, table, row, record, total_surface_ha, design, result);
-    pause(channels);
+void apply_conveyance_row(StorageIteration& iteration, const LineContext& line, float z_ratio,
+                          LineDesign& design) {
+    const int row = nearest_row(line.table, CONVEYANCE_RATIO, z_ratio);
+    design.fill_ratio = line.table.at(row, FILL_RATIO);
+    apply_row_section(iteration, line, row, design);
 }
 
-void apply_row_section(StorageIteration& iteration, const DuctTable& table, int row,
-                       const LineRecord& record, float total_surface_ha, LineDesign& design,
-                       LineResult& result) {
-    design.radius_ratio = table.at(row, RADIUS_RATIO);
-    design.area_ratio = table.at(row, AREA_RATIO);
-    apply_section(iteration, section_of(design), record.length_m, total_surface_ha, result);
+void apply_row_section(StorageIteration& iteration, const LineContext& line, int row,
+                       LineDesign& design) {
+    design.radius_ratio = line.table.at(row, RADIUS_RATIO);
+    design.area_ratio = line.table.at(row, AREA_RATIO);
+    apply_section(iteration, section_of(design), line.record.length_m, line.total_surface_ha);
 }
 
 void write_line_headings(Channels& channels, std::string_view report_title, float fixed_value,

@@ -8,9 +8,6 @@
 
 #include "design/line_design.h"
 #include "hydrology/storage_iteration.h"
-#include "input/duct_table.h"
-#include "input/line_storage.h"
-#include "input/system_parameters.h"
 #include "text/keyboard.h"
 
 namespace stormsewer {
@@ -27,16 +24,13 @@ ConveyanceTarget conveyance_target(float q, const LineDesign& design,
 float section_of(const LineDesign& design);
 
 // RH/D and A/D^2 of the row; its section goes to apply_section.
-void apply_row_section(StorageIteration& iteration, const DuctTable& table, int row,
-                       const LineRecord& record, float total_surface_ha, LineDesign& design,
-                       LineResult& result);
+void apply_row_section(StorageIteration& iteration, const LineContext& line, int row,
+                       LineDesign& design);
 
 // The row nearest to Z/D^(8/3) gives y/D, RH/D and A/D^2; its section goes
-// to apply_section, then the pause.
-void apply_conveyance_row(Channels& channels, StorageIteration& iteration,
-                          const DuctTable& table, const LineRecord& record,
-                          float total_surface_ha, float z_ratio, LineDesign& design,
-                          LineResult& result);
+// to apply_section.
+void apply_conveyance_row(StorageIteration& iteration, const LineContext& line, float z_ratio,
+                          LineDesign& design);
 
 // The headings of a line: on the console a blank line, the four heading
 // lines and a blank line; in the report a blank line, the title with the

@@ -1,22 +1,15 @@
 // The design values of the line being designed, shared by the three design
-// modes, and the constants of the hydraulics.
+// modes, the line's context, and the constants of the hydraulics.
 #pragma once
 
+#include <cstddef>
+
+#include "design/design_mode.h"
+#include "input/duct_table.h"
+#include "input/line_storage.h"
+#include "input/system_parameters.h"
+
 namespace stormsewer {
-
-// The reference variable chosen at the menu, compared exactly with 1, 2, 3.
-enum class DesignBranch { speed, shear_stress, slope };
-
-inline DesignBranch branch_of(float design_mode) {
-    if (design_mode == 2) return DesignBranch::shear_stress;
-    if (design_mode == 3) return DesignBranch::slope;
-    return DesignBranch::speed;  // 1, and every other value
-}
-
-// Only modes exactly 1, 2 or 3 make a line result.
-inline bool makes_line_result(float design_mode) {
-    return design_mode == 1 || design_mode == 2 || design_mode == 3;
-}
 
 inline constexpr float FLOW_FACTOR = 0.001f;          // l/s to m^3/s
 inline constexpr float SPECIFIC_WEIGHT = 9810.0f;     // of water, N/m^3
@@ -34,6 +27,17 @@ struct LineDesign {
     float fill_ratio = 0;  // y/D
     float radius_ratio = 0;  // RH/D of the latest row
     float area_ratio = 0;    // A/D^2 (speed mode: A'/D^2)
+};
+
+// What every step of one line reads and none changes: the line, the data of
+// the system, and the catchment figures of the line.
+struct LineContext {
+    std::size_t k = 0;  // the line's number, from 1
+    const LineRecord& record;
+    const DuctTable& table;
+    const SystemParameters& parameters;
+    float total_surface_ha = 0;  // S tot.
+    float kc = 0;
 };
 
 // How a section step of the shear-stress and slope modes ended.

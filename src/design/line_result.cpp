@@ -32,14 +32,14 @@ void write_items(TextChannel& report, const char* const (&items)[6]) {
 
 }  // namespace
 
-void complete_line_result(TextChannel& report, DesignBranch branch, const DuctTable& table,
-                          const SystemParameters& parameters, const LineRecord& record,
-                          float q, LineDesign& design, LineResult& result) {
+void complete_line_result(DesignMode mode, const LineContext& line, float q, LineDesign& design,
+                          LineResult& result) {
+    const DuctTable& table = line.table;
     const int row = row_of_fill(design.fill_ratio);
-    if (branch == DesignBranch::shear_stress) {
-        design.v = table_speed(table, row, parameters, design);
-    } else if (branch == DesignBranch::slope) {
-        design.v = table_speed(table, row, parameters, design);
+    if (mode == DesignMode::shear_stress) {
+        design.v = table_speed(table, row, line.parameters, design);
+    } else if (mode == DesignMode::slope) {
+        design.v = table_speed(table, row, line.parameters, design);
         design.tau = static_cast<float>(static_cast<double>(table.at(row, RADIUS_RATIO)) *
                                         SPECIFIC_WEIGHT * design.d * design.i);
     }
@@ -50,7 +50,6 @@ void complete_line_result(TextChannel& report, DesignBranch branch, const DuctTa
     result.flow_ls = q;
     result.slope = design.i;
     result.shear_stress = design.tau;
-    write_line_block(report, record, result);
 }
 
 void write_line_block(TextChannel& report, const LineRecord& record, const LineResult& result) {

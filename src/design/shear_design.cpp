@@ -21,27 +21,22 @@ constexpr std::initializer_list<const char*> SHEAR_HEADINGS = {
 
 }  // namespace
 
-void shear_line_start(Channels& channels, LineDesign& design) {
-    design.tau = ask_single(channels, SHEAR_PROMPT, true);
-    design.d = ask_single(channels, DIAMETER_PROMPT, true);
-    design.fill_ratio = INITIAL_FILL_RATIO;
-    write_line_headings(channels, "Line dimensioned by fixing the shear stress in ", design.tau,
+void write_shear_headings(Channels& channels, float tau) {
+    write_line_headings(channels, "Line dimensioned by fixing the shear stress in ", tau,
                         " N/m^2", SHEAR_HEADINGS);
 }
 
 SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteration,
-                                  const DuctTable& table, const SystemParameters& parameters,
-                                  const LineRecord& record, float total_surface_ha,
-                                  LineDesign& design, LineResult& result) {
+                                  const LineContext& line, LineDesign& design) {
     // The slope that gives TAU = 9810 RH i at the current filling.
     const float fill_used = design.fill_ratio;
-    design.radius_ratio = table.at(row_of_fill(fill_used), RADIUS_RATIO);
+    design.radius_ratio = line.table.at(row_of_fill(fill_used), RADIUS_RATIO);
     const auto rh = static_cast<float>(static_cast<double>(design.d) * design.radius_ratio);
     design.i = static_cast<float>(design.tau / (static_cast<double>(rh) * SPECIFIC_WEIGHT));
 
     // Z = Q / (KS i^(1/2)) and its ratio to D^(8/3), searched in the
     // conveyance column.
-    const ConveyanceTarget target = conveyance_target(iteration.q, design, parameters);
+    const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
     for (TextChannel* channel : {&channels.console, &channels.report}) {
         write_masked_row(*channel, SHEAR_ROW_MASK,
@@ -52,17 +47,14 @@ SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteratio
     }
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;
-    apply_conveyance_row(channels, iteration, table, record, total_surface_ha, target.z_ratio,
-                         design, result);
+    apply_conveyance_row(iteration, line, target.z_ratio, design);
     return SectionOutcome::section_applied;
 }
 
-void section_from_typed_fill(StorageIteration& iteration, const DuctTable& table,
-                             const LineRecord& record, float total_surface_ha,
-                             LineDesign& design, LineResult& result) {
+void section_from_typed_fill(StorageIteration& iteration, const LineContext& line,
+                             LineDesign& design) {
     // The typed y/D is kept as typed; its row gives the section.
-    apply_row_section(iteration, table, row_of_chosen_fill(design.fill_ratio), record,
-                      total_surface_ha, design, result);
+    apply_row_section(iteration, line, row_of_chosen_fill(design.fill_ratio), design);
 }
 
 }  // namespace stormsewer

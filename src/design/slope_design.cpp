@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "design/conveyance_search.h"
-#include "design/shear_design.h"
 #include "text/numeric_mask.h"
 
 namespace stormsewer {
@@ -25,20 +24,15 @@ constexpr std::initializer_list<const char*> SLOPE_HEADINGS = {
 
 }  // namespace
 
-void slope_line_start(Channels& channels, LineDesign& design) {
-    design.i = ask_single(channels, SLOPE_PROMPT, true);
-    design.d = ask_single(channels, DIAMETER_PROMPT, true);
-    design.fill_ratio = INITIAL_FILL_RATIO;
+void write_slope_headings(Channels& channels, float i) {
     // The report names no unit after the slope.
-    write_line_headings(channels, "Line dimensioned by fixing the slope of the line in ",
-                        design.i, "", SLOPE_HEADINGS);
+    write_line_headings(channels, "Line dimensioned by fixing the slope of the line in ", i, "",
+                        SLOPE_HEADINGS);
 }
 
 SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteration,
-                                  const DuctTable& table, const SystemParameters& parameters,
-                                  const LineRecord& record, float total_surface_ha,
-                                  LineDesign& design, LineResult& result) {
-    const ConveyanceTarget target = conveyance_target(iteration.q, design, parameters);
+                                  const LineContext& line, LineDesign& design) {
+    const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
     for (TextChannel* channel : {&channels.console, &channels.report}) {
         write_masked_row(*channel, SLOPE_ROW_MASK,
@@ -50,8 +44,7 @@ SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteratio
     }
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;
-    apply_conveyance_row(channels, iteration, table, record, total_surface_ha, target.z_ratio,
-                         design, result);
+    apply_conveyance_row(iteration, line, target.z_ratio, design);
     return SectionOutcome::section_applied;
 }
 

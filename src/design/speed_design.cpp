@@ -35,9 +35,7 @@ void write_diameter_row(TextChannel& channel, const char* mask,
 
 }  // namespace
 
-void speed_line_start(Channels& channels, LineDesign& design) {
-    design.v = ask_single(channels, SPEED_PROMPT, true);
-
+void write_speed_headings(Channels& channels, float v) {
     TextChannel& console = channels.console;
     write_text(console, " ", Separator::end);
     write_text(console, "     VO         U        Q       A'       VOP=A'L     D      y/D",
@@ -49,7 +47,7 @@ void speed_line_start(Channels& channels, LineDesign& design) {
     TextChannel& report = channels.report;
     write_text(report, " ", Separator::end);
     write_text(report, "Line dimensioned by fixing the speed in ", Separator::stay);
-    write_single(report, design.v, Separator::stay);
+    write_single(report, v, Separator::stay);
     write_text(report, " m/s", Separator::end);
     write_text(report, " ", Separator::end);
     write_text(report, "    VO", Separator::zone);
@@ -69,42 +67,43 @@ void speed_line_start(Channels& channels, LineDesign& design) {
 }
 
 void speed_section_step(Channels& channels, StorageIteration& iteration,
-                        const LineDesign& design, const LineRecord& record,
-                        float total_surface_ha, LineResult& result) {
+                        const LineContext& line, const LineDesign& design) {
     // A' = (Q / v) x 0.001: the section that carries Q at the fixed speed,
     // whatever the diameter.
     const double quotient = static_cast<double>(iteration.q) / design.v;
     const auto section = static_cast<float>(quotient * FLOW_FACTOR);
-    apply_section(iteration, section, record.length_m, total_surface_ha, result);
+    apply_section(iteration, section, line.record.length_m, line.total_surface_ha);
 
     write_iteration_row(channels.console, CONSOLE_ITERATION_MASK, iteration);
     write_iteration_row(channels.report, REPORT_ITERATION_MASK, iteration);
-    pause(channels);
 }
 
-void speed_diameter_lookup(Channels& channels, const StorageIteration& iteration,
-                           const DuctTable& table, const SystemParameters& parameters,
-                           LineDesign& design) {
-    while (true) {
-        const double square = static_cast<double>(design.d) * design.d;
-        design.area_ratio = static_cast<float>(iteration.section_m2 / square);
-        const int row = nearest_row(table, AREA_RATIO, design.area_ratio);
-        design.fill_ratio = table.at(row, FILL_RATIO);
-        design.radius_ratio = table.at(row, RADIUS_RATIO);
+SpeedRow speed_row(float section_m2, const DuctTable& table, float d) {
+    SpeedRow found;
+    const double square = static_cast<double>(d) * d;
+    found.area_ratio = static_cast<float>(section_m2 / square);
+    found.row = nearest_row(table, AREA_RATIO, found.area_ratio);
+    return found;
+}
 
-        write_diameter_row(channels.console, CONSOLE_DIAMETER_MASK, iteration, design);
-        write_diameter_row(channels.report, REPORT_DIAMETER_MASK, iteration, design);
+SpeedLookupOutcome speed_diameter_lookup(Channels& channels, const StorageIteration& iteration,
+                                         const LineContext& line, LineDesign& design) {
+    const SpeedRow found = speed_row(iteration.section_m2, line.table, design.d);
+    design.area_ratio = found.area_ratio;
+    design.fill_ratio = line.table.at(found.row, FILL_RATIO);
+    design.radius_ratio = line.table.at(found.row, RADIUS_RATIO);
 
-        if (!(design.fill_ratio > MAX_SPEED_FILL_RATIO)) break;
-        design.d = ask_single(channels, SPEED_DIAMETER_AGAIN_PROMPT, true);
-    }
+    write_diameter_row(channels.console, CONSOLE_DIAMETER_MASK, iteration, design);
+    write_diameter_row(channels.report, REPORT_DIAMETER_MASK, iteration, design);
+    if (design.fill_ratio > MAX_SPEED_FILL_RATIO) return SpeedLookupOutcome::fill_too_high;
 
     // Gauckler-Strickler: v = KS RH^(2/3) i^(1/2), solved for i.
     const double rh = static_cast<double>(design.d) * design.radius_ratio;
-    const double conveyance = parameters.ks * std::pow(rh, TWO_THIRDS);
+    const double conveyance = line.parameters.ks * std::pow(rh, TWO_THIRDS);
     design.i = static_cast<float>(std::pow(design.v / conveyance, 2.0));
     design.tau = static_cast<float>(static_cast<double>(design.radius_ratio) * SPECIFIC_WEIGHT *
                                     design.d * design.i);
+    return SpeedLookupOutcome::accepted;
 }
 
 }  // namespace stormsewer

@@ -1,34 +1,33 @@
 // Design at fixed speed: the section A' = Q / v, then the filling of the
-// diameter the user types, refused above y/D 0.9.
+// diameter the user chooses, refused above y/D 0.9.
 #pragma once
 
 #include "design/line_design.h"
 #include "hydrology/storage_iteration.h"
-#include "input/duct_table.h"
-#include "input/line_storage.h"
-#include "input/system_parameters.h"
 #include "text/keyboard.h"
 
 namespace stormsewer {
 
-inline constexpr const char* SPEED_PROMPT = "Fix speed [m/s] = ";
-inline constexpr const char* SPEED_DIAMETER_PROMPT =
-    "                                       Choose D[m]=";
-inline constexpr const char* SPEED_DIAMETER_AGAIN_PROMPT =
-    "                    y/D>0.85, Choose again D[m]=";
+// The column headings of a line designed at the speed v, on console and
+// report.
+void write_speed_headings(Channels& channels, float v);
 
-// Asks v and writes the column headings on console and report.
-void speed_line_start(Channels& channels, LineDesign& design);
-
-// A' from the iteration's Q, apply_section, the iteration row, the pause.
+// A' from the iteration's Q, apply_section, the iteration row.
 void speed_section_step(Channels& channels, StorageIteration& iteration,
-                        const LineDesign& design, const LineRecord& record,
-                        float total_surface_ha, LineResult& result);
+                        const LineContext& line, const LineDesign& design);
 
-// The lookup for the typed D, its row, the re-prompt while y/D > 0.9, then
-// i and TAU of the accepted diameter.
-void speed_diameter_lookup(Channels& channels, const StorageIteration& iteration,
-                           const DuctTable& table, const SystemParameters& parameters,
-                           LineDesign& design);
+// The row of the duct table whose A/D^2 is nearest to A'/D^2 for a diameter D.
+struct SpeedRow {
+    float area_ratio = 0;  // A'/D^2
+    int row = 0;
+};
+SpeedRow speed_row(float section_m2, const DuctTable& table, float d);
+
+enum class SpeedLookupOutcome { accepted, fill_too_high };
+
+// The lookup for the chosen D and its row; a y/D above 0.9 is refused,
+// otherwise i and TAU of the accepted diameter follow.
+SpeedLookupOutcome speed_diameter_lookup(Channels& channels, const StorageIteration& iteration,
+                                         const LineContext& line, LineDesign& design);
 
 }  // namespace stormsewer

@@ -1,5 +1,8 @@
 #include "driver/line_dialog.h"
 
+#include <cmath>
+#include <string>
+
 #include "design/line_result.h"
 #include "design/shear_design.h"
 #include "design/slope_design.h"
@@ -8,6 +11,8 @@
 namespace stormsewer {
 
 namespace {
+
+constexpr std::string_view FIXED_VALUE_REFUSED = "The value must be a positive number";
 
 // The line shown for confirmation, on the console only.
 void write_line_confirmation(TextChannel& console, const LineRecord& record,
@@ -22,82 +27,129 @@ void write_line_confirmation(TextChannel& console, const LineRecord& record,
     write_single(console, q, Separator::end);
 }
 
+Question fixed_value_question(DesignMode mode) {
+    switch (mode) {
+        case DesignMode::speed: return Question::fixed_speed;
+        case DesignMode::shear_stress: return Question::fixed_shear_stress;
+        case DesignMode::slope: return Question::fixed_slope;
+    }
+    return Question::fixed_speed;
+}
+
+// The questions of one line, put to the answer source.
+class LineQuestions {
+public:
+    LineQuestions(AnswerSource& answers, const LineRecord& record)
+        : answers_(answers), record_(record) {}
+
+    float ask(Question question) {
+        const std::optional<float> value = answers_.answer(question);
+        if (!value) throw InputEnded{};
+        return *value;
+    }
+
+    // Whatever is answered is discarded; an ended input is an empty answer.
+    void pause() { answers_.answer(Question::pause); }
+
+    float ask_fixed_value(Question question) {
+        while (true) {
+            const float value = ask(question);
+            if (is_valid_fixed_value(value)) return value;
+            answers_.refuse({FIXED_VALUE_REFUSED, "the fixed value of line " + record_.label +
+                                                      " must be a positive number"});
+        }
+    }
+
+private:
+    AnswerSource& answers_;
+    const LineRecord& record_;
+};
+
 }  // namespace
 
-void design_line(RunState& run, std::size_t k) {
+bool is_valid_fixed_value(float value) { return std::isfinite(value) && value > 0; }
+
+void design_line(RunState& run, std::size_t k, AnswerSource& answers) {
     Channels& channels = run.channels;
     const LineRecord& record = run.lines.record(k);
-    LineResult& result = run.lines.result(k);
     StorageIteration& iteration = run.iteration;
     LineDesign& design = run.design;
-    const DesignBranch branch = branch_of(run.design_mode);
+    const DesignMode mode = run.design_mode;
+    LineQuestions questions(answers, record);
 
-    // A section step of the shear-stress or slope mode.
+    const float total_surface_ha = accumulate_catchment(run.lines, k, run.catchment);
+    run.catchment.kc = rainfall_coefficient(run.parameters, run.catchment.phi_tot);
+    const LineContext line{k, record, run.duct_table, run.parameters, total_surface_ha,
+                           run.catchment.kc};
+
     auto shear_slope_step = [&] {
-        return branch == DesignBranch::shear_stress
-                   ? shear_section_step(channels, iteration, run.duct_table, run.parameters,
-                                        record, result.total_surface_ha, design, result)
-                   : slope_section_step(channels, iteration, run.duct_table, run.parameters,
-                                        record, result.total_surface_ha, design, result);
-    };
-    auto typed_fill_section = [&] {
-        section_from_typed_fill(iteration, run.duct_table, record, result.total_surface_ha,
-                                design, result);
+        return mode == DesignMode::shear_stress
+                   ? shear_section_step(channels, iteration, line, design)
+                   : slope_section_step(channels, iteration, line, design);
     };
 
     LineState state = LineState::Catchment;
     while (true) {
         switch (state) {
             case LineState::Catchment:
-                accumulate_catchment(run.lines, k, run.catchment, result);
-                run.catchment.kc = rainfall_coefficient(run.parameters, run.catchment.phi_tot);
-                write_catchment_block(channels, record, result, run.catchment);
+                write_catchment_block(channels, record, total_surface_ha, run.catchment);
+                questions.pause();
                 state = LineState::FixedValue;
                 break;
 
-            case LineState::FixedValue:
-                if (branch == DesignBranch::speed) speed_line_start(channels, design);
-                if (branch == DesignBranch::shear_stress) shear_line_start(channels, design);
-                if (branch == DesignBranch::slope) slope_line_start(channels, design);
+            case LineState::FixedValue: {
+                const float fixed = questions.ask_fixed_value(fixed_value_question(mode));
+                if (mode == DesignMode::speed) {
+                    design.v = fixed;
+                    write_speed_headings(channels, design.v);
+                } else {
+                    if (mode == DesignMode::shear_stress) design.tau = fixed;
+                    if (mode == DesignMode::slope) design.i = fixed;
+                    design.d = questions.ask(Question::first_diameter);
+                    design.fill_ratio = INITIAL_FILL_RATIO;
+                    if (mode == DesignMode::shear_stress) write_shear_headings(channels, design.tau);
+                    if (mode == DesignMode::slope) write_slope_headings(channels, design.i);
+                }
                 state = LineState::Iterating;
                 break;
+            }
 
             case LineState::Iterating:
                 start_storage_iteration(iteration, run.parameters, record, k, run.catchment,
-                                        result.total_surface_ha);
-                if (branch == DesignBranch::speed) {
+                                        total_surface_ha);
+                if (mode == DesignMode::speed) {
                     // At most 20 iterations, ended with no message either way.
                     do {
-                        begin_iteration(iteration, run.parameters, run.catchment.kc,
-                                        result.total_surface_ha);
-                        speed_section_step(channels, iteration, design, record,
-                                           result.total_surface_ha, result);
+                        begin_iteration(iteration, run.parameters, line.kc, total_surface_ha);
+                        speed_section_step(channels, iteration, line, design);
+                        questions.pause();
                     } while (!has_converged(iteration, run.parameters.tolerance) &&
                              iteration.counter != ITERATION_LIMIT);
                     state = LineState::SpeedDiameter;
                 } else {
-                    begin_iteration(iteration, run.parameters, run.catchment.kc,
-                                    result.total_surface_ha);
+                    begin_iteration(iteration, run.parameters, line.kc, total_surface_ha);
                     state = LineState::ShearSlopeStep;
                 }
                 break;
 
             case LineState::ShearSlopeStep:
-                state = shear_slope_step() == SectionOutcome::fill_too_high
-                            ? LineState::FillTooHigh
-                            : LineState::LimitTest;
+                if (shear_slope_step() == SectionOutcome::fill_too_high) {
+                    state = LineState::FillTooHigh;
+                } else {
+                    questions.pause();
+                    state = LineState::LimitTest;
+                }
                 break;
 
             case LineState::FillTooHigh:
-                state = ask_single(channels, FILL_TOO_HIGH_PROMPT, false) == 1
-                            ? LineState::ChangeDiameter
-                            : LineState::ChosenFill;
+                state = questions.ask(Question::fill_too_high) == 1 ? LineState::ChangeDiameter
+                                                                     : LineState::ChosenFill;
                 break;
 
             case LineState::ChosenFill:
-                design.fill_ratio = ask_single(channels, CHOSEN_FILL_PROMPT, false);
-                typed_fill_section();
-                pause(channels);
+                design.fill_ratio = questions.ask(Question::chosen_fill);
+                section_from_typed_fill(iteration, line, design);
+                questions.pause();
                 state = LineState::LimitTest;
                 break;
 
@@ -110,56 +162,60 @@ void design_line(RunState& run, std::size_t k) {
                     state = LineState::LineConfirm;
                 } else {
                     iteration.counter += 1;
-                    begin_iteration(iteration, run.parameters, run.catchment.kc,
-                                    result.total_surface_ha);
+                    begin_iteration(iteration, run.parameters, line.kc, total_surface_ha);
                     state = LineState::ShearSlopeStep;
                 }
                 break;
 
             case LineState::NotConverging:
-                design.fill_ratio = ask_single(channels, NOT_CONVERGING_PROMPT, false);
-                typed_fill_section();
+                design.fill_ratio = questions.ask(Question::not_converging);
+                section_from_typed_fill(iteration, line, design);
                 state = LineState::LineConfirm;
                 break;
 
             case LineState::SpeedDiameter:
-                design.d = ask_single(channels, SPEED_DIAMETER_PROMPT, true);
+                design.d = questions.ask(Question::speed_diameter);
                 state = LineState::SpeedLookup;
                 break;
 
             case LineState::SpeedLookup:
-                speed_diameter_lookup(channels, iteration, run.duct_table, run.parameters,
-                                      design);
-                state = LineState::LineConfirm;
+                state = speed_diameter_lookup(channels, iteration, line, design) ==
+                                SpeedLookupOutcome::fill_too_high
+                            ? LineState::DiameterAgain
+                            : LineState::LineConfirm;
+                break;
+
+            case LineState::DiameterAgain:
+                design.d = questions.ask(Question::diameter_again);
+                state = LineState::SpeedLookup;
                 break;
 
             case LineState::LineConfirm:
                 write_line_confirmation(channels.console, record, design, iteration.q);
-                state = ask_single(channels, CONFIRM_PROMPT, true) == 1
-                            ? LineState::LineDone
-                            : LineState::ChangeDiameter;
+                state = questions.ask(Question::confirmation) == 1 ? LineState::LineDone
+                                                                   : LineState::ChangeDiameter;
                 break;
 
             case LineState::ChangeDiameter:
-                // A mode other than 1, 2 or 3 goes back to the diameter prompt
-                // of the speed dialog, as mode 1 does.
-                if (branch == DesignBranch::speed) {
+                if (mode == DesignMode::speed) {
                     state = LineState::SpeedDiameter;
                     break;
                 }
-                design.d = ask_single(channels, DIAMETER_PROMPT, true);
-                if (branch == DesignBranch::shear_stress) design.fill_ratio = INITIAL_FILL_RATIO;
-                if (branch == DesignBranch::slope) iteration.counter = 0;
+                design.d = questions.ask(Question::change_of_diameter);
+                if (mode == DesignMode::shear_stress) design.fill_ratio = INITIAL_FILL_RATIO;
+                if (mode == DesignMode::slope) iteration.counter = 0;
                 state = LineState::ShearSlopeStep;
                 break;
 
-            case LineState::LineDone:
-                pause(channels);
-                if (makes_line_result(run.design_mode)) {
-                    complete_line_result(channels.report, branch, run.duct_table,
-                                         run.parameters, record, iteration.q, design, result);
-                }
+            case LineState::LineDone: {
+                questions.pause();
+                LineResult& result = run.lines.result(k);
+                result.total_surface_ha = total_surface_ha;
+                result.pipe_volume_m3 = iteration.working_vop;
+                complete_line_result(mode, line, iteration.q, design, result);
+                write_line_block(channels.report, record, result);
                 return;
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "driver/answer_source.h"
 #include "driver/run_state.h"
 
 namespace stormsewer {
@@ -18,15 +19,17 @@ enum class LineState {
     NotConverging,
     SpeedDiameter,
     SpeedLookup,
+    DiameterAgain,
     LineConfirm,
     ChangeDiameter,
     LineDone,
 };
 
-inline constexpr const char* CONFIRM_PROMPT =
-    "Do you want to continue(1) or change the diameter(0)";
+// Designs line k (the heading is already written), every question put to
+// the answer source. Throws InputEnded when no answer is left for a question.
+void design_line(RunState& run, std::size_t k, AnswerSource& answers);
 
-// Designs line k (the heading is already written).
-void design_line(RunState& run, std::size_t k);
+// The fixed value of a line (v, TAU or i) must be a positive finite number.
+bool is_valid_fixed_value(float value);
 
 }  // namespace stormsewer

@@ -1,8 +1,10 @@
 #include "driver/run_sequence.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "driver/automatic_answers.h"
 #include "driver/line_dialog.h"
 #include "input/line_records.h"
 #include "report/banner.h"
@@ -23,10 +25,19 @@ constexpr const char* MENU_LINES[] = {
     " ",
 };
 
+constexpr std::string_view MENU_ANSWER_REFUSED = "   The answer must be 1, 2 or 3";
+
+// The answers kept so far go to their file, which is closed.
+void close_answers_file(RunState& run) {
+    write_kept_answers(run.answers_record);
+    close_channel(run.answers_record.file);
+}
+
 // Stops the run: what was written stays written, nothing more is made.
 int stop(RunState& run, const std::string& message) {
     flush_channel(run.channels.console);
     close_channel(run.channels.report);
+    close_answers_file(run);
     close_channel(run.system_file);
     console::write_stderr_line("stormsewer: " + message);
     return 1;
@@ -49,7 +60,21 @@ void write_line_heading(Channels& channels, const LineRecord& record) {
     write_text(channels.report, record.label, Separator::end);
 }
 
-int run_steps(RunState& run) {
+// The menu answer is the design mode: 1, 2 or 3, asked again at a terminal.
+DesignMode ask_design_mode(AnswerSource& answers) {
+    while (true) {
+        const std::optional<float> answer = answers.answer(Question::menu);
+        if (!answer) throw InputEnded{};
+        if (*answer == 1) return DesignMode::speed;
+        if (*answer == 2) return DesignMode::shear_stress;
+        if (*answer == 3) return DesignMode::slope;
+        answers.refuse({MENU_ANSWER_REFUSED, "the answer to the menu must be 1, 2 or 3"});
+    }
+}
+
+void pause(AnswerSource& answers) { answers.answer(Question::pause); }
+
+int run_steps(RunState& run, AnswerSource& answers) {
     Channels& channels = run.channels;
     TextChannel& console = channels.console;
 
@@ -67,7 +92,7 @@ int run_steps(RunState& run) {
                              ": the number of lines to design must be a whole number of at "
                              "least 1");
     }
-    pause(channels);
+    pause(answers);
 
     derive_parameters(run.parameters, console);
     if (!read_duct_table(run.duct_table, channels.input)) {
@@ -90,29 +115,51 @@ int run_steps(RunState& run) {
         return stop(run, "cannot create the report " + run.report_file_name);
     }
     write_report_header(channels.report, run.parameters, run.lines);
-    pause(channels);
+    if (run.answers_record.active) {
+        const std::string name = answers_name(run.lines);
+        if (!open_answers_file(run.answers_record, name)) {
+            return stop(run, "cannot create the answers file " + name);
+        }
+    }
+    pause(answers);
 
     write_menu(console);
-    run.design_mode = ask_single(channels, MENU_PROMPT, true);
+    run.design_mode = ask_design_mode(answers);
 
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
+        run.current_line = k;
         write_line_heading(channels, run.lines.record(k));
-        design_line(run, k);
+        design_line(run, k, answers);
         add_pipe_volume(run.catchment, run.lines.result(k).pipe_volume_m3);
     }
 
     const bool copied = write_final_summary(channels, run.lines, run.catchment.phi_tot,
                                             run.report_file_name, run.copy_file_name);
-    pause(channels);
+    pause(answers);
     flush_channel(console);
+    close_answers_file(run);
     return copied ? 0 : 1;
 }
 
 }  // namespace
 
 int run_program(RunState& run) {
+    KeyboardAnswers keyboard(run.channels);
+    std::unique_ptr<AutomaticAnswers> automatic;
+    AnswerSource* source = &keyboard;
+    if (run.options.automatic) {
+        automatic = std::make_unique<AutomaticAnswers>(run, *run.options.automatic);
+        source = automatic.get();
+    }
+    run.answers_record.active = run.options.record;
+    RecordedAnswers recorded(*source, run.answers_record);
+    AnswerSource& answers = run.options.record ? recorded : *source;
+    run.channels.keyboard.before_wait = [&run] { write_kept_answers(run.answers_record); };
+
     try {
-        return run_steps(run);
+        return run_steps(run, answers);
+    } catch (const RunStopped& stopped) {
+        return stop(run, stopped.message);
     } catch (const InputEnded&) {
         std::string message = "the input ended before the design was complete";
         if (run.channels.report.is_open()) {

@@ -6,8 +6,6 @@
 
 namespace stormsewer {
 
-inline constexpr const char* MENU_PROMPT = "   Choose [1,2 or 3]";
-
 // Runs the whole program on the given channels; returns the exit status:
 // 0 after a complete design, 1 when the run had to stop or the copy failed.
 int run_program(RunState& run);

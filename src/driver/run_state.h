@@ -5,6 +5,7 @@
 #include <string>
 
 #include "design/line_design.h"
+#include "driver/answers_record.h"
 #include "driver/command_line.h"
 #include "hydrology/catchment.h"
 #include "hydrology/storage_iteration.h"
@@ -23,12 +24,14 @@ struct RunState {
     SystemParameters parameters;
     DuctTable duct_table;
     LineStorage lines;
-    float design_mode = 0;
+    DesignMode design_mode = DesignMode::speed;  // set once, at the menu
+    std::size_t current_line = 0;                // k of the line being designed
     Catchment catchment;
     StorageIteration iteration;
     LineDesign design;
     std::string report_file_name;
     std::string copy_file_name;
+    AnswersRecord answers_record;
 };
 
 }  // namespace stormsewer

@@ -41,8 +41,7 @@ void write_headings(TextChannel& channel, const CatchmentHeadings& headings) {
 
 }  // namespace
 
-void accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& catchment,
-                          LineResult& result) {
+float accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& catchment) {
     const LineRecord& record = storage.record(k);
     CatchmentSums& sums = catchment.sums;
 
@@ -63,18 +62,17 @@ void accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& 
     sums.all_weighted = add_to_sum(sums.all_weighted, weighted);
 
     if (record.kind == EXT) {
-        result.total_surface_ha = record.surface_ha;
         catchment.phi_tot = record.phi;  // its own PHI as read, not re-derived
-        return;
+        return record.surface_ha;
     }
     // Before the first EXT line the branch sums have run from line 1, so an
     // INT line there gathers from line 1.
     const bool in_branch = record.kind == INT;
     const float total_surface = in_branch ? sums.branch_surface : sums.all_surface;
     const float weighted_sum = in_branch ? sums.branch_weighted : sums.all_weighted;
-    result.total_surface_ha = total_surface;
     catchment.phi_tot =
         static_cast<float>(static_cast<double>(weighted_sum) / static_cast<double>(total_surface));
+    return total_surface;
 }
 
 float rainfall_coefficient(const SystemParameters& parameters, float phi_tot) {
@@ -87,12 +85,12 @@ float rainfall_coefficient(const SystemParameters& parameters, float phi_tot) {
 }
 
 void write_catchment_block(Channels& channels, const LineRecord& record,
-                           const LineResult& result, const Catchment& catchment) {
+                           float total_surface_ha, const Catchment& catchment) {
     TextChannel& console = channels.console;
     write_headings(console, CONSOLE_HEADINGS);
     write_single(console, record.length_m, Separator::zone);
     write_single(console, record.surface_ha, Separator::zone);
-    write_single(console, result.total_surface_ha, Separator::zone);
+    write_single(console, total_surface_ha, Separator::zone);
     write_text(console, " ", Separator::stay);
     write_single(console, catchment.phi_tot, Separator::zone);
     write_text(console, "   ", Separator::stay);
@@ -102,10 +100,8 @@ void write_catchment_block(Channels& channels, const LineRecord& record,
     write_headings(report, REPORT_HEADINGS);
     write_masked_row(report, CATCHMENT_ROW_MASK,
                      {single_value(record.length_m), single_value(record.surface_ha),
-                      single_value(result.total_surface_ha), single_value(catchment.phi_tot),
+                      single_value(total_surface_ha), single_value(catchment.phi_tot),
                       single_value(catchment.kc)});
-
-    pause(channels);
 }
 
 void add_pipe_volume(Catchment& catchment, double pipe_volume_m3) {

@@ -30,17 +30,17 @@ struct Catchment {
     CatchmentSums sums;
 };
 
-// Updates the branch start and the sums with line k, stores S tot. of line k
-// and sets PHI tot. Lines are accumulated once each, in order k = 1, 2, ...
-void accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& catchment,
-                          LineResult& result);
+// Updates the branch start and the sums with line k, sets PHI tot. and
+// returns S tot. of line k. Lines are accumulated once each, in order
+// k = 1, 2, ...
+float accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& catchment);
 
 // Kc from PHI tot., a, n' and eps.
 float rainfall_coefficient(const SystemParameters& parameters, float phi_tot);
 
-// The catchment block on console and report, then the pause.
+// The catchment block of a line on console and report.
 void write_catchment_block(Channels& channels, const LineRecord& record,
-                           const LineResult& result, const Catchment& catchment);
+                           float total_surface_ha, const Catchment& catchment);
 
 // Adds the final VOP of line k (just designed) to the pipe-volume sums.
 void add_pipe_volume(Catchment& catchment, double pipe_volume_m3);

@@ -44,13 +44,12 @@ void begin_iteration(StorageIteration& iteration, const SystemParameters& parame
 }
 
 void apply_section(StorageIteration& iteration, float section_m2, float length_m,
-                   float total_surface_ha, LineResult& result) {
+                   float total_surface_ha) {
     iteration.section_m2 = section_m2;
     // The product of two singles is exact in double.
     iteration.working_vop = static_cast<double>(length_m) * section_m2;
     iteration.vo = static_cast<float>(iteration.working_vop / total_surface_ha +
                                       static_cast<double>(iteration.base_vo));
-    result.pipe_volume_m3 = iteration.working_vop;
 }
 
 bool has_converged(const StorageIteration& iteration, double tolerance) {

@@ -35,9 +35,10 @@ void start_storage_iteration(StorageIteration& iteration, const SystemParameters
 void begin_iteration(StorageIteration& iteration, const SystemParameters& parameters, float kc,
                      float total_surface_ha);
 
-// VOP = L x A, the new VO, and the line's stored VOP.
+// VOP = L x A and the new VO. The line's VOP is the working VOP of its
+// last section step.
 void apply_section(StorageIteration& iteration, float section_m2, float length_m,
-                   float total_surface_ha, LineResult& result);
+                   float total_surface_ha);
 
 // |VOP - previous VOP| <= MIN, or that difference is not a number.
 bool has_converged(const StorageIteration& iteration, double tolerance);

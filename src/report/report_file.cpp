@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view REPORT_PREFIX = "line_from_";
 constexpr std::string_view COPY_PREFIX = "input_system_from_";
+constexpr std::string_view ANSWERS_PREFIX = "answers_from_";
 constexpr std::string_view NAME_JOINT = "_to_";
 constexpr std::string_view REPORT_SUFFIX = ".txt";
 constexpr std::string_view COPY_SUFFIX = ".dat";
@@ -104,6 +105,10 @@ std::string report_name(const LineStorage& storage) {
 
 std::string copy_name(const LineStorage& storage) {
     return name_from_labels(storage, COPY_PREFIX, COPY_SUFFIX);
+}
+
+std::string answers_name(const LineStorage& storage) {
+    return name_from_labels(storage, ANSWERS_PREFIX, REPORT_SUFFIX);
 }
 
 void open_report(TextChannel& report, const std::string& name) { open_output(report, name); }

@@ -18,6 +18,8 @@ std::string file_name_label(std::string_view label);
 // "input_system_from_<label 1>_to_<label N>.dat", labels made safe.
 std::string report_name(const LineStorage& storage);
 std::string copy_name(const LineStorage& storage);
+// "answers_from_<label 1>_to_<label N>.txt", the answers of a recorded run.
+std::string answers_name(const LineStorage& storage);
 
 // Creates (or empties) the report; the channel stays not open on failure.
 void open_report(TextChannel& report, const std::string& name);

@@ -52,6 +52,7 @@ bool ask(Channels& channels, std::string_view prompt, bool with_question_mark) {
     flush_channel(channels.report);
 
     Keyboard& keyboard = channels.keyboard;
+    if (keyboard.before_wait) keyboard.before_wait();
     if (!keyboard.interactive) {
         flush_channel(channels.console);
         // Whether the input has ended shows only when the answer's field is

@@ -21,6 +21,9 @@ struct Keyboard {
     InputChannel piped;
     // At a terminal: one typed line, nullopt once the input has ended.
     std::function<std::optional<std::string>()> read_line;
+    // Called whenever a question is about to wait for its answer, after the
+    // channels are flushed: what else the run keeps goes to disk too.
+    std::function<void()> before_wait;
 };
 
 // Everything the text layer writes through and reads from during a run.

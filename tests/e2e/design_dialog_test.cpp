@@ -160,11 +160,6 @@ const std::vector<DialogCase> DIALOG_CASES = {
              EXPECT_EQ(fields_of(rows[10])[field], fields_of(rows[11])[field]);
          }
      }},
-    {"OtherModeRunsTheSpeedDialogWithoutResults", SystemFile{}, "\n\n4\n\n1\n\n1\n0\n1\n1\n\n\n",
-     [](const ProgramRun& run) {
-         EXPECT_EQ(rows_of(run.console, SPEED_CONSOLE_DIAMETER_ROW).size(), 2u);
-         EXPECT_EQ(report_of(run).find("For line from "), std::string::npos);
-     }},
 };
 
 class DesignDialog : public ::testing::TestWithParam<DialogCase> {};

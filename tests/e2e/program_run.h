@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -64,10 +65,10 @@ inline std::filesystem::path scratch_folder(const std::string& scenario) {
 
 inline ProgramRun run_program(const std::string& scenario,
                               const std::map<std::string, std::string>& files,
-                              const std::string& answers, bool keep_folder = false) {
+                              const std::string& answers,
+                              const std::vector<std::string>& arguments = {}) {
     ProgramRun run;
     run.folder = scratch_folder(scenario);
-    (void)keep_folder;
     for (const auto& [name, bytes] : files) {
         if (bytes == FOLDER) {
             std::filesystem::create_directories(run.folder / name);
@@ -79,8 +80,9 @@ inline ProgramRun run_program(const std::string& scenario,
     const char* binary = std::getenv("STORMSEWER_BINARY");  // another build to test
     std::ostringstream command;
     command << "cd '" << run.folder.string() << "' && timeout 60 '"
-            << (binary ? binary : STORMSEWER_BINARY_PATH)
-            << "' < run.answers > run.stdout 2> run.stderr";
+            << (binary ? binary : STORMSEWER_BINARY_PATH) << "'";
+    for (const auto& argument : arguments) command << " '" << argument << "'";
+    command << " < run.answers > run.stdout 2> run.stderr";
     const int status = std::system(command.str().c_str());
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.console = read_file(run.folder / "run.stdout");

@@ -70,22 +70,6 @@ TEST(FinalSummary, WeightedMeansAndTotalsOnBothChannels) {
     EXPECT_EQ(run.file("input_system_from_A1_to_A2.dat"), system.text());
 }
 
-TEST(FinalSummary, ModeWithoutResultsLeavesZerosAndTheLengths) {
-    const auto run = run_program("summary_mode_four",
-                                 {{"input_system.dat", two_line_system().text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 "\n\n4\n\n1\n\n1\n1\n\n\n2\n\n1\n1\n\n\n");
-    ASSERT_EQ(run.exit_status, 0) << run.errors;
-    const std::string report = run.file("line_from_A1_to_A2.txt");
-    EXPECT_EQ(report.find("For line from "), std::string::npos);
-    EXPECT_NE(report.find("    A1    100.00    10000.00  0.000    0.00   0.000   0.00  0.00000  0.000\r\n"),
-              std::string::npos);
-    EXPECT_NE(report.find(totals_line("Weighted mean of speed              [m/s] ", "      0.000")),
-              std::string::npos);
-    EXPECT_NE(report.find(totals_line("Total length of the line is          [m]  ", "    400.00")),
-              std::string::npos);
-}
-
 TEST(FinalSummary, LargeFlowOverflowsItsFieldAndShiftsTheRow) {
     SystemFile system;
     system.lines = {{"A1", "200000", "100", "0.5", "0"}};  // 20 ha: well over 1000 l/s

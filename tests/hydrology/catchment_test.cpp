@@ -39,7 +39,7 @@ Catchment accumulate_all(LineStorage& storage, std::vector<float>* phi_tots = nu
                          std::vector<std::size_t>* branch_starts = nullptr) {
     Catchment catchment;
     for (std::size_t k = 1; k <= storage.size(); ++k) {
-        accumulate_catchment(storage, k, catchment, storage.result(k));
+        storage.result(k).total_surface_ha = accumulate_catchment(storage, k, catchment);
         if (phi_tots != nullptr) phi_tots->push_back(catchment.phi_tot);
         if (branch_starts != nullptr) branch_starts->push_back(catchment.branch_start);
     }
@@ -152,7 +152,7 @@ TEST(Catchment, PipeVolumeSumsRestartAtEachExtLine) {
     Catchment catchment;
     const double volumes[] = {100, 200, 400};
     for (std::size_t k = 1; k <= storage.size(); ++k) {
-        accumulate_catchment(storage, k, catchment, storage.result(k));
+        storage.result(k).total_surface_ha = accumulate_catchment(storage, k, catchment);
         if (k == 3) {
             EXPECT_EQ(catchment.sums.branch_pipe_volume, 0.0f);
             EXPECT_EQ(catchment.sums.all_pipe_volume, 300.0f);
@@ -208,11 +208,10 @@ TEST(RainfallCoefficient, NotANumberPhiCarriesIntoKc) {
     EXPECT_TRUE(std::isnan(rainfall_coefficient(parameters, std::nanf(""))));
 }
 
-TEST(CatchmentBlock, ConsoleAndReportRowsThenThePause) {
+TEST(CatchmentBlock, ConsoleAndReportRows) {
     Channels channels;
     channels.console = memory_channel(80);
     channels.report = memory_channel();
-    channels.keyboard = typed_keyboard({""});
 
     LineRecord record;
     record.label = "A1";
@@ -224,7 +223,7 @@ TEST(CatchmentBlock, ConsoleAndReportRowsThenThePause) {
     catchment.phi_tot = 0.5f;
     catchment.kc = 150.5f;
 
-    write_catchment_block(channels, record, result, catchment);
+    write_catchment_block(channels, record, result.total_surface_ha, catchment);
 
     const std::string console_expected =
         "  L" + blanks(11) + "S aff." + blanks(8) + "S tot." + blanks(8) + "PHI tot." +
@@ -233,8 +232,7 @@ TEST(CatchmentBlock, ConsoleAndReportRowsThenThePause) {
         "    -\r\n" +
         // " 0.5" starts at position 44, after the blank written with stay.
         " 120" + blanks(10) + " 1.5" + blanks(10) + " 2.25" + blanks(9) + " " + " 0.5" +
-        blanks(9) + "   " + " 150.5\r\n" +
-        "? \r\n";
+        blanks(9) + "   " + " 150.5\r\n";
     EXPECT_EQ(channels.console.pending, console_expected);
 
     const std::string report_expected =
@@ -255,8 +253,6 @@ TEST(CatchmentBlock, WidePhiTotEndsTheConsoleLineBeforeKc) {
     Channels channels;
     channels.console = memory_channel(80);
     channels.report = memory_channel();
-    channels.keyboard = typed_keyboard({""});
-
     LineRecord record;
     record.length_m = 1;
     record.surface_ha = 1;
@@ -266,11 +262,11 @@ TEST(CatchmentBlock, WidePhiTotEndsTheConsoleLineBeforeKc) {
     catchment.phi_tot = -1.234568e-05f;  // "-1.234568e-05"
     catchment.kc = 2;
 
-    write_catchment_block(channels, record, result, catchment);
+    write_catchment_block(channels, record, result.total_surface_ha, catchment);
     const std::string row = " 1" + blanks(12) + " 1" + blanks(12) + " 1" + blanks(12) + " " +
                             "-1.234568e-05\r\n" + "   " + " 2\r\n";
     const std::string& console = channels.console.pending;
-    EXPECT_EQ(console.substr(console.size() - row.size() - 4), row + "? \r\n");
+    EXPECT_EQ(console.substr(console.size() - row.size()), row);
     EXPECT_TRUE(channels.report.pending.ends_with(
         "  1" + blanks(12) + "1.000" + blanks(9) + "1.000" + blanks(8) + "-0.000" +
         blanks(14) + "2\r\n"));

@@ -107,7 +107,7 @@ TEST(RunningSums, BitIdenticalToTheLiteralSums) {
         StorageIteration iteration;
         for (std::size_t k = 1; k <= storage.size(); ++k) {
             LineResult result;
-            accumulate_catchment(storage, k, catchment, result);
+            result.total_surface_ha = accumulate_catchment(storage, k, catchment);
             start_storage_iteration(iteration, parameters, storage.record(k), k, catchment,
                                     result.total_surface_ha);
             add_pipe_volume(catchment, storage.result(k).pipe_volume_m3);

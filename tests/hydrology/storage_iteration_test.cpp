@@ -40,7 +40,7 @@ std::vector<float> base_vo_of_each_line(const std::vector<std::int16_t>& kinds,
     std::vector<float> base_vo;
     for (std::size_t k = 1; k <= storage.size(); ++k) {
         LineResult& result = storage.result(k);
-        accumulate_catchment(storage, k, catchment, result);
+        result.total_surface_ha = accumulate_catchment(storage, k, catchment);
         start_storage_iteration(iteration, parameters, storage.record(k), k, catchment,
                                 result.total_surface_ha);
         base_vo.push_back(iteration.base_vo);
@@ -142,20 +142,17 @@ TEST(StorageIteration, ApplySectionGivesVopAndTheNextVo) {
     StorageIteration iteration;
     iteration.base_vo = 10;
     iteration.vo_shown = 7;
-    LineResult result;
     // L x A = 3 x 0.1f, kept in double: 0.30000000447...
-    apply_section(iteration, 0.1f, 3, 0.5f, result);
+    apply_section(iteration, 0.1f, 3, 0.5f);
     const double expected_vop = 3 * static_cast<double>(0.1f);
     EXPECT_EQ(iteration.working_vop, expected_vop);
     EXPECT_NE(iteration.working_vop, static_cast<double>(static_cast<float>(expected_vop)));
-    EXPECT_EQ(result.pipe_volume_m3, expected_vop);
     EXPECT_EQ(iteration.section_m2, 0.1f);
     EXPECT_EQ(iteration.vo, static_cast<float>(expected_vop / 0.5 + 10));
     EXPECT_EQ(iteration.vo_shown, 7.0f);  // the row's VO is that of the head
 
-    apply_section(iteration, 2, 150, 4, result);
+    apply_section(iteration, 2, 150, 4);
     EXPECT_EQ(iteration.working_vop, 300.0);
-    EXPECT_EQ(result.pipe_volume_m3, 300.0);
     EXPECT_EQ(iteration.vo, 85.0f);  // 300 / 4 + 10
 }
 
@@ -213,8 +210,7 @@ TEST(StorageIteration, FirstIterationComparesWithThousand) {
         start_storage_iteration(iteration, parameters_with(V0, 0.5f), record, 1, Catchment{}, 2);
         begin_iteration(iteration, parameters_with(V0, 0.5f), 20, 2);
         EXPECT_EQ(iteration.previous_vop, 1000.0);
-        LineResult result;
-        apply_section(iteration, c.section_m2, record.length_m, 2, result);
+        apply_section(iteration, c.section_m2, record.length_m, 2);
         EXPECT_EQ(has_converged(iteration, c.tolerance), c.converged)
             << "section " << c.section_m2 << " MIN " << c.tolerance;
     }
@@ -226,14 +222,12 @@ TEST(StorageIteration, SectionRerunWithoutNewHeadKeepsThePreviousVop) {
     StorageIteration iteration;
     iteration.working_vop = 600;
     begin_iteration(iteration, parameters_with(V0, 0.5f), 20, 2);
-    LineResult result;
-    apply_section(iteration, 6, 100, 2, result);  // VOP 600
+    apply_section(iteration, 6, 100, 2);  // VOP 600
     EXPECT_TRUE(has_converged(iteration, 0));
-    apply_section(iteration, 7, 100, 2, result);  // VOP 700, previous still 600
+    apply_section(iteration, 7, 100, 2);  // VOP 700, previous still 600
     EXPECT_EQ(iteration.previous_vop, 600.0);
     EXPECT_FALSE(has_converged(iteration, 50));
     EXPECT_EQ(iteration.counter, 1);
-    EXPECT_EQ(result.pipe_volume_m3, 700.0);
 }
 
 TEST(StorageIteration, ZeroVoFlowsOnAsInfinity) {
