@@ -60,18 +60,6 @@ void write_line_heading(Channels& channels, const LineRecord& record) {
     write_text(channels.report, record.label, Separator::end);
 }
 
-// The menu answer is the design mode: 1, 2 or 3, asked again at a terminal.
-DesignMode ask_design_mode(AnswerSource& answers) {
-    while (true) {
-        const std::optional<float> answer = answers.answer(Question::menu);
-        if (!answer) throw InputEnded{};
-        if (*answer == 1) return DesignMode::speed;
-        if (*answer == 2) return DesignMode::shear_stress;
-        if (*answer == 3) return DesignMode::slope;
-        answers.refuse({MENU_ANSWER_REFUSED, "the answer to the menu must be 1, 2 or 3"});
-    }
-}
-
 void pause(AnswerSource& answers) { answers.answer(Question::pause); }
 
 int run_steps(RunState& run, AnswerSource& answers) {
@@ -142,6 +130,17 @@ int run_steps(RunState& run, AnswerSource& answers) {
 }
 
 }  // namespace
+
+DesignMode ask_design_mode(AnswerSource& answers) {
+    while (true) {
+        const std::optional<float> answer = answers.answer(Question::menu);
+        if (!answer) throw InputEnded{};
+        if (*answer == 1) return DesignMode::speed;
+        if (*answer == 2) return DesignMode::shear_stress;
+        if (*answer == 3) return DesignMode::slope;
+        answers.refuse({MENU_ANSWER_REFUSED, "the answer to the menu must be 1, 2 or 3"});
+    }
+}
 
 int run_program(RunState& run) {
     KeyboardAnswers keyboard(run.channels);

@@ -1,0 +1,236 @@
+// The automatic design end to end: the program answers its own dialog, and
+// the answers it leaves behind replay the same design through the plain
+// program; the catalogue, the upstream diameters and the command line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "scenario_support.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::map<std::string, std::string> SHIPPED = {
+    {"input_system.dat", shipped("input_system.dat")},
+    {"circular_duct.dat", shipped("circular_duct.dat")},
+};
+
+constexpr const char* ANSWERS = "answers_from_A1_to_M2.txt";
+constexpr const char* REPORT = "line_from_A1_to_M2.txt";
+constexpr const char* COPY = "input_system_from_A1_to_M2.dat";
+constexpr const char* SUMMARY_ROW = "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###";
+
+struct SummaryRow {
+    std::string label;
+    float diameter = 0;
+    float fill_ratio = 0;
+};
+
+float number(const std::string& text) {
+    float value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The rows of the final summary on the console, labels of the shipped
+// example, D and y/D as shown.
+std::vector<SummaryRow> summary_rows(const std::string& console) {
+    std::vector<SummaryRow> rows;
+    const auto lines = split_lines(console);
+    const auto start = std::find(lines.begin(), lines.end(), "                              SUMMARY");
+    for (auto line = start; line != lines.end(); ++line) {
+        if (line->rfind("    ", 0) != 0 || line->size() < 6 || !std::isalnum((*line)[4])) continue;
+        const std::string label = line->substr(4, 2);
+        const auto fields = fields_of(line->substr(6));
+        if (fields.size() < 8) continue;
+        rows.push_back({label, number(fields[2]), number(fields[3])});
+    }
+    return rows;
+}
+
+struct ModeCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+const std::vector<ModeCase> MODES = {
+    {"Speed", {"--speed", "1"}},
+    {"ShearStress", {"--shear", "2.5"}},
+    {"Slope", {"--slope", "0.004"}},
+    {"SlopeWithAFillLimitAndACatalogue", {"--slope", "0.004", "--fill", "0.7", "--diameters", "1.5,0.5,0.6,0.8,1,1.2,0.8,2"}},
+};
+
+class AutomaticDesign : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(AutomaticDesign, DesignsEveryLineAndItsAnswersReplayTheDesign) {
+    const ModeCase& c = GetParam();
+    const auto automatic = run_program(std::string("automatic_") + c.name, SHIPPED, "", c.arguments);
+    ASSERT_EQ(automatic.exit_status, 0) << automatic.errors;
+    EXPECT_TRUE(automatic.errors.empty()) << automatic.errors;
+    ASSERT_TRUE(automatic.has_file(ANSWERS));
+    EXPECT_EQ(automatic.file(COPY), shipped("input_system.dat"));
+
+    // One answer a line, LF only; numbers read back as themselves.
+    const std::string answers = automatic.file(ANSWERS);
+    EXPECT_EQ(answers.find('\r'), std::string::npos);
+    EXPECT_TRUE(answers.ends_with("\n"));
+
+    const auto replay = run_program(std::string("replay_") + c.name, SHIPPED, answers);
+    EXPECT_EQ(replay.exit_status, automatic.exit_status);
+    EXPECT_EQ(replay.console, automatic.console);
+    EXPECT_EQ(replay.errors, automatic.errors);
+    EXPECT_EQ(replay.file(REPORT), automatic.file(REPORT));
+    EXPECT_EQ(replay.file(COPY), automatic.file(COPY));
+    EXPECT_FALSE(replay.has_file(ANSWERS));
+
+    // Every line within the filling limit, and never smaller than upstream:
+    // an INT line than its branch, a MAIN line than every line before it.
+    const float max_fill = c.arguments.size() > 2 ? 0.7f : 0.85f;
+    const auto rows = summary_rows(automatic.console);
+    ASSERT_EQ(rows.size(), 8u);
+    float branch_largest = 0, all_largest = 0;
+    for (const SummaryRow& row : rows) {
+        EXPECT_LE(row.fill_ratio, max_fill + 0.005f) << row.label;
+        if (row.label[0] == 'M') {
+            EXPECT_GE(row.diameter, all_largest) << row.label;
+        } else if (row.label[1] != '1') {
+            EXPECT_GE(row.diameter, branch_largest) << row.label;
+        }
+        branch_largest = row.label[1] == '1' ? row.diameter : std::max(branch_largest, row.diameter);
+        all_largest = std::max(all_largest, row.diameter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AutomaticDesign, ::testing::ValuesIn(MODES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AutomaticDesign, CatalogueTooSmallStopsNamingTheLineAndTheLargestDiameter) {
+    const auto run = run_program("automatic_catalogue_too_small", SHIPPED, "",
+                                 {"--speed", "1", "--diameters", "0.2,0.3"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.errors,
+              "stormsewer: no diameter of the catalogue gives line A1 a y/D of at most 0.85 "
+              "(the largest tried is 0.3 m)\n");
+    EXPECT_TRUE(run.has_file(REPORT));
+    EXPECT_NE(run.file(REPORT).find("  Line from A1"), std::string::npos);
+    EXPECT_FALSE(run.has_file(COPY));
+}
+
+TEST(AutomaticDesign, DiameterAcceptedUpstreamLargerThanTheCatalogueStops) {
+    // A1 needs more than 0.4 m at 0.5 m/s; the MAIN line after it may not be
+    // smaller, and the catalogue stops short of it.
+    SystemFile system;
+    system.lines = {{"A1", "30000", "100", "0.9", "0"}, {"M1", "100", "100", "0.5", "2"}};
+    const auto run = run_program("automatic_upstream_too_large",
+                                 {{"input_system.dat", system.text()},
+                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
+                                 "", {"--speed", "0.5", "--diameters", "0.3,0.4,0.5,0.6,0.7,0.8,0.9,1,1.2,1.5,2,3"});
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    const auto rows = summary_rows(run.console);
+    ASSERT_EQ(rows.size(), 2u);
+    // The MAIN line alone would take 0.3 m; it takes A1's diameter.
+    EXPECT_GT(rows[0].diameter, 0.3f);
+    EXPECT_EQ(rows[1].diameter, rows[0].diameter);
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;  // the first line on standard error
+};
+
+const std::vector<UsageCase> USAGE_CASES = {
+    {"UnknownOption", {"--sped"}, "stormsewer: The following argument was not expected: --sped"},
+    {"StrayArgument", {"input_system.dat"}, "stormsewer: The following argument was not expected: input_system.dat"},
+    {"MissingValue", {"--speed"}, "stormsewer: --speed: 1 required V missing"},
+    {"ZeroValue", {"--speed", "0"}, "stormsewer: the value of --speed must be a positive number, not '0'"},
+    {"NegativeValue", {"--shear", "-2"}, "stormsewer: the value of --shear must be a positive number, not '-2'"},
+    {"NotANumber", {"--slope", "0,004"}, "stormsewer: the value of --slope must be a positive number, not '0,004'"},
+    {"InfiniteValue", {"--slope", "inf"}, "stormsewer: the value of --slope must be a positive number, not 'inf'"},
+    {"TwoFixedValues", {"--speed", "1", "--slope", "0.01"}, "stormsewer: only one of --speed, --shear and --slope may be given"},
+    {"SameOptionTwice", {"--speed", "1", "--speed", "2"}, nullptr},
+    {"FillWithoutFixedValue", {"--fill", "0.8"}, "stormsewer: --fill needs a fixed value: --speed, --shear or --slope"},
+    {"DiametersWithoutFixedValue", {"--diameters", "0.5"}, "stormsewer: --diameters needs a fixed value: --speed, --shear or --slope"},
+    {"FillAboveOne", {"--speed", "1", "--fill", "1.2"}, "stormsewer: the value of --fill must not be above 1, not '1.2'"},
+    {"FillZero", {"--speed", "1", "--fill", "0"}, "stormsewer: the value of --fill must be a positive number, not '0'"},
+    {"DiameterNotPositive", {"--speed", "1", "--diameters", "0.5,-1"}, "stormsewer: every diameter of --diameters must be a positive number, not '-1'"},
+    {"DiameterListEmptyItem", {"--speed", "1", "--diameters", "0.5,,1"}, "stormsewer: every diameter of --diameters must be a positive number, not ''"},
+    {"ResumeWithFixedValue", {"--speed", "1", "--resume", "input_system.dat"}, "stormsewer: --resume cannot be used with --speed, --shear or --slope"},
+};
+
+class CommandLineError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CommandLineError, GivesStatusTwoAndTheUsageAndWritesNoFile) {
+    const UsageCase& c = GetParam();
+    const auto run = run_program(std::string("usage_") + c.name, SHIPPED, "", c.arguments);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_TRUE(run.console.empty());
+    const std::string first_line = run.errors.substr(0, run.errors.find('\n'));
+    if (c.message) {
+        EXPECT_EQ(first_line, c.message);
+    } else {
+        EXPECT_EQ(first_line.rfind("stormsewer: ", 0), 0u) << first_line;
+    }
+    EXPECT_NE(run.errors.find("Usage: stormsewer"), std::string::npos);
+    EXPECT_EQ(run.files().size(), SHIPPED.size());  // nothing written beside the inputs
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineError, ::testing::ValuesIn(USAGE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
+    const auto help = run_program("usage_help", SHIPPED, "", {"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    for (const char* option : {"--speed", "--shear", "--slope", "--fill", "--diameters"}) {
+        EXPECT_NE(help.console.find(option), std::string::npos) << option;
+    }
+    EXPECT_TRUE(help.errors.empty());
+
+    const auto version = run_program("usage_version", SHIPPED, "", {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.console, "stormsewer 0.9.3\n");
+    EXPECT_EQ(version.files().size(), SHIPPED.size());
+}
+
+// The menu's answer and the fixed value of a line, piped in: anything else
+// than 1, 2 or 3, or than a positive number, stops the run.
+struct RefusedCase {
+    const char* name;
+    std::string answers;
+    const char* message;
+};
+
+const std::vector<RefusedCase> REFUSED_CASES = {
+    {"MenuFour", "\n\n4\n", "stormsewer: the answer to the menu must be 1, 2 or 3\n"},
+    {"MenuEmpty", "\n\n\n1\n", "stormsewer: the answer to the menu must be 1, 2 or 3\n"},
+    {"MenuWord", "\n\nspeed\n", "stormsewer: the answer to the menu must be 1, 2 or 3\n"},
+    {"SpeedZero", "\n\n1\n\n0\n", "stormsewer: the fixed value of line A1 must be a positive number\n"},
+    {"ShearEmpty", "\n\n2\n\n\n1\n", "stormsewer: the fixed value of line A1 must be a positive number\n"},
+    {"SlopeNegative", "\n\n3\n\n-0.01\n", "stormsewer: the fixed value of line A1 must be a positive number\n"},
+};
+
+class PipedAnswerRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(PipedAnswerRefused, StopsTheRunKeepingTheReport) {
+    const RefusedCase& c = GetParam();
+    const auto run = run_program(std::string("refused_") + c.name,
+                                 {{"input_system.dat", SystemFile{}.text()},
+                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
+                                 c.answers);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.errors, c.message);
+    EXPECT_TRUE(run.has_file("line_from_A1_to_A1.txt"));
+    EXPECT_EQ(run.file("line_from_A1_to_A1.txt").find("                              SUMMARY\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(run.has_file("input_system_from_A1_to_A1.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PipedAnswerRefused, ::testing::ValuesIn(REFUSED_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
