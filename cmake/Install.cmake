@@ -51,14 +51,18 @@ if(WIN32)
     file(WRITE ${output} "${text}")
   endfunction()
 
-  # The Windows section goes right under the title.
+  # The Windows section is the first: it goes right after the introduction,
+  # before the README's first section.
   file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
   file(READ ${PROJECT_SOURCE_DIR}/packaging/windows/readme_section.md windows_section)
-  string(FIND "${readme}" "\n\n" title_end)
-  math(EXPR title_end "${title_end} + 2")
-  string(SUBSTRING "${readme}" 0 ${title_end} readme_title)
-  string(SUBSTRING "${readme}" ${title_end} -1 readme_rest)
-  stormsewer_windows_text("${readme_title}${windows_section}${readme_rest}"
+  string(FIND "${readme}" "\n## " introduction_end)
+  if(introduction_end EQUAL -1)
+    message(FATAL_ERROR "README.md has no section (\"## ...\") to put the Windows one before")
+  endif()
+  math(EXPR introduction_end "${introduction_end} + 1")
+  string(SUBSTRING "${readme}" 0 ${introduction_end} readme_introduction)
+  string(SUBSTRING "${readme}" ${introduction_end} -1 readme_sections)
+  stormsewer_windows_text("${readme_introduction}${windows_section}${readme_sections}"
     ${stormsewer_package_dir}/README.md)
   stormsewer_windows_text("${stormsewer_license}" ${stormsewer_package_dir}/LICENSE.txt)
   foreach(doc IN LISTS stormsewer_shipped_docs)
