@@ -31,6 +31,13 @@ struct SummaryRow {
     float fill_ratio = 0;
 };
 
+// Standard error with LF line ends (the Windows program writes CR LF).
+std::string errors_of(const ProgramRun& run) {
+    std::string errors = run.errors;
+    std::erase(errors, '\r');
+    return errors;
+}
+
 float number(const std::string& text) {
     float value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
@@ -113,7 +120,7 @@ TEST(AutomaticDesign, CatalogueTooSmallStopsNamingTheLineAndTheLargestDiameter) 
     const auto run = run_program("automatic_catalogue_too_small", SHIPPED, "",
                                  {"--speed", "1", "--diameters", "0.2,0.3"});
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.errors,
+    EXPECT_EQ(errors_of(run),
               "stormsewer: no diameter of the catalogue gives line A1 a y/D of at most 0.85 "
               "(the largest tried is 0.3 m)\n");
     EXPECT_TRUE(run.has_file(REPORT));
@@ -170,7 +177,8 @@ TEST_P(CommandLineError, GivesStatusTwoAndTheUsageAndWritesNoFile) {
     const auto run = run_program(std::string("usage_") + c.name, SHIPPED, "", c.arguments);
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_TRUE(run.console.empty());
-    const std::string first_line = run.errors.substr(0, run.errors.find('\n'));
+    const std::string errors = errors_of(run);
+    const std::string first_line = errors.substr(0, errors.find('\n'));
     if (c.message) {
         EXPECT_EQ(first_line, c.message);
     } else {
@@ -193,7 +201,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
 
     const auto version = run_program("usage_version", SHIPPED, "", {"--version"});
     EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.console, "stormsewer 0.9.3\n");
+    EXPECT_EQ(version.console.substr(0, version.console.find_first_of("\r\n")), "stormsewer 0.9.3");
     EXPECT_EQ(version.files().size(), SHIPPED.size());
 }
 
@@ -223,7 +231,7 @@ TEST_P(PipedAnswerRefused, StopsTheRunKeepingTheReport) {
                                   {"circular_duct.dat", shipped("circular_duct.dat")}},
                                  c.answers);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.errors, c.message);
+    EXPECT_EQ(errors_of(run), c.message);
     EXPECT_TRUE(run.has_file("line_from_A1_to_A1.txt"));
     EXPECT_EQ(run.file("line_from_A1_to_A1.txt").find("                              SUMMARY\r\n"),
               std::string::npos);
