@@ -9,11 +9,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "program_version.h"
 #include "text/console.h"
 
-#ifndef STORMSEWER_VERSION
-#define STORMSEWER_VERSION "unknown"
-#endif
 
 namespace stormsewer {
 
@@ -148,7 +146,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     ParsedOptions parsed;
 
     CLI::App app{DESCRIPTION, PROGRAM_NAME};
-    app.set_version_flag("--version", std::string(PROGRAM_NAME) + " " + STORMSEWER_VERSION);
+    app.set_version_flag("--version", std::string(PROGRAM_NAME) + " " + std::string(PROGRAM_VERSION));
     app.add_option("--speed", parsed.speed, "design every line at this fixed speed, m/s")
         ->type_name("V");
     app.add_option("--shear", parsed.shear,
@@ -203,7 +201,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         line.command = Command::done;
         line.exit_status = 0;
     } catch (const CLI::CallForVersion&) {
-        write_stdout_text(std::string(PROGRAM_NAME) + " " + STORMSEWER_VERSION + "\n");
+        write_stdout_text(std::string(PROGRAM_NAME) + " " + std::string(PROGRAM_VERSION) + "\n");
         line.command = Command::done;
         line.exit_status = 0;
     } catch (const CLI::ParseError& error) {

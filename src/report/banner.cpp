@@ -2,18 +2,24 @@
 // run and again at the head of the report.
 #include "report/banner.h"
 
+#include <string>
 #include <string_view>
+
+#include "program_version.h"
 
 namespace stormsewer {
 
 namespace {
 
-constexpr std::string_view BANNER_LINES[] = {
+// "(Version x.y.z)" after 60 blanks.
+const std::string VERSION_LINE = std::string(60, ' ') + "(Version " + std::string(PROGRAM_VERSION) + ")";
+
+const std::string_view BANNER_LINES[] = {
     "***************************************************************************",
     "*               PROGRAMMING TO DESIGN A STORM SEWER SYSTEM                *",
     "*                     USING LINEAR RESERVOIR MODEL                        *",
     "***************************************************************************",
-    "                                                            (Version 0.9.3)",
+    VERSION_LINE,
     " ",
     "  Storm sewer design by the linear reservoir model, free software",
     "  ~~~~~~~~~~~~~~~~~~~~ documentation: README.md ~~~~~~~~~~~~~~~~~~~~",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "program_version.h"
 #include "scenario_support.h"
 
 namespace {
@@ -201,7 +202,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
 
     const auto version = run_program("usage_version", SHIPPED, "", {"--version"});
     EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.console.substr(0, version.console.find_first_of("\r\n")), "stormsewer 0.9.3");
+    EXPECT_EQ(version.console.substr(0, version.console.find_first_of("\r\n")), "stormsewer " + std::string(stormsewer::PROGRAM_VERSION));
     EXPECT_EQ(version.files().size(), SHIPPED.size());
 }
 

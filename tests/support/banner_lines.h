@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "program_version.h"
+
 namespace stormsewer::testing_support {
 
 inline const std::vector<std::string> BANNER_LINES = {
@@ -12,7 +14,7 @@ inline const std::vector<std::string> BANNER_LINES = {
     "*               PROGRAMMING TO DESIGN A STORM SEWER SYSTEM                *",
     "*                     USING LINEAR RESERVOIR MODEL                        *",
     std::string(75, '*'),
-    std::string(60, ' ') + "(Version 0.9.3)",
+    std::string(60, ' ') + "(Version " + std::string(PROGRAM_VERSION) + ")",
     " ",
     "  Storm sewer design by the linear reservoir model, free software",
     "  ~~~~~~~~~~~~~~~~~~~~ documentation: README.md ~~~~~~~~~~~~~~~~~~~~",
