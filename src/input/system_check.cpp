@@ -165,6 +165,14 @@ private:
 
     std::size_t line_count() const { return reader_.index().line_count(); }
 
+    // Every field of the read from its own line, and nothing of that line left.
+    bool reads_in_step(const LineRead& read) const {
+        for (std::size_t i = 1; i < read.fields.size(); ++i) {
+            if (!read.fields[i].ended && read.field_lines[i] != read.line) return false;
+        }
+        return read.end >= reader_.index().start_of(read.line + 1);
+    }
+
     // False (after telling why) when a field of the read came from another
     // line than the layout gives it: every later field is then shifted.
     bool in_step(const LineRead& read, const std::string& what, LineShape shape) {
@@ -182,15 +190,20 @@ private:
             }
             return false;
         }
-        if (read.end < reader_.index().start_of(line + 1)) {
-            const std::string written = decimal_comma(text);
-            if (shape == LineShape::value && !written.empty()) {
-                problem(line, what + " is expected here, but " + quoted(written) +
-                                  " has a decimal comma: it reads as " +
-                                  shortest_decimal(field_to_double(read.fields[0])) +
-                                  " and the comma starts the next field; write a decimal "
-                                  "point, " + SHIFT_CONSEQUENCE);
-            } else if (shape != LineShape::text) {
+        // "0,65" is a slip whether or not a description follows: without
+        // one the line reads in step, but as 0.
+        const std::string written = shape == LineShape::value ? decimal_comma(text) : std::string();
+        const bool shifts = read.end < reader_.index().start_of(line + 1);
+        if (!written.empty()) {
+            problem(line, what + " is expected here, but " + quoted(written) +
+                              " has a decimal comma: it reads as " +
+                              shortest_decimal(field_to_single(read.fields[0])) +
+                              " and the comma starts the next field; write a decimal point" +
+                              (shifts ? std::string(", ") + SHIFT_CONSEQUENCE : std::string()));
+            return !shifts;
+        }
+        if (shifts) {
+            if (shape != LineShape::text) {
                 problem(line, "the line holds more than " + what +
                                   " and a description (a comma in the description?): the "
                                   "rest is read in place of the next line, " +
@@ -209,6 +222,11 @@ private:
     bool number_of(const LineRead& read, const std::string& what, std::string_view hint = {}) {
         const ScannedField& field = read.fields[0];
         if (is_whole_number(field.characters)) return true;
+        if (field.characters.empty() && is_blank_text(reader_.index().text_of(read.line)) &&
+            !reads_in_step(read)) {
+            in_step(read, what, LineShape::value);  // an empty line in place of the value line
+            return false;
+        }
         std::string message = what + " is expected here, but ";
         if (field.characters.empty()) {
             message += "the line holds no value: a run reads 0";
@@ -220,13 +238,16 @@ private:
         return false;
     }
 
-    void positive(std::size_t line, const std::string& what, double value) {
+    // Values are shown in their own precision, as they were read.
+    template <typename Real>
+    void positive(std::size_t line, const std::string& what, Real value) {
         if (!(value > 0) || !std::isfinite(value)) {
             problem(line, what + " must be positive, not " + shortest_decimal(value));
         }
     }
 
-    void within_0_1(std::size_t line, const std::string& what, double value) {
+    template <typename Real>
+    void within_0_1(std::size_t line, const std::string& what, Real value) {
         if (!(value >= 0 && value <= 1)) {
             problem(line, what + " must lie between 0 and 1, not " + shortest_decimal(value));
         }
@@ -263,10 +284,16 @@ private:
                 problem(line, std::string("the file ends before ") + value_line.what);
                 return false;
             }
-            if (!in_step(read, value_line.what, LineShape::value)) return false;
             if (value_line.value_single) *value_line.value_single = field_to_single(read.fields[0]);
             if (value_line.value_double) *value_line.value_double = field_to_double(read.fields[0]);
-            if (number_of(read, value_line.what)) judge_parameter(line, p, tolerance);
+            // A value that is not a number is told first: when a line is
+            // missing, that is what the line in its place shows.
+            if (!number_of(read, value_line.what)) {
+                if (!reads_in_step(read)) return false;
+            } else {
+                if (!in_step(read, value_line.what, LineShape::value)) return false;
+                judge_parameter(line, p, tolerance);
+            }
             if (line == LINE_COUNT_LINE) check_.line_count_description = read.fields[1].characters;
             ++line;
         }
@@ -370,11 +397,11 @@ private:
                 partial = true;
                 return RecordOutcome::ended;
             }
-            if (!in_step(read, values[i].what, LineShape::value)) {
-                return RecordOutcome::out_of_step;
-            }
             if (!number_of(read, values[i].what,
                            "; a line missing above puts every later field out of step")) {
+                return RecordOutcome::out_of_step;
+            }
+            if (!in_step(read, values[i].what, LineShape::value)) {
                 return RecordOutcome::out_of_step;
             }
             values[i].value = field_to_single(read.fields[0]);
@@ -442,6 +469,7 @@ std::vector<CheckProblem> check_duct_text(std::string_view bytes) {
     const LineIndex& index = reader.index();
     float previous_fill = 0;
     bool previous_fill_known = false;
+    bool shifted = false;
     for (int at = 0; at < DUCT_VALUES; ++at) {
         const int row = at / DUCT_COLUMNS;
         const int column = at % DUCT_COLUMNS + 1;
@@ -464,9 +492,12 @@ std::vector<CheckProblem> check_duct_text(std::string_view bytes) {
                                                      : quoted(field.characters) + " is not a number") +
                            ": a run reads " + shortest_decimal(field_to_single(field))});
             if (column == FILL_RATIO) previous_fill_known = false;
+            // An empty field (an empty line, a comma too many) moves every
+            // later value one place on: their columns no longer tell.
+            if (field.characters.empty()) shifted = true;
             continue;
         }
-        if (column != FILL_RATIO) continue;
+        if (column != FILL_RATIO || shifted) continue;
         const float fill = field_to_single(field);
         if (previous_fill_known && !(fill > previous_fill)) {
             problems.push_back({line, "y/D of row " + std::to_string(row) + " is " +
