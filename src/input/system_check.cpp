@@ -50,10 +50,12 @@ bool is_whole_number(std::string_view text) {
     if (at < text.size() && text[at] == '&') {
         ++at;
         unsigned base = 8;
-        if (at < text.size() && (text[at] == 'H' || text[at] == 'h')) base = 16;
-        if (at < text.size() && (text[at] == 'B' || text[at] == 'b')) base = 2;
-        if (at < text.size() && base != 8) ++at;
-        if (at < text.size() && (text[at] == 'O' || text[at] == 'o')) ++at;
+        if (at < text.size()) {
+            const char prefix = text[at];
+            if (prefix == 'H' || prefix == 'h') base = 16;
+            if (prefix == 'B' || prefix == 'b') base = 2;
+            if (base != 8 || prefix == 'O' || prefix == 'o') ++at;
+        }
         const std::size_t digits = at;
         for (; at < text.size(); ++at) {
             const char c = text[at];
@@ -67,10 +69,16 @@ bool is_whole_number(std::string_view text) {
     }
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
     bool any_digit = false;
-    while (at < text.size() && is_digit(text[at])) any_digit = true, ++at;
+    const auto skip_digits = [&] {
+        while (at < text.size() && is_digit(text[at])) {
+            any_digit = true;
+            ++at;
+        }
+    };
+    skip_digits();
     if (at < text.size() && text[at] == '.') {
         ++at;
-        while (at < text.size() && is_digit(text[at])) any_digit = true, ++at;
+        skip_digits();
     }
     if (!any_digit) return false;
     if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {

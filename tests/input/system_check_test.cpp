@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         SlipCase{"NotANumber", {replace_line(13, "14O, length")}, 13,
                  "the length of record 1 (A1) is expected here, but \"14O\" is not a number: a run "
                  "reads 14"},
+        SlipCase{"BinaryWithADigitTwo", {replace_line(13, "&B102, length")}, 13,
+                 "\"&B102\" is not a number: a run reads 2"},
         SlipCase{"EmptyValue", {replace_line(7, ", v0")}, 7, "the line holds no value: a run reads 0"},
         SlipCase{"CountNotWhole", {replace_line(9, "2.5, N")}, 9,
                  "N must be a whole number of at least 1, not 2.5"},
