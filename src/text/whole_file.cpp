@@ -17,8 +17,10 @@ std::filesystem::path temporary_beside(const std::filesystem::path& path) {
     std::random_device random;
     const std::filesystem::path folder = path.parent_path();
     for (int attempt = 0;; ++attempt) {
-        const std::string name =
-            "." + path.filename().string() + ".tmp" + std::to_string(random() % 1000000u);
+        std::string name = ".";
+        name += path.filename().string();
+        name += ".tmp";
+        name += std::to_string(random() % 1000000u);
         const std::filesystem::path candidate = folder.empty() ? std::filesystem::path(name)
                                                                : folder / name;
         std::error_code error;

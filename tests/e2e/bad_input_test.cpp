@@ -220,7 +220,9 @@ TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordWithAWarning) {
                                   {"circular_duct.dat", shipped("circular_duct.dat")}},
                                  "\n\n1\n\n1\n\n1\n1\n\n\n");
     EXPECT_EQ(run.exit_status, 0) << run.errors;
-    EXPECT_EQ(run.errors,
+    std::string errors = run.errors;
+    std::erase(errors, '\r');  // the line end of standard error is CR LF on Windows
+    EXPECT_EQ(errors,
               "stormsewer: warning: input_system.dat:11: the label of record 1 is expected here "
               "followed by a comma and a description, but the line ends before the description: "
               "it is read from line 12, and every later field shifts\n");

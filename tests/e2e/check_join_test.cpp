@@ -41,6 +41,12 @@ CommandRun run_command(const std::string& scenario, const std::map<std::string, 
     return run;
 }
 
+// Standard error with the line ends of every platform read as LF.
+std::string lf_only(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
 std::string with_line(const std::string& text, std::size_t line, const std::string& replacement) {
     std::vector<std::string> lines = split_lines(text);
     lines[line - 1] = replacement;
@@ -127,7 +133,7 @@ TEST(RunWarnings, ProblemsOfTheSystemFileGoToStandardErrorOnly) {
         expected += "stormsewer: warning: " + check.out.substr(start, end - start + 1);
     }
     EXPECT_EQ(2u, count_of(expected, "warning"));
-    EXPECT_EQ(expected, run.errors);
+    EXPECT_EQ(expected, lf_only(run.errors));
     EXPECT_EQ(std::string::npos, run.console.find("warning"));
     // The copy and the report are made under the label's safe name.
     EXPECT_EQ(system.text(), run.file("input_system_from_A_1_to_A_1.dat"));
@@ -239,15 +245,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JoinCommand, TheSameFileUnderAnotherNameIsNeverTheOutput) {
-    auto run = run_command("join_hard_link", {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version");
-    std::filesystem::create_hard_link(run.folder / "b.dat", run.folder / "link.dat");
-    const std::string command = "cd '" + run.folder.string() + "' && '" + STORMSEWER_BINARY_PATH +
+    const auto folder = run_command("join_hard_link", {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version").folder;
+    std::filesystem::create_hard_link(folder / "b.dat", folder / "link.dat");
+    const char* binary = std::getenv("STORMSEWER_BINARY");
+    const std::string command = "cd '" + folder.string() + "' && '" +
+                                (binary ? binary : STORMSEWER_BINARY_PATH) +
                                 "' join --force -o link.dat a.dat b.dat 2> run.stderr";
     const int status = std::system(command.c_str());
     EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    EXPECT_NE(read_file(run.folder / "run.stderr").find("link.dat is one of the files to join"),
+    EXPECT_NE(read_file(folder / "run.stderr").find("link.dat is one of the files to join"),
               std::string::npos);
-    EXPECT_EQ(OUTFALL, read_file(run.folder / "b.dat"));
+    EXPECT_EQ(OUTFALL, read_file(folder / "b.dat"));
 }
 
 TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
