@@ -4,7 +4,9 @@
 // writes its report there. The entry point only dispatches.
 #include <memory>
 
+#include "driver/check_command.h"
 #include "driver/command_line.h"
+#include "driver/join_command.h"
 #include "driver/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +15,9 @@ int main(int argc, char** argv) {
         case stormsewer::Command::done:
             return line.exit_status;
         case stormsewer::Command::check:
+            return stormsewer::run_check(line.check);
         case stormsewer::Command::join:
-            return 2;
+            return stormsewer::run_join(line.join);
         case stormsewer::Command::design:
             break;
     }

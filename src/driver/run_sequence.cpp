@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/automatic_answers.h"
+#include "driver/check_command.h"
 #include "driver/line_dialog.h"
 #include "input/line_records.h"
 #include "report/banner.h"
@@ -68,6 +69,10 @@ int run_steps(RunState& run, AnswerSource& answers) {
 
     clear_screen(console);
     write_banner(console, 3);
+    // The slips of the system file, on standard error only, shown under the
+    // banner (the banner first, so a cleared screen does not hide them).
+    flush_channel(console);
+    warn_of_system_file_problems(SYSTEM_FILE_PATH, SYSTEM_FILE_NAME);
 
     open_input(run.system_file, SYSTEM_FILE_PATH);
     if (!run.system_file.is_open()) {

@@ -19,11 +19,6 @@ constexpr std::string_view NAME_JOINT = "_to_";
 constexpr std::string_view REPORT_SUFFIX = ".txt";
 constexpr std::string_view COPY_SUFFIX = ".dat";
 
-// Characters that may not change where a file is written, nor stand in a
-// file name on any system the program runs on.
-constexpr std::string_view UNSAFE_IN_FILE_NAME = "/\\:*?\"<>|";
-constexpr char SAFE_REPLACEMENT = '_';
-
 constexpr int REPORT_BANNER_BLANK_LINES = 2;
 
 constexpr std::string_view RULE =
@@ -33,11 +28,6 @@ constexpr std::string_view BLANK_LINE = " ";
 constexpr std::string_view EMPTY = "";
 constexpr std::string_view SUMMARY_TITLE = "                         SUMMARY OF LINES INSERTED";
 constexpr std::string_view SURFACE_UNIT_HA = "   ha";
-
-bool is_unsafe(char character) {
-    const auto code = static_cast<unsigned char>(character);
-    return code < 32 || code == 127 || UNSAFE_IN_FILE_NAME.find(character) != std::string_view::npos;
-}
 
 std::string name_from_labels(const LineStorage& storage, std::string_view prefix,
                              std::string_view suffix) {
@@ -90,14 +80,6 @@ void write_data_block(TextChannel& report, const SystemParameters& p) {
 }
 
 }  // namespace
-
-std::string file_name_label(std::string_view label) {
-    std::string safe(label);
-    for (char& character : safe) {
-        if (is_unsafe(character)) character = SAFE_REPLACEMENT;
-    }
-    return safe;
-}
 
 std::string report_name(const LineStorage& storage) {
     return name_from_labels(storage, REPORT_PREFIX, REPORT_SUFFIX);

@@ -4,15 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "input/file_name_label.h"
 #include "input/line_storage.h"
 #include "input/system_parameters.h"
 #include "text/text_channel.h"
 
 namespace stormsewer {
-
-// A label made safe for a file name: control characters (0-31, 127) and
-// / \ : * ? " < > | become "_", so no label can change where a file goes.
-std::string file_name_label(std::string_view label);
 
 // "line_from_<label 1>_to_<label N>.txt" and
 // "input_system_from_<label 1>_to_<label N>.dat", labels made safe.

@@ -126,4 +126,10 @@ bool at_end_of_file(const InputChannel& channel) {
     return channel.has_size && channel.position >= channel.size;
 }
 
+std::uint64_t read_offset(const InputChannel& channel) {
+    // A pushed-back character is never a line end joined from CR LF, so it
+    // stands for exactly one byte.
+    return channel.position - static_cast<std::uint64_t>(channel.pushed_back_count);
+}
+
 }  // namespace stormsewer

@@ -49,4 +49,9 @@ void push_back(InputChannel& channel, char character);
 // the channel is not open; false while a pushed-back character waits.
 bool at_end_of_file(const InputChannel& channel);
 
+// The offset in the raw bytes at which the next read begins: the bytes
+// consumed, less a character waiting to be read again. With a line index of
+// the same bytes it tells on which line of the file a field was read.
+std::uint64_t read_offset(const InputChannel& channel);
+
 }  // namespace stormsewer

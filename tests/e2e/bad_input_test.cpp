@@ -207,10 +207,11 @@ TEST_P(UnsafeLabel, WritesOnlyInTheRunFolder) {
 INSTANTIATE_TEST_SUITE_P(Labels, UnsafeLabel, ::testing::ValuesIn(LABEL_CASES),
                          [](const auto& info) { return info.param.name; });
 
-TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordUnnoticed) {
+TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordWithAWarning) {
     // The label's description takes "10000"; each number then takes the
     // description of the line before it, so surface, length, PHI and kind
-    // all read 0, and the last description meets the end of the file.
+    // all read 0, and the last description meets the end of the file. The
+    // run warns where the shift begins and designs what it read.
     std::string text = SystemFile{}.text();
     const std::string label_line = "A1, label\r\n";
     text.replace(text.find(label_line), label_line.size(), "A1\r\n");
@@ -219,7 +220,12 @@ TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordUnnoticed) {
                                   {"circular_duct.dat", shipped("circular_duct.dat")}},
                                  "\n\n1\n\n1\n\n1\n1\n\n\n");
     EXPECT_EQ(run.exit_status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
+    std::string errors = run.errors;
+    std::erase(errors, '\r');  // the line end of standard error is CR LF on Windows
+    EXPECT_EQ(errors,
+              "stormsewer: warning: input_system.dat:11: the label of record 1 is expected here "
+              "followed by a comma and a description, but the line ends before the description: "
+              "it is read from line 12, and every later field shifts\n");
     // "    " A1 zone, " " surface zone, "  " length zone, PHI zone, "  " kind.
     const std::string row = "    A1" + std::string(8, ' ') + "  0" + std::string(11, ' ') +
                             "   0" + std::string(10, ' ') + " 0" + std::string(12, ' ') + "   0 ";

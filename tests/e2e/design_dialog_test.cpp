@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,12 @@ TEST_P(DesignDialog, RunsAsTheDialogSays) {
                                   {"circular_duct.dat", shipped("circular_duct.dat")}},
                                  c.answers);
     ASSERT_EQ(run.exit_status, 0) << run.errors;
-    EXPECT_TRUE(run.errors.empty()) << run.errors;
+    // Nothing but the warnings of the system file (a negative MIN that
+    // keeps the iteration from settling, say).
+    std::istringstream errors(run.errors);
+    for (std::string line; std::getline(errors, line);) {
+        EXPECT_EQ(0u, line.rfind("stormsewer: warning: input_system.dat:", 0)) << run.errors;
+    }
     c.check(run);
 }
 

@@ -1,0 +1,75 @@
+// The check command reads the files whole and hands their bytes to the
+// checks of the input layer, which read them as a run would.
+#include "driver/check_command.h"
+
+#include <filesystem>
+#include <string_view>
+
+#include "input/duct_table.h"
+#include "input/system_check.h"
+#include "text/console.h"
+#include "text/whole_file.h"
+
+namespace stormsewer {
+
+namespace {
+
+constexpr const char* CANNOT_READ = ": cannot be read";
+
+std::string located(const std::string& file, const CheckProblem& problem) {
+    return file + ":" + std::to_string(problem.line) + ": " + problem.message;
+}
+
+// The duct table beside the system file, named as the user would name it.
+std::string duct_file_beside(const std::string& system_file) {
+    const std::filesystem::path folder = std::filesystem::path(system_file).parent_path();
+    if (folder.empty()) return DUCT_FILE_NAME;
+    return (folder / DUCT_FILE_NAME).generic_string();
+}
+
+std::vector<std::string> duct_file_problems(const std::string& duct_file) {
+    std::string bytes;
+    if (!read_whole_file(duct_file, bytes)) return {duct_file + CANNOT_READ};
+    std::vector<std::string> lines;
+    for (const CheckProblem& problem : check_duct_text(bytes)) {
+        lines.push_back(located(duct_file, problem));
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> system_file_problems(const std::string& system_file) {
+    std::string bytes;
+    if (!read_whole_file(system_file, bytes)) return {system_file + CANNOT_READ};
+    std::vector<std::string> lines;
+    for (const CheckProblem& problem : check_system_text(bytes).problems) {
+        lines.push_back(located(system_file, problem));
+    }
+    return lines;
+}
+
+int run_check(const CheckRequest& request) {
+    std::vector<std::string> problems = system_file_problems(request.system_file);
+    for (std::string& problem : duct_file_problems(duct_file_beside(request.system_file))) {
+        problems.push_back(std::move(problem));
+    }
+    for (const std::string& problem : problems) {
+        console::write_stdout(problem);
+        console::write_stdout("\n");
+    }
+    console::flush_stdout();
+    return problems.empty() ? 0 : 1;
+}
+
+void warn_of_system_file_problems(const std::string& path, const std::string& shown_name) {
+    std::string bytes;
+    // A run reads the file once more itself; only a regular file is read
+    // here, so that nothing the run reads is taken from it first.
+    if (!read_whole_file(path, bytes)) return;
+    for (const CheckProblem& problem : check_system_text(bytes).problems) {
+        console::write_stderr_line("stormsewer: warning: " + located(shown_name, problem));
+    }
+}
+
+}  // namespace stormsewer

@@ -1,0 +1,167 @@
+// Joining reads every input whole, refuses anything a check would find or a
+// parameter that differs from the first file's, and writes the result through
+// a temporary file, so that OUT is either the whole joined system or absent.
+#include "driver/join_command.h"
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "input/system_check.h"
+#include "text/console.h"
+#include "text/line_index.h"
+#include "text/shortest_decimal.h"
+#include "text/whole_file.h"
+
+namespace stormsewer {
+
+namespace {
+
+constexpr const char* LINE_END_CRLF = "\r\n";
+// The largest N a single holds exactly: every whole number up to 2^24.
+constexpr std::uint64_t LARGEST_EXACT_LINE_COUNT = 16777216;
+
+void append_line(std::string& text, std::string_view line) {
+    text.append(line);
+    text.append(LINE_END_CRLF);
+}
+
+// A parameter that must be the same in every file joined, as read.
+struct SharedParameter {
+    const char* name;
+    double (*value)(const SystemParameters&);
+    bool single;
+};
+
+const SharedParameter SHARED_PARAMETERS[] = {
+    {"KS", [](const SystemParameters& p) { return double(p.ks); }, true},
+    {"a", [](const SystemParameters& p) { return double(p.a); }, true},
+    {"n", [](const SystemParameters& p) { return double(p.n); }, true},
+    {"the variability", [](const SystemParameters& p) { return double(p.variability); }, true},
+    {"v0", [](const SystemParameters& p) { return double(p.v0); }, true},
+    {"MIN", [](const SystemParameters& p) { return p.tolerance; }, false},
+};
+
+std::string shown(double value, bool single) {
+    return single ? shortest_decimal(static_cast<float>(value)) : shortest_decimal(value);
+}
+
+// The same file by name (after resolving "..", "." and links in the folders)
+// or, both existing, the same file under two names.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code a_error;
+    std::error_code b_error;
+    const auto a_name = std::filesystem::weakly_canonical(a, a_error);
+    const auto b_name = std::filesystem::weakly_canonical(b, b_error);
+    if (!a_error && !b_error && a_name == b_name) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+int refuse(const std::vector<std::string>& reasons) {
+    for (const std::string& reason : reasons) console::write_stderr_line("stormsewer: join: " + reason);
+    return 1;
+}
+
+}  // namespace
+
+std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std::string>& refusals,
+                          std::vector<std::string>& warnings) {
+    std::vector<SystemCheck> checks;
+    for (const JoinInput& input : inputs) {
+        checks.push_back(check_system_text(input.bytes));
+        for (const CheckProblem& problem : checks.back().problems) {
+            refusals.push_back(input.name + ":" + std::to_string(problem.line) + ": " +
+                               problem.message);
+        }
+    }
+    if (!refusals.empty() || inputs.empty()) return {};
+
+    const SystemParameters& first = checks.front().parameters;
+    std::uint64_t total = 0;
+    std::map<std::string, std::string> label_files;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        for (const SharedParameter& parameter : SHARED_PARAMETERS) {
+            const double value = parameter.value(checks[i].parameters);
+            const double expected = parameter.value(first);
+            if (value != expected) {
+                refusals.push_back(inputs[i].name + ": " + parameter.name + " is " +
+                                   shown(value, parameter.single) + ", but " +
+                                   shown(expected, parameter.single) + " in " + inputs[0].name);
+            }
+        }
+        total += checks[i].records.size();
+        for (const CheckedRecord& checked : checks[i].records) {
+            const auto [earlier, fresh] = label_files.try_emplace(checked.record.label, inputs[i].name);
+            if (!fresh && earlier->second != inputs[i].name) {
+                warnings.push_back("the label " + checked.record.label + " of " + inputs[i].name +
+                                   " is a label of " + earlier->second + " too");
+            }
+        }
+    }
+    if (total > LARGEST_EXACT_LINE_COUNT) {
+        refusals.push_back("the joined system would hold " + std::to_string(total) +
+                           " lines, more than N can count exactly");
+    }
+    if (!refusals.empty()) return {};
+
+    std::string text;
+    const LineIndex head(inputs[0].bytes);
+    for (std::size_t line = 1; line < LINE_COUNT_LINE; ++line) append_line(text, head.text_of(line));
+    append_line(text, std::to_string(total) + ", " + checks[0].line_count_description);
+    append_line(text, head.text_of(RECORDS_HEADING_LINE));
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const LineIndex index(inputs[i].bytes);
+        for (const CheckedRecord& checked : checks[i].records) {
+            for (std::size_t line = 0; line < LINES_PER_RECORD; ++line) {
+                append_line(text, index.text_of(checked.label_line + line));
+            }
+        }
+    }
+    return text;
+}
+
+int run_join(const JoinRequest& request) {
+    const std::filesystem::path output(request.output);
+    for (const std::string& input : request.inputs) {
+        if (same_file(output, input)) {
+            return refuse({request.output + " is one of the files to join: nothing written"});
+        }
+    }
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(output, error);
+    if (std::filesystem::exists(status)) {
+        if (std::filesystem::is_directory(status)) {
+            return refuse({request.output + " is a folder: nothing written"});
+        }
+        if (!request.force) {
+            return refuse({request.output + " exists: give --force to replace it"});
+        }
+    }
+
+    std::vector<JoinInput> inputs;
+    std::vector<std::string> refusals;
+    for (const std::string& name : request.inputs) {
+        JoinInput input{name, {}};
+        if (!read_whole_file(name, input.bytes)) refusals.push_back(name + ": cannot be read");
+        inputs.push_back(std::move(input));
+    }
+    if (!refusals.empty()) return refuse(refusals);
+
+    std::vector<std::string> warnings;
+    const std::string text = joined_system(inputs, refusals, warnings);
+    if (!refusals.empty()) {
+        refusals.push_back("nothing written to " + request.output);
+        return refuse(refusals);
+    }
+    for (const std::string& warning : warnings) {
+        console::write_stderr_line("stormsewer: warning: join: " + warning);
+    }
+    std::string write_error;
+    if (!write_whole_file(output, text, write_error)) {
+        return refuse({request.output + ": " + write_error});
+    }
+    return 0;
+}
+
+}  // namespace stormsewer

@@ -1,0 +1,30 @@
+// stormsewer join -o OUT [--force] FILE...: one system file holding the lines
+// of the given system files in the order given, upstream systems first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+
+namespace stormsewer {
+
+// A system file to join: its name as given, and its bytes.
+struct JoinInput {
+    std::string name;
+    std::string bytes;
+};
+
+// The bytes of the joined file, when every input checks clean and has the
+// parameters of the first: the titles, the parameter lines and the heading
+// of the first, N the number of all records, then every record as its five
+// lines stand in its file; CR LF line ends. Otherwise empty, with the
+// reasons in `refusals`. Labels found in more than one input go to
+// `warnings`.
+std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std::string>& refusals,
+                          std::vector<std::string>& warnings);
+
+// Writes OUT whole or not at all; 0 when written, 1 when refused.
+int run_join(const JoinRequest& request);
+
+}  // namespace stormsewer

@@ -1,0 +1,522 @@
+// Checking a system file reads it as a run does: one read per line of the
+// layout, begun with begin_read and made of the same fields, converted by the
+// same conversions. Around each read the reader notes where it stood, so a
+// field that comes from another line than the layout gives it (a comma too
+// many, a missing description, an empty line) is told at the line where the
+// shift begins. After a shift every later field is out of step, so the
+// records after it are not judged.
+#include "input/system_check.h"
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <utility>
+
+#include "input/duct_table.h"
+#include "input/file_name_label.h"
+#include "text/field_reader.h"
+#include "text/input_channel.h"
+#include "text/line_index.h"
+#include "text/shortest_decimal.h"
+
+namespace stormsewer {
+
+namespace {
+
+constexpr int DUCT_VALUES = DUCT_ROWS * DUCT_COLUMNS;
+constexpr const char* SHIFT_CONSEQUENCE = "and every later field shifts";
+
+// One read of a line of the layout, with the line each field came from.
+struct LineRead {
+    std::size_t line = 0;  // the line the layout gives this read
+    std::vector<ScannedField> fields;
+    std::vector<std::size_t> field_lines;
+    std::uint64_t end = 0;  // where the next read begins
+};
+
+bool is_digit(char character) { return character >= '0' && character <= '9'; }
+
+bool is_blank_text(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A number field that is a number as a whole (the reader takes the longest
+// leading number and drops the rest, so "2.5m" reads 2.5 but is not one):
+// a sign, digits with a point, an exponent; or &H, &O, &B and digits.
+bool is_whole_number(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at < text.size() && text[at] == '&') {
+        ++at;
+        unsigned base = 8;
+        if (at < text.size()) {
+            const char prefix = text[at];
+            if (prefix == 'H' || prefix == 'h') base = 16;
+            if (prefix == 'B' || prefix == 'b') base = 2;
+            if (base != 8 || prefix == 'O' || prefix == 'o') ++at;
+        }
+        const std::size_t digits = at;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            unsigned digit = 99;
+            if (is_digit(c)) digit = static_cast<unsigned>(c - '0');
+            if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+            if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+            if (digit >= base) return false;
+        }
+        return at > digits;
+    }
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    bool any_digit = false;
+    const auto skip_digits = [&] {
+        while (at < text.size() && is_digit(text[at])) {
+            any_digit = true;
+            ++at;
+        }
+    };
+    skip_digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        skip_digits();
+    }
+    if (!any_digit) return false;
+    if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (at == text.size() || !is_digit(text[at])) return false;
+        while (at < text.size() && is_digit(text[at])) ++at;
+    }
+    return at == text.size();
+}
+
+// "0,65": a whole number, a comma and a digit at once, at the start of the
+// line. Gives the value as written, up to the next delimiter.
+std::string decimal_comma(std::string_view line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return {};
+    const std::size_t start = at;
+    if (line[at] == '+' || line[at] == '-') ++at;
+    const std::size_t digits = at;
+    while (at < line.size() && is_digit(line[at])) ++at;
+    if (at == digits || at + 1 >= line.size() || line[at] != ',' || !is_digit(line[at + 1])) {
+        return {};
+    }
+    ++at;
+    while (at < line.size() && is_digit(line[at])) ++at;
+    return std::string(line.substr(start, at - start));
+}
+
+std::string quoted(std::string_view text) {
+    std::string shown = "\"";
+    for (char character : text) {
+        const auto code = static_cast<unsigned char>(character);
+        if (code < 32 || code == 127) {
+            constexpr const char* HEX = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += HEX[code >> 4];
+            shown += HEX[code & 15];
+        } else {
+            shown += character;
+        }
+    }
+    return shown + "\"";
+}
+
+// What a line of the layout holds: a text alone (a title, the heading), a
+// label and its description, or a number and its description.
+enum class LineShape { text, label, value };
+
+class LayoutReader {
+public:
+    explicit LayoutReader(std::string_view bytes)
+        : index_(bytes), file_(memory_input(std::string(bytes))) {}
+
+    const LineIndex& index() const { return index_; }
+
+    LineRead read(std::size_t line, std::initializer_list<FieldType> types) {
+        LineRead result;
+        result.line = line;
+        begin_read(source_, file_);
+        for (FieldType type : types) {
+            result.field_lines.push_back(index_.line_of(read_offset(file_)));
+            ScannedField field;
+            scan_field(source_, type, field);
+            result.fields.push_back(std::move(field));
+        }
+        result.end = read_offset(file_);
+        return result;
+    }
+
+    bool at_end() const { return at_end_of_file(file_); }
+    std::uint64_t offset() const { return read_offset(file_); }
+
+private:
+    LineIndex index_;
+    InputChannel file_;
+    InputSource source_;
+};
+
+class SystemChecker {
+public:
+    explicit SystemChecker(std::string_view bytes) : reader_(bytes) {}
+
+    SystemCheck run() {
+        if (read_header()) read_records();
+        return std::move(check_);
+    }
+
+private:
+    void problem(std::size_t line, std::string message) {
+        check_.problems.push_back({line, std::move(message)});
+    }
+
+    std::size_t line_count() const { return reader_.index().line_count(); }
+
+    // Every field of the read from its own line, and nothing of that line left.
+    bool reads_in_step(const LineRead& read) const {
+        for (std::size_t i = 1; i < read.fields.size(); ++i) {
+            if (!read.fields[i].ended && read.field_lines[i] != read.line) return false;
+        }
+        return read.end >= reader_.index().start_of(read.line + 1);
+    }
+
+    // False (after telling why) when a field of the read came from another
+    // line than the layout gives it: every later field is then shifted.
+    bool in_step(const LineRead& read, const std::string& what, LineShape shape) {
+        const std::size_t line = read.line;
+        const std::string_view text = reader_.index().text_of(line);
+        for (std::size_t i = 1; i < read.fields.size(); ++i) {
+            if (read.fields[i].ended || read.field_lines[i] == line) continue;
+            if (is_blank_text(text)) {
+                problem(line, "an empty line, where " + what + " was expected: the next line is "
+                                  "read in its place, " + SHIFT_CONSEQUENCE);
+            } else {
+                problem(line, what + " is expected here followed by a comma and a description, "
+                                     "but the line ends before the description: it is read from "
+                                     "line " + std::to_string(line + 1) + ", " + SHIFT_CONSEQUENCE);
+            }
+            return false;
+        }
+        // "0,65" is a slip whether or not a description follows: without
+        // one the line reads in step, but as 0.
+        const std::string written = shape == LineShape::value ? decimal_comma(text) : std::string();
+        const bool shifts = read.end < reader_.index().start_of(line + 1);
+        if (!written.empty()) {
+            problem(line, what + " is expected here, but " + quoted(written) +
+                              " has a decimal comma: it reads as " +
+                              shortest_decimal(field_to_single(read.fields[0])) +
+                              " and the comma starts the next field; write a decimal point" +
+                              (shifts ? std::string(", ") + SHIFT_CONSEQUENCE : std::string()));
+            return !shifts;
+        }
+        if (shifts) {
+            if (shape != LineShape::text) {
+                problem(line, "the line holds more than " + what +
+                                  " and a description (a comma in the description?): the "
+                                  "rest is read in place of the next line, " +
+                                  SHIFT_CONSEQUENCE);
+            } else {
+                problem(line, "the line holds more than " + what +
+                                  " (a comma in it?): the rest is read in place of the next "
+                                  "line, " + SHIFT_CONSEQUENCE);
+            }
+            return false;
+        }
+        return true;
+    }
+
+    // The number of a value line; false when it is not one (told).
+    bool number_of(const LineRead& read, const std::string& what, std::string_view hint = {}) {
+        const ScannedField& field = read.fields[0];
+        if (is_whole_number(field.characters)) return true;
+        if (field.characters.empty() && is_blank_text(reader_.index().text_of(read.line)) &&
+            !reads_in_step(read)) {
+            in_step(read, what, LineShape::value);  // an empty line in place of the value line
+            return false;
+        }
+        std::string message = what + " is expected here, but ";
+        if (field.characters.empty()) {
+            message += "the line holds no value: a run reads 0";
+        } else {
+            message += quoted(field.characters) + " is not a number: a run reads " +
+                       shortest_decimal(field_to_double(field));
+        }
+        problem(read.line, message + std::string(hint));
+        return false;
+    }
+
+    // Values are shown in their own precision, as they were read.
+    template <typename Real>
+    void positive(std::size_t line, const std::string& what, Real value) {
+        if (!(value > 0) || !std::isfinite(value)) {
+            problem(line, what + " must be positive, not " + shortest_decimal(value));
+        }
+    }
+
+    template <typename Real>
+    void within_0_1(std::size_t line, const std::string& what, Real value) {
+        if (!(value >= 0 && value <= 1)) {
+            problem(line, what + " must lie between 0 and 1, not " + shortest_decimal(value));
+        }
+    }
+
+    // Lines 1 to 10; false when the reading cannot go on in step.
+    bool read_header() {
+        for (std::size_t line = 1; line <= 2; ++line) {
+            const LineRead title = reader_.read(line, {FieldType::text});
+            const char* what = line == 1 ? "the first title" : "the second title";
+            if (title.fields[0].ended) {
+                problem(line, std::string("the file ends before ") + what);
+                return false;
+            }
+            if (!in_step(title, what, LineShape::text)) return false;
+        }
+        SystemParameters& p = check_.parameters;
+        struct ValueLine {
+            const char* what;
+            double* value_double;
+            float* value_single;
+        };
+        double tolerance = 0;
+        const ValueLine lines[] = {
+            {"KS", nullptr, &p.ks},        {"a", nullptr, &p.a},
+            {"n", nullptr, &p.n},          {"the variability", nullptr, &p.variability},
+            {"v0", nullptr, &p.v0},        {"MIN", &tolerance, nullptr},
+            {"N", nullptr, &p.line_count},
+        };
+        std::size_t line = 3;
+        for (const ValueLine& value_line : lines) {
+            const LineRead read = reader_.read(line, {FieldType::number, FieldType::text});
+            if (read.fields[0].ended) {
+                problem(line, std::string("the file ends before ") + value_line.what);
+                return false;
+            }
+            if (value_line.value_single) *value_line.value_single = field_to_single(read.fields[0]);
+            if (value_line.value_double) *value_line.value_double = field_to_double(read.fields[0]);
+            // A value that is not a number is told first: when a line is
+            // missing, that is what the line in its place shows.
+            if (!number_of(read, value_line.what)) {
+                if (!reads_in_step(read)) return false;
+            } else {
+                if (!in_step(read, value_line.what, LineShape::value)) return false;
+                judge_parameter(line, p, tolerance);
+            }
+            if (line == LINE_COUNT_LINE) check_.line_count_description = read.fields[1].characters;
+            ++line;
+        }
+        p.tolerance = tolerance;
+        // A run stops after this line when N is not valid; nothing after it counts.
+        if (!line_count_is_valid(p.line_count)) return false;
+
+        const LineRead heading = reader_.read(RECORDS_HEADING_LINE, {FieldType::text});
+        if (heading.fields[0].ended) {
+            problem(RECORDS_HEADING_LINE, "the file ends before the heading of the records");
+            return false;
+        }
+        return in_step(heading, "the heading of the records", LineShape::text);
+    }
+
+    void judge_parameter(std::size_t line, const SystemParameters& p, double tolerance) {
+        switch (line) {
+            case 3: positive(line, "KS", p.ks); break;
+            case 4: positive(line, "a", p.a); break;
+            case 5: within_0_1(line, "n", p.n); break;
+            case 7: positive(line, "v0", p.v0); break;
+            case 8:
+                if (!(tolerance >= 0) || !std::isfinite(tolerance)) {
+                    problem(line, "MIN must not be negative, not " + shortest_decimal(tolerance));
+                }
+                break;
+            case LINE_COUNT_LINE:
+                if (!line_count_is_valid(p.line_count)) {
+                    problem(line, "N must be a whole number of at least 1, not " +
+                                      shortest_decimal(p.line_count) +
+                                      ": a run stops here");
+                }
+                break;
+            default: break;
+        }
+    }
+
+    enum class RecordOutcome { read, ended, out_of_step };
+
+    void read_records() {
+        const std::uint64_t wanted = records_to_read(check_.parameters.line_count);
+        std::size_t line = FIRST_RECORD_LINE;
+        std::uint64_t complete = 0;
+        bool partial = false;
+        for (std::uint64_t k = 1; k <= wanted; ++k, line += LINES_PER_RECORD) {
+            const RecordOutcome outcome = read_record(k, line, partial);
+            if (outcome == RecordOutcome::out_of_step) return;
+            if (outcome == RecordOutcome::ended) break;
+            ++complete;
+        }
+        const std::string count = shortest_decimal(check_.parameters.line_count);
+        if (complete < wanted) {
+            problem(LINE_COUNT_LINE, "N is " + count + ", but the file holds " +
+                                         std::to_string(complete) + " records" +
+                                         (partial ? " and part of another" : ""));
+            return;
+        }
+        if (!reader_.at_end()) {
+            const std::size_t first_extra = reader_.index().line_of(reader_.offset());
+            bool blank_only = true;
+            for (std::size_t extra = first_extra; extra <= line_count(); ++extra) {
+                blank_only &= is_blank_text(reader_.index().text_of(extra));
+            }
+            if (blank_only) {
+                problem(first_extra, "the file goes on after the last of the " + count +
+                                         " records: a run shows \"Make attention, check if "
+                                         "input file has the correct number of lines\"");
+            } else {
+                problem(LINE_COUNT_LINE, "N is " + count + ", but the file goes on after record " +
+                                             count + ", at line " + std::to_string(first_extra) +
+                                             ": a run does not read the rest");
+            }
+        }
+    }
+
+    RecordOutcome read_record(std::uint64_t k, std::size_t line, bool& partial) {
+        const std::string number = "record " + std::to_string(k);
+        CheckedRecord checked;
+        checked.label_line = line;
+        LineRecord& record = checked.record;
+
+        const LineRead label = reader_.read(line, {FieldType::text, FieldType::text});
+        if (label.fields[0].ended) return RecordOutcome::ended;
+        if (!in_step(label, "the label of " + number, LineShape::label)) return RecordOutcome::out_of_step;
+        record.label = label.fields[0].characters;
+        const std::string name = number + " (" + record.label + ")";
+
+        struct ValueLine {
+            std::string what;
+            float value = 0;
+        };
+        ValueLine values[] = {{"the surface of " + name},
+                              {"the length of " + name},
+                              {"PHI of " + name},
+                              {"the kind of " + name}};
+        double kind = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::size_t value_line = line + 1 + i;
+            const LineRead read = reader_.read(value_line, {FieldType::number, FieldType::text});
+            if (read.fields[0].ended) {
+                partial = true;
+                return RecordOutcome::ended;
+            }
+            if (!number_of(read, values[i].what,
+                           "; a line missing above puts every later field out of step")) {
+                return RecordOutcome::out_of_step;
+            }
+            if (!in_step(read, values[i].what, LineShape::value)) {
+                return RecordOutcome::out_of_step;
+            }
+            values[i].value = field_to_single(read.fields[0]);
+            if (i == 3) {
+                record.kind = field_to_int16(read.fields[0]);
+                kind = field_to_double(read.fields[0]);
+            }
+        }
+        const float surface_m2 = values[0].value;
+        record.surface_ha = static_cast<float>(0.0001 * static_cast<double>(surface_m2));
+        record.length_m = values[1].value;
+        record.phi = values[2].value;
+
+        judge_label(checked, number);
+        positive(line + 1, values[0].what, surface_m2);
+        positive(line + 2, values[1].what, record.length_m);
+        within_0_1(line + 3, values[2].what, record.phi);
+        if (!(kind == double{EXT} || kind == double{INT} || kind == double{MAIN})) {
+            problem(line + 4, values[3].what + " must be 0 (EXT), 1 (INT) or 2 (MAIN), not " +
+                                  shortest_decimal(kind));
+        }
+        check_.records.push_back(std::move(checked));
+        return RecordOutcome::read;
+    }
+
+    void judge_label(const CheckedRecord& checked, const std::string& number) {
+        const std::string& label = checked.record.label;
+        const std::size_t line = checked.label_line;
+        if (label.empty()) {
+            problem(line, "the label of " + number + " is empty");
+            return;
+        }
+        const auto [first, fresh] = labels_.try_emplace(label, number, line);
+        if (!fresh) {
+            problem(line, "the label " + quoted(label) + " of " + number +
+                              " is already the label of " + first->second.first + " (line " +
+                              std::to_string(first->second.second) + ")");
+        }
+        std::string replaced;
+        for (char character : label) {
+            if (is_replaced_in_file_name(character) && replaced.find(character) == std::string::npos) {
+                replaced += character;
+            }
+        }
+        if (!replaced.empty()) {
+            problem(line, "the label " + quoted(label) + " of " + number + " holds " +
+                              quoted(replaced) +
+                              ", which the names of the report and of the copy replace by \"" +
+                              std::string(1, FILE_NAME_REPLACEMENT) + "\"");
+        }
+    }
+
+    LayoutReader reader_;
+    SystemCheck check_;
+    std::map<std::string, std::pair<std::string, std::size_t>> labels_;
+};
+
+}  // namespace
+
+SystemCheck check_system_text(std::string_view bytes) { return SystemChecker(bytes).run(); }
+
+std::vector<CheckProblem> check_duct_text(std::string_view bytes) {
+    std::vector<CheckProblem> problems;
+    LayoutReader reader(bytes);
+    const LineIndex& index = reader.index();
+    float previous_fill = 0;
+    bool previous_fill_known = false;
+    bool shifted = false;
+    for (int at = 0; at < DUCT_VALUES; ++at) {
+        const int row = at / DUCT_COLUMNS;
+        const int column = at % DUCT_COLUMNS + 1;
+        const std::string place = "row " + std::to_string(row) + ", column " + std::to_string(column);
+        // Each value is a read of its own, as a run reads it.
+        const LineRead read = reader.read(index.line_of(reader.offset()), {FieldType::number});
+        const ScannedField& field = read.fields[0];
+        if (field.ended) {
+            const std::size_t last = index.line_count() > 0 ? index.line_count() : 1;
+            problems.push_back({last, "the table ends after " + std::to_string(at) +
+                                          " values, at " + place + ": a run needs " +
+                                          std::to_string(DUCT_VALUES)});
+            break;
+        }
+        const std::size_t line = read.field_lines[0];
+        if (!is_whole_number(field.characters)) {
+            problems.push_back(
+                {line, place + " is expected here, but " +
+                           (field.characters.empty() ? std::string("the field is empty")
+                                                     : quoted(field.characters) + " is not a number") +
+                           ": a run reads " + shortest_decimal(field_to_single(field))});
+            if (column == FILL_RATIO) previous_fill_known = false;
+            // An empty field (an empty line, a comma too many) moves every
+            // later value one place on: their columns no longer tell.
+            if (field.characters.empty()) shifted = true;
+            continue;
+        }
+        if (column != FILL_RATIO || shifted) continue;
+        const float fill = field_to_single(field);
+        if (previous_fill_known && !(fill > previous_fill)) {
+            problems.push_back({line, "y/D of row " + std::to_string(row) + " is " +
+                                          shortest_decimal(fill) + ": the fill column must rise, "
+                                          "and row " + std::to_string(row - 1) + " holds " +
+                                          shortest_decimal(previous_fill)});
+        }
+        previous_fill = fill;
+        previous_fill_known = true;
+    }
+    return problems;
+}
+
+}  // namespace stormsewer

@@ -1,0 +1,51 @@
+// The check of a system file and of a duct table: the files are read with the
+// program's own field reader, field by field in the order of the layout, and
+// every place where a run would read something other than what the layout
+// means is told with its line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/line_storage.h"
+#include "input/system_parameters.h"
+
+namespace stormsewer {
+
+// Lines of the layout: two titles, seven value lines (KS to N), the heading
+// of the records, then five lines a record.
+inline constexpr std::size_t LINE_COUNT_LINE = 9;
+inline constexpr std::size_t RECORDS_HEADING_LINE = 10;
+inline constexpr std::size_t FIRST_RECORD_LINE = 11;
+inline constexpr std::size_t LINES_PER_RECORD = 5;
+
+struct CheckProblem {
+    std::size_t line = 0;
+    std::string message;
+};
+
+// A record as a run reads it, and the line of its label.
+struct CheckedRecord {
+    LineRecord record;
+    std::size_t label_line = 0;
+};
+
+struct SystemCheck {
+    std::vector<CheckProblem> problems;  // in the order of the lines
+    SystemParameters parameters;         // lines 3 to 9 as read (n' and eps not derived)
+    std::string line_count_description;  // the description of the N line
+    // The records read in step with the layout: all N of them when there is
+    // no problem; otherwise those before the first field read out of step.
+    std::vector<CheckedRecord> records;
+};
+
+// The bytes of a system file, as input_system.dat is read by a run.
+SystemCheck check_system_text(std::string_view bytes);
+
+// The bytes of a duct table, as circular_duct.dat is read by a run: 900
+// values, each a number, the fill column y/D rising row by row.
+std::vector<CheckProblem> check_duct_text(std::string_view bytes);
+
+}  // namespace stormsewer

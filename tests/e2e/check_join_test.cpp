@@ -1,0 +1,272 @@
+// The check and join commands run as build/stormsewer: what they print, their
+// status, the files they write or refuse to write; and the warnings of a
+// normal run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scenario_support.h"
+
+namespace {
+
+using namespace e2e;
+
+struct CommandRun {
+    int exit_status = -1;
+    std::string out;
+    std::string errors;
+    std::filesystem::path folder;
+};
+
+// Runs the program with the arguments, in a fresh folder holding the files
+// ("dir/name" makes the folder).
+CommandRun run_command(const std::string& scenario, const std::map<std::string, std::string>& files,
+                       const std::string& arguments) {
+    CommandRun run;
+    run.folder = scratch_folder(scenario);
+    for (const auto& [name, bytes] : files) {
+        std::filesystem::create_directories((run.folder / name).parent_path());
+        write_file(run.folder / name, bytes);
+    }
+    const char* binary = std::getenv("STORMSEWER_BINARY");
+    const std::string command = "cd '" + run.folder.string() + "' && timeout 60 '" +
+                                (binary ? binary : STORMSEWER_BINARY_PATH) + "' " + arguments +
+                                " < /dev/null > run.stdout 2> run.stderr";
+    const int status = std::system(command.c_str());
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = read_file(run.folder / "run.stdout");
+    run.errors = read_file(run.folder / "run.stderr");
+    return run;
+}
+
+// Standard error with the line ends of every platform read as LF.
+std::string lf_only(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+std::string with_line(const std::string& text, std::size_t line, const std::string& replacement) {
+    std::vector<std::string> lines = split_lines(text);
+    lines[line - 1] = replacement;
+    std::string result;
+    for (const std::string& l : lines) result += l + "\r\n";
+    return result;
+}
+
+std::string duct_values(int count) {
+    std::string text;
+    for (int value = 0; value < count; ++value) text += std::to_string(value + 1) + "e-3\r\n";
+    return text;
+}
+
+// A system downstream of the shipped example: one main line to the river,
+// with the example's parameters.
+const std::string OUTFALL = crlf_lines({"Outfall extension", "One main line", "80, KS", "50, a",
+                                        "0.4, n", "1, variability", "40, v0", "0.1, MIN", "1, N",
+                                        "Lines", "M3, main line to the river",
+                                        "5000, surface in m2", "120, length in m", "0.5, PHI",
+                                        "2, kind MAIN"});
+
+TEST(CheckCommand, ShippedExampleIsClean) {
+    const auto run = run_command("check_shipped",
+                                 {{"input_system.dat", shipped("input_system.dat")},
+                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
+                                 "check");
+    EXPECT_EQ(0, run.exit_status) << run.out << run.errors;
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("", run.errors);
+}
+
+TEST(CheckCommand, EveryProblemOfBothFilesAtItsLine) {
+    // PHI of A2 with a decimal comma; the duct table beside the file one value short.
+    const std::string system = with_line(shipped("input_system.dat"), 19, "0,55, runoff coefficient PHI");
+    const auto run = run_command("check_slips",
+                                 {{"north/system.dat", system},
+                                  {"north/circular_duct.dat", duct_values(899)}},
+                                 "check north/system.dat");
+    EXPECT_EQ(1, run.exit_status);
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);  // messages end with LF alone
+    const std::vector<std::string> told = [&] {
+        std::vector<std::string> found;
+        std::size_t start = 0;
+        for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+            found.push_back(run.out.substr(start, end - start));
+        }
+        return found;
+    }();
+    ASSERT_EQ(2u, told.size()) << run.out;
+    EXPECT_EQ(0u, told[0].rfind("north/system.dat:19: PHI of record 2 (A2) is expected here, but "
+                                "\"0,55\" has a decimal comma", 0))
+        << told[0];
+    EXPECT_EQ("north/circular_duct.dat:899: the table ends after 899 values, at row 99, column 9: "
+              "a run needs 900",
+              told[1]);
+}
+
+TEST(CheckCommand, FilesThatCannotBeReadAndUsageErrors) {
+    const auto missing = run_command("check_missing", {}, "check");
+    EXPECT_EQ(1, missing.exit_status);
+    EXPECT_EQ("input_system.dat: cannot be read\ncircular_duct.dat: cannot be read\n", missing.out);
+
+    const auto usage = run_command("check_usage", {}, "check a.dat b.dat");
+    EXPECT_EQ(2, usage.exit_status);
+    EXPECT_EQ("", usage.out);
+    EXPECT_NE(usage.errors.find("stormsewer check [FILE]"), std::string::npos) << usage.errors;
+}
+
+// A normal run tells the problems of input_system.dat on standard error, as
+// the check tells them, and then designs as it always does.
+TEST(RunWarnings, ProblemsOfTheSystemFileGoToStandardErrorOnly) {
+    SystemFile system;
+    system.lines = {{"A:1", "10000", "100", "0.5", "3"}};
+    const std::map<std::string, std::string> files = {
+        {"input_system.dat", system.text()}, {"circular_duct.dat", shipped("circular_duct.dat")}};
+    const auto run = run_program("run_warnings", files, "\n\n1\n\n1\n\n1\n1\n\n\n");
+    EXPECT_EQ(0, run.exit_status) << run.errors;
+    const auto check = run_command("run_warnings_check", files, "check");
+    ASSERT_EQ(1, check.exit_status);
+    std::string expected;
+    std::size_t start = 0;
+    for (std::size_t end; (end = check.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        expected += "stormsewer: warning: " + check.out.substr(start, end - start + 1);
+    }
+    EXPECT_EQ(2u, count_of(expected, "warning"));
+    EXPECT_EQ(expected, lf_only(run.errors));
+    EXPECT_EQ(std::string::npos, run.console.find("warning"));
+    // The copy and the report are made under the label's safe name.
+    EXPECT_EQ(system.text(), run.file("input_system_from_A_1_to_A_1.dat"));
+    EXPECT_TRUE(run.has_file("line_from_A_1_to_A_1.txt"));
+}
+
+TEST(JoinCommand, ShippedExampleAndASystemDownstreamDesignedAsOne) {
+    const std::map<std::string, std::string> files = {
+        {"north.dat", shipped("input_system.dat")}, {"outfall.dat", OUTFALL}};
+    const auto join = run_command("join_design", files, "join -o joined.dat north.dat outfall.dat");
+    ASSERT_EQ(0, join.exit_status) << join.errors;
+    EXPECT_EQ("", join.errors);
+    const std::string joined = read_file(join.folder / "joined.dat");
+    const auto lines = split_lines(joined);
+    const auto north = split_lines(shipped("input_system.dat"));
+    ASSERT_EQ(55u, lines.size());
+    for (std::size_t line = 1; line <= 50; ++line) {
+        EXPECT_EQ(line == 9 ? "9, number of lines to design N" : north[line - 1], lines[line - 1]) << line;
+    }
+    const std::string outfall_record =
+        "M3, main line to the river\r\n5000, surface in m2\r\n120, length in m\r\n0.5, PHI\r\n"
+        "2, kind MAIN\r\n";
+    EXPECT_TRUE(joined.ends_with("\r\n" + outfall_record)) << joined;
+
+    const auto check = run_command("join_design_check", {{"input_system.dat", joined}, {"circular_duct.dat", shipped("circular_duct.dat")}}, "check");
+    EXPECT_EQ(0, check.exit_status) << check.out;
+
+    // The example's own answers, then those of M3: its catchment pause, the
+    // speed 1, four iteration pauses, D 1.3, accept, its pause.
+    std::string answers = read_file(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt");
+    ASSERT_FALSE(answers.empty());
+    answers.pop_back();
+    answers += "\n1\n\n\n\n\n1.3\n1\n\n";
+    const auto design = run_program("join_design_run",
+                                    {{"input_system.dat", joined},
+                                     {"circular_duct.dat", shipped("circular_duct.dat")}},
+                                    answers);
+    ASSERT_EQ(0, design.exit_status) << design.errors;
+    EXPECT_EQ("", design.errors);
+    const auto example = run_program("join_design_example",
+                                     {{"input_system.dat", shipped("input_system.dat")},
+                                      {"circular_duct.dat", shipped("circular_duct.dat")}},
+                                     read_file(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt"));
+    ASSERT_EQ(0, example.exit_status);
+    // Lines gather only what lies upstream: the eight lines of the example
+    // come out as they do alone, and M3 follows them.
+    const std::string report = design.file("line_from_A1_to_M3.txt");
+    const std::string example_report = example.file("line_from_A1_to_M2.txt");
+    for (const std::string label : {"A1", "A2", "A3", "B1", "B2", "B3", "M1", "M2"}) {
+        const std::string row_start = "\r\n    " + label + " ";
+        const std::size_t at = example_report.rfind(row_start);
+        ASSERT_NE(at, std::string::npos) << label;
+        const std::string row = example_report.substr(at, example_report.find("\r\n", at + 2) - at);
+        EXPECT_NE(report.find(row), std::string::npos) << row;
+    }
+    EXPECT_NE(report.find("\r\n    M3    120.00   147400.00  1.300"), std::string::npos);
+    EXPECT_EQ(joined, design.file("input_system_from_A1_to_M3.dat"));
+}
+
+struct RefusalCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string arguments;
+    std::string message_part;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class JoinRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(JoinRefusals, StatusOneAMessageAndNoOutput) {
+    const RefusalCase& c = GetParam();
+    const auto run = run_command(std::string("join_refusal_") + c.name, c.files, c.arguments);
+    EXPECT_EQ(1, run.exit_status);
+    EXPECT_NE(run.errors.find(c.message_part), std::string::npos) << run.errors;
+    EXPECT_EQ(0u, run.errors.rfind("stormsewer: join: ", 0)) << run.errors;
+    // Nothing new in the folder: neither OUT nor a temporary beside it.
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(run.folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("run.", 0) != 0 && name != "dir") ++entries;
+    }
+    EXPECT_EQ(c.files.size() - (c.files.count("dir/a.dat") ? 1 : 0), entries);
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(bytes, read_file(run.folder / name)) << name;
+}
+
+const std::string NORTH = shipped("input_system.dat");
+
+INSTANTIATE_TEST_SUITE_P(
+    Join, JoinRefusals,
+    ::testing::Values(
+        RefusalCase{"InputMissing", {{"a.dat", NORTH}}, "join -o out.dat a.dat b.dat",
+                    "b.dat: cannot be read"},
+        RefusalCase{"InputIsAFolder", {{"a.dat", NORTH}, {"dir/a.dat", NORTH}}, "join -o out.dat a.dat dir",
+                    "dir: cannot be read"},
+        RefusalCase{"ProblemInAnInput", {{"a.dat", NORTH}, {"b.dat", with_line(OUTFALL, 12, "5000")}},
+                    "join -o out.dat a.dat b.dat",
+                    "b.dat:12: the surface of record 1 (M3) is expected here followed by a comma"},
+        RefusalCase{"ParameterDiffers", {{"a.dat", NORTH}, {"b.dat", with_line(OUTFALL, 8, "0.01, MIN")}},
+                    "join -o out.dat a.dat b.dat", "b.dat: MIN is 0.01, but 0.1 in a.dat"},
+        RefusalCase{"OutputIsAnInput", {{"a.dat", NORTH}, {"b.dat", OUTFALL}},
+                    "join -o b.dat a.dat b.dat", "b.dat is one of the files to join"},
+        RefusalCase{"OutputIsAnInputByAnotherName", {{"a.dat", NORTH}, {"b.dat", OUTFALL}},
+                    "join -o ./dir/../b.dat a.dat b.dat", "is one of the files to join"},
+        RefusalCase{"OutputExists", {{"a.dat", NORTH}, {"b.dat", OUTFALL}, {"out.dat", "mine\r\n"}},
+                    "join -o out.dat a.dat b.dat", "out.dat exists: give --force to replace it"},
+        RefusalCase{"OutputIsAFolder", {{"a.dat", NORTH}, {"dir/a.dat", NORTH}},
+                    "join --force -o dir a.dat", "dir is a folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JoinCommand, TheSameFileUnderAnotherNameIsNeverTheOutput) {
+    const auto folder = run_command("join_hard_link", {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version").folder;
+    std::filesystem::create_hard_link(folder / "b.dat", folder / "link.dat");
+    const char* binary = std::getenv("STORMSEWER_BINARY");
+    const std::string command = "cd '" + folder.string() + "' && '" +
+                                (binary ? binary : STORMSEWER_BINARY_PATH) +
+                                "' join --force -o link.dat a.dat b.dat 2> run.stderr";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_NE(read_file(folder / "run.stderr").find("link.dat is one of the files to join"),
+              std::string::npos);
+    EXPECT_EQ(OUTFALL, read_file(folder / "b.dat"));
+}
+
+TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
+    const auto run = run_command("join_force",
+                                 {{"a.dat", NORTH}, {"b.dat", NORTH}, {"out.dat", "an older join\r\n"}},
+                                 "join --force -o out.dat a.dat b.dat");
+    EXPECT_EQ(0, run.exit_status) << run.errors;
+    EXPECT_NE(read_file(run.folder / "out.dat").find("16, number of lines to design N\r\n"),
+              std::string::npos);
+    EXPECT_EQ(8u, count_of(run.errors, "stormsewer: warning: join: the label "));
+    EXPECT_NE(run.errors.find("the label A1 of b.dat is a label of a.dat too"), std::string::npos);
+}
+
+}  // namespace

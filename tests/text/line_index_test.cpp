@@ -1,0 +1,82 @@
+#include "text/line_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/field_reader.h"
+#include "text/input_channel.h"
+
+namespace stormsewer {
+namespace {
+
+struct LineIndexCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;  // the text of every line
+    std::size_t line_at_end;         // the line of the end of the data
+};
+
+class LineIndexLines : public testing::TestWithParam<LineIndexCase> {};
+
+TEST_P(LineIndexLines, TextsStartsAndTheLineOfEveryOffset) {
+    const LineIndexCase& c = GetParam();
+    const LineIndex index(c.bytes);
+    ASSERT_EQ(c.lines.size(), index.line_count());
+    for (std::size_t line = 1; line <= index.line_count(); ++line) {
+        EXPECT_EQ(c.lines[line - 1], index.text_of(line)) << line;
+        const std::uint64_t start = index.start_of(line);
+        const std::uint64_t next = index.start_of(line + 1);
+        // Every byte from a line's start to the next line's start, its line
+        // end included, lies on that line.
+        for (std::uint64_t offset = start; offset < next && offset < c.bytes.size(); ++offset) {
+            EXPECT_EQ(line, index.line_of(offset)) << "offset " << offset;
+        }
+    }
+    EXPECT_EQ(c.line_at_end, index.line_of(c.bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, LineIndexLines,
+    testing::Values(
+        LineIndexCase{"Empty", "", {}, 1},
+        LineIndexCase{"LfEnds", "a\nbc\n", {"a", "bc"}, 3},
+        LineIndexCase{"CrLfEnds", "a\r\nbc\r\n", {"a", "bc"}, 3},
+        LineIndexCase{"NoFinalLineEnd", "a\r\nbc", {"a", "bc"}, 2},
+        LineIndexCase{"LoneCrEndsALine", "a\rb\r\n", {"a", "b"}, 3},
+        LineIndexCase{"EmptyLines", "\r\n\r\nx\r\n", {"", "", "x"}, 4},
+        LineIndexCase{"CtrlZEndsTheData", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The read offset of a channel after each read, looked up in the index of
+// the same bytes, gives the line on which the next field stands, a
+// pushed-back character included.
+TEST(ReadOffset, TellsTheLineOfTheNextField) {
+    const std::string bytes = "80, KS\r\n12 34\r\n\"q,x\" rest\r\nlast";
+    const LineIndex index(bytes);
+    InputChannel channel = memory_input(bytes);
+    InputSource source;
+    std::string text;
+    float number = 0;
+
+    begin_read(source, channel);
+    EXPECT_EQ(1u, index.line_of(read_offset(channel)));
+    read_single(source, number);
+    EXPECT_EQ(1u, index.line_of(read_offset(channel)));  // the description is on line 1
+    read_text(source, text);
+    EXPECT_EQ(2u, index.line_of(read_offset(channel)));
+    read_single(source, number);  // 12, ended at a blank: "3" is pushed back
+    EXPECT_EQ(12.0f, number);
+    EXPECT_EQ(bytes.find("34"), read_offset(channel));
+    read_single(source, number);
+    EXPECT_EQ(3u, index.line_of(read_offset(channel)));
+    read_text(source, text);  // a quoted text: the blank after it is skipped, "r" pushed back
+    EXPECT_EQ("q,x", text);
+    EXPECT_EQ(bytes.find("rest"), read_offset(channel));
+    read_text(source, text);
+    EXPECT_EQ(4u, index.line_of(read_offset(channel)));
+}
+
+}  // namespace
+}  // namespace stormsewer
