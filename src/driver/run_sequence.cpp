@@ -6,6 +6,7 @@
 
 #include "driver/automatic_answers.h"
 #include "driver/line_dialog.h"
+#include "driver/resumed_answers.h"
 #include "input/line_records.h"
 #include "report/banner.h"
 #include "report/final_summary.h"
@@ -146,10 +147,15 @@ int run_steps(RunState& run, AnswerSource& answers) {
 int run_program(RunState& run) {
     KeyboardAnswers keyboard(run.channels);
     std::unique_ptr<AutomaticAnswers> automatic;
+    std::unique_ptr<ResumedAnswers> resumed;
     AnswerSource* source = &keyboard;
     if (run.options.automatic) {
         automatic = std::make_unique<AutomaticAnswers>(run, *run.options.automatic);
         source = automatic.get();
+    } else if (run.options.resume_file) {
+        resumed = std::make_unique<ResumedAnswers>(*run.options.resume_file,
+                                                   run.options.resume_answers, keyboard);
+        source = resumed.get();
     }
     run.answers_record.active = run.options.record;
     RecordedAnswers recorded(*source, run.answers_record);
