@@ -78,8 +78,13 @@ const TerminalRun& whole_typed_design(const std::string& mode) {
     std::vector<std::string> typed = typed_answers(mode);
     typed.insert(typed.begin() + 4, "0");  // before the fixed value of A1
     typed.insert(typed.begin() + 2, "4");  // before the menu answer
-    const TerminalRun run =
-        run_at_terminal(example_folder("typed_whole_" + mode), typed, {"--record"});
+    // Tests run in parallel, each in a process of its own: a folder apiece.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string scenario = "typed_whole_" + mode + "_" + test->test_suite_name() + "_" + test->name();
+    for (char& c : scenario) {
+        if (c == '/') c = '_';
+    }
+    const TerminalRun run = run_at_terminal(example_folder(scenario), typed, {"--record"});
     return runs.emplace(mode, run).first->second;
 }
 
