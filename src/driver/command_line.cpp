@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -78,6 +77,21 @@ void write_stdout_text(const std::string& text) {
     console::flush_stdout();
 }
 
+// The bytes of a file, read whole; nullopt when it cannot be opened or read
+// (a folder, say).
+std::optional<std::string> whole_file(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
 struct ParsedOptions {
     std::string speed, shear, slope, fill, diameters;
     bool csv = false, plot = false, record = false;
@@ -127,13 +141,10 @@ RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
         if (options.automatic) {
             throw UsageError{"--resume cannot be used with --speed, --shear or --slope"};
         }
-        std::ifstream in(parsed.resume, std::ios::binary);
-        std::string answers{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (!in.is_open() || in.bad()) {
-            throw UsageError{"cannot read the answers file " + parsed.resume};
-        }
+        std::optional<std::string> answers = whole_file(parsed.resume);
+        if (!answers) throw UsageError{"cannot read the answers file " + parsed.resume};
         options.resume_file = parsed.resume;
-        options.resume_answers = std::move(answers);
+        options.resume_answers = std::move(*answers);
     }
     if (options.automatic || options.resume_file) options.record = true;
     return options;

@@ -7,6 +7,7 @@
 #include "driver/automatic_answers.h"
 #include "driver/check_command.h"
 #include "driver/line_dialog.h"
+#include "driver/resumed_answers.h"
 #include "input/line_records.h"
 #include "report/banner.h"
 #include "report/final_summary.h"
@@ -150,10 +151,15 @@ DesignMode ask_design_mode(AnswerSource& answers) {
 int run_program(RunState& run) {
     KeyboardAnswers keyboard(run.channels);
     std::unique_ptr<AutomaticAnswers> automatic;
+    std::unique_ptr<ResumedAnswers> resumed;
     AnswerSource* source = &keyboard;
     if (run.options.automatic) {
         automatic = std::make_unique<AutomaticAnswers>(run, *run.options.automatic);
         source = automatic.get();
+    } else if (run.options.resume_file) {
+        resumed = std::make_unique<ResumedAnswers>(*run.options.resume_file,
+                                                   run.options.resume_answers, keyboard);
+        source = resumed.get();
     }
     run.answers_record.active = run.options.record;
     RecordedAnswers recorded(*source, run.answers_record);

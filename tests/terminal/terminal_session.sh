@@ -2,7 +2,9 @@
 # Runs the program in a real terminal (tmux), answers its prompts with keys
 # and reads the screen: clears where the run clears, "? " after the prompts
 # of the question form, typed answers echoed and editable with Backspace,
-# exit status 0.
+# exit status 0. Then a recorded session (a refused menu answer is not
+# kept), its replay through the plain program, and a session resumed from the
+# first answers of the recording with the rest typed.
 set -euo pipefail
 binary="$1"
 source_dir="$2"
@@ -19,10 +21,11 @@ printf '%s\r\n' "Terminal test" "second title" "80, KS" "40, a" "0.5, n" "0, var
   "40, v0" "1e30, MIN" "1, N" "Lines" "A1, first line" "10000, surface" "100, length" \
   "0.5, phi" "0, kind" > "$folder/input_system.dat"
 
-tmux -L "$server" new-session -d -x 100 -y 45 \
+tmux -L "$server" new-session -d -s plain -x 100 -y 45 \
   "cd '$folder' && '$binary'; echo \"EXIT=\$?\" > '$folder/exit'; sleep 60"
 
-screen() { tmux -L "$server" capture-pane -p; }
+target=plain  # the session the keys go to and the screen is read from
+screen() { tmux -L "$server" capture-pane -p -t "$target"; }
 fail() { echo "FAIL: $1"; echo "----- screen -----"; screen; exit 1; }
 # Waits until the screen shows the pattern (a fixed string), for 10 seconds.
 # The pane drops blanks at the end of a line, so a prompt that ends the
@@ -34,7 +37,7 @@ wait_for() {
   done
   fail "the screen never showed: $1"
 }
-keys() { tmux -L "$server" send-keys "$@"; }
+keys() { tmux -L "$server" send-keys -t "$target" "$@"; }
 last_line() { screen | sed '/^[[:space:]]*$/d' | tail -n 1; }
 
 # First pause: the banner and the data block, then "? ".
@@ -78,4 +81,75 @@ for _ in $(seq 1 100); do [ -e "$folder/exit" ] && break; sleep 0.1; done
 # Backspace edited the menu answer: mode 1 wrote the speed heading.
 grep -qF "Line dimensioned by fixing the speed in " "$folder/line_from_A1_to_A1.txt" \
   || fail "the menu answer was not 1"
+
+# Starts the program in a folder of its own, on a fresh terminal.
+start() {
+  local dir="$1"; shift
+  mkdir -p "$dir"
+  cp "$folder/circular_duct.dat" "$folder/input_system.dat" "$dir/"
+  target="$(basename "$dir")"
+  tmux -L "$server" new-session -d -s "$target" -x 100 -y 45 \
+    "cd '$dir' && '$binary' $*; echo \"EXIT=\$?\" > '$dir/exit'; sleep 60"
+}
+# The line A1 from its catchment pause to the end of the run.
+type_line_a1() {
+  wait_for "  Line from A1"
+  keys Enter
+  wait_for "Fix speed [m/s] = ?"
+  keys 1 Enter
+  wait_for "A'       VOP=A'L"
+  keys Enter
+  wait_for "Choose D[m]=?"
+  keys 1 Enter
+  wait_for "Do you want to continue(1) or change the diameter(0)?"
+  keys 1 Enter
+  keys Enter
+  wait_for "Weighted mean of y/D media"
+  keys Enter
+}
+wait_exit() {
+  for _ in $(seq 1 100); do [ -e "$1/exit" ] && break; sleep 0.1; done
+  [ "$(cat "$1/exit" 2>/dev/null)" = "EXIT=0" ] || fail "$2: exit status $(cat "$1/exit" 2>/dev/null)"
+}
+answers=answers_from_A1_to_A1.txt
+report=line_from_A1_to_A1.txt
+copy=input_system_from_A1_to_A1.dat
+
+recorded="$folder/recorded"
+start "$recorded" --record
+wait_for "Numbers of lines to design [-]= 1"
+keys Enter
+wait_for "Number of lines compatible with the input file"
+keys Enter
+wait_for "   Choose [1,2 or 3]?"
+keys 5 Enter
+wait_for "   The answer must be 1, 2 or 3"
+keys 1 Enter
+type_line_a1
+wait_exit "$recorded" "recorded session"
+[ "$(cat "$recorded/$answers")" = "$(printf '\n\n1\n\n1\n\n1\n1\n\n\n')" ] \
+  || fail "the answers file holds: $(od -c "$recorded/$answers")"
+
+# Piped into the plain program in a copy of the folder: the same design.
+replayed="$folder/replayed"
+mkdir "$replayed"
+cp "$folder/circular_duct.dat" "$folder/input_system.dat" "$replayed/"
+(cd "$replayed" && "$binary" < "$recorded/$answers" > /dev/null) || fail "the replay failed"
+cmp -s "$recorded/$report" "$replayed/$report" || fail "the replay made another report"
+cmp -s "$recorded/$copy" "$replayed/$copy" || fail "the replay made another copy"
+[ -e "$replayed/$answers" ] && fail "the plain program kept its answers"
+
+# Resumed after the first three answers (two pauses and the menu): nothing is
+# asked before the line's first pause; the rest is typed.
+resumed="$folder/resumed"
+mkdir -p "$resumed"
+head -n 3 "$recorded/$answers" > "$resumed/$answers"
+start "$resumed" --resume "$answers"
+wait_for "  Line from A1"
+screen | grep -qF "Choose [1,2 or 3]" && fail "the menu answered from the file was shown"
+type_line_a1
+wait_exit "$resumed" "resumed session"
+for file in "$report" "$copy" "$answers"; do
+  cmp -s "$recorded/$file" "$resumed/$file" || fail "the resumed session made another $file"
+done
 echo "terminal session passed"
