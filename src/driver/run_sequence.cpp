@@ -7,6 +7,7 @@
 #include "input/line_records.h"
 #include "report/banner.h"
 #include "report/final_summary.h"
+#include "report/result_files.h"
 #include "report/report_file.h"
 #include "text/console.h"
 
@@ -103,9 +104,12 @@ int run_steps(RunState& run) {
 
     const bool copied = write_final_summary(channels, run.lines, run.catchment.phi_tot,
                                             run.report_file_name, run.copy_file_name);
+    const bool written =
+        copied && write_result_files({run.options.csv, run.options.plot}, console,
+                                     run.parameters, run.lines);
     pause(channels);
     flush_channel(console);
-    return copied ? 0 : 1;
+    return written ? 0 : 1;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ std::string file_name_label(std::string_view label);
 // "line_from_<label 1>_to_<label N>.txt" and
 // "input_system_from_<label 1>_to_<label N>.dat", labels made safe.
 std::string report_name(const LineStorage& storage);
+// The report's name with another extension (".csv", ".svg"), same labels.
+std::string results_name(const LineStorage& storage, std::string_view extension);
 std::string copy_name(const LineStorage& storage);
 
 // Creates (or empties) the report; the channel stays not open on failure.

@@ -62,12 +62,12 @@ inline std::filesystem::path scratch_folder(const std::string& scenario) {
     return folder;
 }
 
+// `arguments` go on the command line as they stand (quote them for the shell).
 inline ProgramRun run_program(const std::string& scenario,
                               const std::map<std::string, std::string>& files,
-                              const std::string& answers, bool keep_folder = false) {
+                              const std::string& answers, const std::string& arguments = {}) {
     ProgramRun run;
     run.folder = scratch_folder(scenario);
-    (void)keep_folder;
     for (const auto& [name, bytes] : files) {
         if (bytes == FOLDER) {
             std::filesystem::create_directories(run.folder / name);
@@ -79,8 +79,8 @@ inline ProgramRun run_program(const std::string& scenario,
     const char* binary = std::getenv("STORMSEWER_BINARY");  // another build to test
     std::ostringstream command;
     command << "cd '" << run.folder.string() << "' && timeout 60 '"
-            << (binary ? binary : STORMSEWER_BINARY_PATH)
-            << "' < run.answers > run.stdout 2> run.stderr";
+            << (binary ? binary : STORMSEWER_BINARY_PATH) << "' " << arguments
+            << " < run.answers > run.stdout 2> run.stderr";
     const int status = std::system(command.str().c_str());
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.console = read_file(run.folder / "run.stdout");
