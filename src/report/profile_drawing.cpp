@@ -133,15 +133,22 @@ std::size_t widest_line(const std::vector<std::string>& lines) {
     return widest;
 }
 
-// Caption centres left to right: each at the middle of its pipe, pushed right
-// of the one before by `pitch` where they would touch, and kept `pitch`/2
-// from the left end. `middles` are in pixels from the row's left end.
+// Caption centres: each at the middle of its pipe, pushed right of the one
+// before by `pitch` where they would touch (and kept `pitch`/2 from the left
+// end), then, where the last would pass `pitch`/2 before the right end,
+// pushed back left the same way. `middles` are in pixels from the row's left
+// end; the result may still start before `pitch`/2 when they cannot all fit.
 std::vector<double> caption_positions(const std::vector<double>& middles, double pitch) {
     std::vector<double> positions;
     double previous = -std::numeric_limits<double>::infinity();
     for (const double middle : middles) {
         previous = std::max({middle, previous + pitch, pitch / 2});
         positions.push_back(previous);
+    }
+    double next = std::numeric_limits<double>::infinity();
+    for (auto position = positions.rbegin(); position != positions.rend(); ++position) {
+        *position = std::min({*position, next - pitch, PLOT_WIDTH - pitch / 2});
+        next = *position;
     }
     return positions;
 }
@@ -251,26 +258,21 @@ LevelRange range_of(const RowPlan& row) {
     return range;
 }
 
-// Pixels per metre along the distance: the longest panel fits the width, but
-// a typical line gets at least a caption's pitch, and no single line is
-// longer than the width.
-double horizontal_scale(const std::vector<ProfilePanel>& panels) {
-    double longest_panel = 0;
+// Pixels per metre along the distance of a panel: the panel fits the width,
+// but a typical line of it gets at least a caption's pitch (a longer panel
+// goes on over further rows), and no single line is longer than the width.
+double horizontal_scale(const ProfilePanel& panel) {
     double longest_line = 0;
     std::vector<double> lengths;
-    for (const ProfilePanel& panel : panels) {
-        if (panel.pipes.empty()) continue;
-        longest_panel = std::max(longest_panel, panel.pipes.back().end_m);
-        for (const ProfilePipe& pipe : panel.pipes) {
-            const double length = pipe.end_m - pipe.start_m;
-            longest_line = std::max(longest_line, length);
-            if (length > 0) lengths.push_back(length);
-        }
+    for (const ProfilePipe& pipe : panel.pipes) {
+        const double length = pipe.end_m - pipe.start_m;
+        longest_line = std::max(longest_line, length);
+        if (length > 0) lengths.push_back(length);
     }
     if (lengths.empty()) return 1;  // every line of length 0: any scale will do
     std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
     const double median = lengths[lengths.size() / 2];
-    const double scale = std::max(PLOT_WIDTH / longest_panel, CAPTION_PITCH_PX / median);
+    const double scale = std::max(PLOT_WIDTH / panel.pipes.back().end_m, CAPTION_PITCH_PX / median);
     return std::min(scale, PLOT_WIDTH / longest_line);
 }
 
@@ -297,6 +299,7 @@ PageRow lay_out_row(const RowPlan& plan, const LevelRange& range, double top, do
     PageRow row;
     row.heading = heading_of(plan) + ", vertical scale exaggerated " +
                   decimal_text(exaggeration, 3, true) + TIMES;
+    row.pixels_per_metre_x = scale_x;
     row.pixels_per_metre_y = scale_y;
     row.exaggeration = exaggeration;
     row.heading_y = top + HEADING_OFFSET;
@@ -323,7 +326,7 @@ PageRow lay_out_row(const RowPlan& plan, const LevelRange& range, double top, do
     }
     const double upright_pitch = static_cast<double>(upright_width) * CAPTION_CHAR_PX + CAPTION_PITCH_PX;
     const std::vector<double> upright_x = caption_positions(middles, upright_pitch);
-    row.upright_captions = upright_x.back() <= PLOT_WIDTH - upright_pitch / 2;
+    row.upright_captions = upright_x.front() >= upright_pitch / 2 - FIT_TOLERANCE;
     const std::vector<double>& caption_x = row.upright_captions ? upright_x : plan.caption_x;
 
     std::size_t caption_length = 0;
@@ -405,14 +408,13 @@ ProfilePage lay_out_profile(const std::vector<ProfilePanel>& panels,
     page.title_y = {TITLE_Y, SUBTITLE_Y};
     page.legend_y = LEGEND_Y;
 
-    const double scale_x = horizontal_scale(panels);
-    page.pixels_per_metre_x = scale_x;
     page.scale_note =
-        "Levels in m relative to the invert at the head of each panel; crowns aligned where D "
-        "grows; the vertical scale of each panel is exaggerated as its heading states";
+        "Each panel to its own scales: levels in m relative to the invert at its head, the "
+        "vertical scale exaggerated as its heading states; crowns aligned where D grows";
 
     double top = FIRST_ROW_TOP;
     for (const ProfilePanel& panel : panels) {
+        const double scale_x = horizontal_scale(panel);
         const std::vector<RowPlan> plans = plan_rows(panel, scale_x);
         std::vector<LevelRange> ranges;
         double tallest = 0;

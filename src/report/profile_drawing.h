@@ -89,6 +89,7 @@ struct PageRow {
     // Upright captions where each finds room beside the next, otherwise
     // turned a quarter turn to read upwards.
     bool upright_captions = false;
+    double pixels_per_metre_x = 0;  // the same for a whole panel
     double pixels_per_metre_y = 0;
     double exaggeration = 0;  // vertical over horizontal scale, the same for a whole panel
     std::vector<PagePipe> pipes;
@@ -100,7 +101,6 @@ struct ProfilePage {
     double margin = 0;  // left end of the titles and headings
     std::array<std::string, 2> title_lines;  // shortened past a length
     std::array<double, 2> title_y{};           // baselines
-    double pixels_per_metre_x = 0;
     std::string scale_note;
     double legend_y = 0;
     std::vector<PageRow> rows;
@@ -115,11 +115,12 @@ inline constexpr double CAPTION_LINE_PX = 13;  // between the lines of an uprigh
 inline constexpr std::size_t CAPTION_LABEL_LIMIT = 32;  // characters of a label shown
 inline constexpr std::size_t TITLE_LIMIT = 120;
 
-// One horizontal scale for the whole page: it fits the longest panel in the
-// width, but no tighter than the captions need, and never so wide that a
-// single line leaves the width. The vertical scale of a panel is that times
-// its exaggeration, the largest of the 1-2-5 series that keeps every row of
-// the panel within a set height; the heading of each row states it.
+// The scales of a panel, the same for all its rows: the horizontal one fits
+// the panel in the width, but no tighter than the captions need (the panel
+// then goes on over further rows), and never so wide that a single line
+// leaves the width. The vertical one is that times the exaggeration, the
+// largest of the 1-2-5 series that keeps every row of the panel within a set
+// height; the heading of each row states it.
 ProfilePage lay_out_profile(const std::vector<ProfilePanel>& panels,
                             const std::array<std::string, 2>& title_lines);
 

@@ -17,7 +17,7 @@ constexpr std::string_view STYLE =
     ".heading{font-size:13px;font-weight:bold}"
     ".note,.legend{font-size:12px}"
     ".tick{font-size:10px;fill:#444;stroke:#fff;stroke-width:3px;paint-order:stroke}"
-    ".axis-title{font-size:11px;fill:#444}"
+    ".axis-title{font-size:11px;fill:#444;stroke:#fff;stroke-width:3px;paint-order:stroke}"
     ".caption{font-family:monospace;font-size:11px}"
     ".label{font-weight:bold}"
     ".frame{fill:none;stroke:#888;stroke-width:1}"
@@ -237,9 +237,11 @@ std::string profile_svg(const ProfilePage& page) {
     write_text(svg, "subtitle", page.margin, page.title_y[1], page.title_lines[1]);
     write_legend(svg, page);
     for (const PageRow& row : page.rows) {
+        svg += "<g class=\"row\">\n";
         write_text(svg, "heading", page.margin, row.heading_y, row.heading);
         write_axes(svg, row);
         for (const PagePipe& pipe : row.pipes) write_pipe(svg, row, pipe);
+        svg += "</g>\n";
     }
     svg += "</svg>\n";
     return svg;

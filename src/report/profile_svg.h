@@ -9,6 +9,7 @@
 
 namespace stormsewer {
 
+// Each row of a panel is a <g class="row">, drawn to one vertical scale.
 // Every pipe is one <g> carrying data-line="<label>"; inside it the wall
 // polygon (crown start, crown end, invert end, invert start), the water
 // polygon, the caption's leader and the caption.

@@ -124,7 +124,7 @@ void expect_sound_page(const LineStorage& storage, const ProfilePage& page) {
         EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 ||
                     std::abs(mantissa - 5) < 1e-9)
             << e;
-        EXPECT_NEAR(row.pixels_per_metre_y, page.pixels_per_metre_x * e, 1e-9);
+        EXPECT_NEAR(row.pixels_per_metre_y, row.pixels_per_metre_x * e, 1e-9);
         EXPECT_NE(row.heading.find("exaggerated"), std::string::npos);
 
         double previous_caption = -1e9;
