@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
@@ -45,9 +46,10 @@ constexpr int NAME_ATTEMPTS = 16;
 // ".<name>.<random>.tmp" beside the target, so that the rename stays within
 // one folder and one file system.
 std::filesystem::path temporary_beside(const std::filesystem::path& target, unsigned number) {
+    std::string name = ".";
+    name.append(target.filename().string()).append(".").append(std::to_string(number)).append(".tmp");
     std::filesystem::path temporary = target;
-    temporary.replace_filename("." + target.filename().string() + "." + std::to_string(number) +
-                               ".tmp");
+    temporary.replace_filename(name);
     return temporary;
 }
 
