@@ -49,6 +49,7 @@ constexpr double LEGEND_Y = 80;
 constexpr double FIRST_ROW_TOP = 112;
 
 constexpr double HEADING_OFFSET = 14;  // heading baseline below the row top
+constexpr double HEADING_CHAR_PX = 0.6 * 13;  // bold sans-serif of 13 px, generously
 constexpr double PLOT_OFFSET = 24;     // plot frame below the row top
 constexpr double PLOT_PADDING = 8;     // between the drawing and the frame
 constexpr double MIN_PLOT_HEIGHT = 64;
@@ -434,11 +435,15 @@ ProfilePage lay_out_profile(const std::vector<ProfilePanel>& panels,
         }
     }
 
-    double widest_title = 0;
+    // The page is as wide as its widest text line, so that none is cut off.
+    double widest_text = 0;
     for (const std::string& line : page.title_lines) {
-        widest_title = std::max(widest_title, static_cast<double>(character_count(line)) * TITLE_CHAR_PX);
+        widest_text = std::max(widest_text, static_cast<double>(character_count(line)) * TITLE_CHAR_PX);
     }
-    page.width = std::max(MARGIN + LEFT_AXIS + PLOT_WIDTH + RIGHT_MARGIN, 2 * MARGIN + widest_title);
+    for (const PageRow& row : page.rows) {
+        widest_text = std::max(widest_text, static_cast<double>(character_count(row.heading)) * HEADING_CHAR_PX);
+    }
+    page.width = std::max(MARGIN + LEFT_AXIS + PLOT_WIDTH + RIGHT_MARGIN, 2 * MARGIN + widest_text);
     page.height = std::ceil(top - ROW_GAP + MARGIN);
     page.width = std::ceil(page.width);
     return page;

@@ -32,6 +32,15 @@ printf '%s\r\n' "One line" "the smallest system" "80, KS" "40, a" "0.5, n" "0, v
 "$generator" 200 6 "$out/generated_branches.svg"
 "$generator" 200 1000 "$out/generated_long_branch.svg"
 
+# The README shows this drawing and these rows: they must be what the
+# program makes.
+cmp "$source_dir/docs/profile_of_the_example.svg" "$out/example/line_from_A1_to_M2.svg" ||
+  { echo "FAIL: docs/profile_of_the_example.svg is not the drawing the program makes now"; exit 1; }
+grep -E '^  (label|[A-Z][0-9]),' "$source_dir/README.md" | sed 's/^  //' | while IFS= read -r row; do
+  grep -qxF "$row"$'\r' "$out/example/line_from_A1_to_M2.csv" ||
+    { echo "FAIL: the README's CSV row '$row' is not in the table the program makes"; exit 1; }
+done
+
 drawings=(
   "$out/example/line_from_A1_to_M2.svg 8 $out/example/line_from_A1_to_M2.csv"
   "$out/one_line/line_from_A1_to_A1.svg 1 $out/one_line/line_from_A1_to_A1.csv"

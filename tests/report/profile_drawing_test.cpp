@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -204,6 +205,18 @@ TEST(ProfilePage, LongLabelsAndTitlesAreShortened) {
     EXPECT_EQ(std::string(CAPTION_LABEL_LIMIT - 1, 'x') + "\xE2\x80\xA6", pipe.caption_lines[0]);
     EXPECT_EQ(std::string(TITLE_LIMIT - 1, 't') + "\xE2\x80\xA6", page.title_lines[0]);
     EXPECT_GE(page.width, 120 * 0.6 * 18);
+
+    // Headings as long as they get (a long panel's continued rows) widen
+    // the page rather than run off it.
+    LineStorage long_labels;
+    for (int k = 0; k < 400; ++k) add_line(long_labels, std::string(60, 'a' + k % 26), k == 0 ? EXT : INT, 100, 0.5f, 0.01f);
+    const ProfilePage wide = lay_out_profile(profile_panels(long_labels), {"T", "S"});
+    ASSERT_GT(wide.rows.size(), 1u);
+    for (const PageRow& row : wide.rows) {
+        const auto characters = std::count_if(row.heading.begin(), row.heading.end(),
+                                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        EXPECT_LE(20 + static_cast<double>(characters) * 0.6 * 13, wide.width) << row.heading;
+    }
 }
 
 }  // namespace
