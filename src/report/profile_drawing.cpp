@@ -48,10 +48,10 @@ constexpr double SUBTITLE_Y = 54;
 constexpr double LEGEND_Y = 80;
 constexpr double FIRST_ROW_TOP = 112;
 
-constexpr double HEADING_OFFSET = 14;  // heading baseline below the row top
+constexpr double HEADING_OFFSET = 14;         // heading baseline below the row top
 constexpr double HEADING_CHAR_PX = 0.6 * 13;  // bold sans-serif of 13 px, generously
-constexpr double PLOT_OFFSET = 24;     // plot frame below the row top
-constexpr double PLOT_PADDING = 8;     // between the drawing and the frame
+constexpr double PLOT_OFFSET = 24;            // plot frame below the row top
+constexpr double PLOT_PADDING = 8;            // between the drawing and the frame
 constexpr double MIN_PLOT_HEIGHT = 64;
 constexpr double MAX_DRAWING_HEIGHT = 200;  // the tallest row's levels, at most
 constexpr double TICK_TEXT_OFFSET = 14;
@@ -186,8 +186,8 @@ std::vector<AxisTick> ticks(double low, double high, double count, Place place) 
     }
     const double step = series_above((high - low) / std::max(1.0, count));
     const int decimals = decimals_of(step);
-    for (double index = std::ceil(low / step - FIT_TOLERANCE); index * step <= high + step * FIT_TOLERANCE;
-         index += 1) {
+    for (double index = std::ceil(low / step - FIT_TOLERANCE);
+         index * step <= high + step * FIT_TOLERANCE; index += 1) {
         const double value = index * step;
         found.push_back({place(value), decimal_text(value, decimals, false)});
     }
@@ -282,7 +282,8 @@ std::string heading_of(const RowPlan& row) {
     const bool main = row.panel->kind == PanelKind::main;
     const ProfilePipe& first = pipes[row.first];
     const ProfilePipe& last = pipes[row.last - 1];
-    std::string heading = main ? "Main lines" : "Branch of " + shortened(pipes.front().label, CAPTION_LABEL_LIMIT);
+    std::string heading =
+        main ? "Main lines" : "Branch of " + shortened(pipes.front().label, CAPTION_LABEL_LIMIT);
     const std::size_t lines = pipes.size();
     heading += ": " + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
                decimal_text(pipes.back().end_m, 2, true) + " m";
@@ -315,8 +316,12 @@ PageRow lay_out_row(const RowPlan& plan, const LevelRange& range, double top, do
     const auto& pipes = plan.panel->pipes;
     const double row_start = pipes[plan.first].start_m;
     const double row_end = row_start + PLOT_WIDTH / scale_x;
-    const auto x_of = [&](double distance) { return row.plot_left + (distance - row_start) * scale_x; };
-    const auto y_of = [&](double level) { return row.plot_top + offset + (range.top - level) * scale_y; };
+    const auto x_of = [&](double distance) {
+        return row.plot_left + (distance - row_start) * scale_x;
+    };
+    const auto y_of = [&](double level) {
+        return row.plot_top + offset + (range.top - level) * scale_y;
+    };
 
     // Upright captions when every one finds its room beside the next.
     std::vector<double> middles;
@@ -325,7 +330,8 @@ PageRow lay_out_row(const RowPlan& plan, const LevelRange& range, double top, do
         middles.push_back(((pipes[j].start_m + pipes[j].end_m) / 2 - row_start) * scale_x);
         upright_width = std::max(upright_width, widest_line(upright_caption(pipes[j])));
     }
-    const double upright_pitch = static_cast<double>(upright_width) * CAPTION_CHAR_PX + CAPTION_PITCH_PX;
+    const double upright_pitch =
+        static_cast<double>(upright_width) * CAPTION_CHAR_PX + CAPTION_PITCH_PX;
     const std::vector<double> upright_x = caption_positions(middles, upright_pitch);
     row.upright_captions = upright_x.front() >= upright_pitch / 2 - FIT_TOLERANCE;
     const std::vector<double>& caption_x = row.upright_captions ? upright_x : plan.caption_x;
@@ -350,18 +356,21 @@ PageRow lay_out_row(const RowPlan& plan, const LevelRange& range, double top, do
         row.pipes.push_back(std::move(page));
     }
 
-    row.distance_title = plan.panel->kind == PanelKind::main ? MAIN_DISTANCE_TITLE : BRANCH_DISTANCE_TITLE;
+    row.distance_title =
+        plan.panel->kind == PanelKind::main ? MAIN_DISTANCE_TITLE : BRANCH_DISTANCE_TITLE;
     row.tick_text_y = plot_bottom + TICK_TEXT_OFFSET;
     row.distance_title_y = plot_bottom + DISTANCE_TITLE_OFFSET;
     row.distance_ticks = ticks(row_start, row_end, PLOT_WIDTH / DISTANCE_TICK_SPACING, x_of);
     const double visible_top = range.top + offset / scale_y;
     const double visible_bottom = range.top - (row.plot_height - offset) / scale_y;
-    row.level_ticks = ticks(visible_bottom, visible_top, row.plot_height / LEVEL_TICK_SPACING, y_of);
+    row.level_ticks =
+        ticks(visible_bottom, visible_top, row.plot_height / LEVEL_TICK_SPACING, y_of);
 
     row.band_top = plot_bottom + BAND_OFFSET;
-    row.band_height = row.upright_captions
-                          ? static_cast<double>(UPRIGHT_CAPTION_LINES) * CAPTION_LINE_PX + BAND_PADDING
-                          : static_cast<double>(caption_length) * CAPTION_CHAR_PX + BAND_PADDING;
+    row.band_height =
+        row.upright_captions
+            ? static_cast<double>(UPRIGHT_CAPTION_LINES) * CAPTION_LINE_PX + BAND_PADDING
+            : static_cast<double>(caption_length) * CAPTION_CHAR_PX + BAND_PADDING;
     return row;
 }
 
@@ -404,7 +413,8 @@ std::vector<ProfilePanel> profile_panels(const LineStorage& storage) {
 ProfilePage lay_out_profile(const std::vector<ProfilePanel>& panels,
                             const std::array<std::string, 2>& title_lines) {
     ProfilePage page;
-    page.title_lines = {shortened(title_lines[0], TITLE_LIMIT), shortened(title_lines[1], TITLE_LIMIT)};
+    page.title_lines = {shortened(title_lines[0], TITLE_LIMIT),
+                        shortened(title_lines[1], TITLE_LIMIT)};
     page.margin = MARGIN;
     page.title_y = {TITLE_Y, SUBTITLE_Y};
     page.legend_y = LEGEND_Y;
@@ -438,10 +448,12 @@ ProfilePage lay_out_profile(const std::vector<ProfilePanel>& panels,
     // The page is as wide as its widest text line, so that none is cut off.
     double widest_text = 0;
     for (const std::string& line : page.title_lines) {
-        widest_text = std::max(widest_text, static_cast<double>(character_count(line)) * TITLE_CHAR_PX);
+        widest_text =
+            std::max(widest_text, static_cast<double>(character_count(line)) * TITLE_CHAR_PX);
     }
     for (const PageRow& row : page.rows) {
-        widest_text = std::max(widest_text, static_cast<double>(character_count(row.heading)) * HEADING_CHAR_PX);
+        widest_text = std::max(widest_text,
+                               static_cast<double>(character_count(row.heading)) * HEADING_CHAR_PX);
     }
     page.width = std::max(MARGIN + LEFT_AXIS + PLOT_WIDTH + RIGHT_MARGIN, 2 * MARGIN + widest_text);
     page.height = std::ceil(top - ROW_GAP + MARGIN);

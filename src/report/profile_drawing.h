@@ -20,7 +20,7 @@ struct ProfilePipe {
     float diameter_m = 0;  // D, y/D and v as stored, for the caption
     float fill_ratio = 0;
     float speed_ms = 0;
-    double start_m = 0;    // distance from the head of the panel
+    double start_m = 0;  // distance from the head of the panel
     double end_m = 0;
     double invert_start_m = 0;  // level relative to the invert at the head
     double invert_end_m = 0;
@@ -98,9 +98,9 @@ struct PageRow {
 struct ProfilePage {
     double width = 0;
     double height = 0;
-    double margin = 0;  // left end of the titles and headings
+    double margin = 0;                       // left end of the titles and headings
     std::array<std::string, 2> title_lines;  // shortened past a length
-    std::array<double, 2> title_y{};           // baselines
+    std::array<double, 2> title_y{};         // baselines
     std::string scale_note;
     double legend_y = 0;
     std::vector<PageRow> rows;
@@ -111,7 +111,7 @@ inline constexpr double CAPTION_FONT_PX = 11;
 inline constexpr double CAPTION_CHAR_PX = 0.6 * CAPTION_FONT_PX;  // monospace advance
 // Captions stand at least this far apart, centre to centre.
 inline constexpr double CAPTION_PITCH_PX = 14;
-inline constexpr double CAPTION_LINE_PX = 13;  // between the lines of an upright caption
+inline constexpr double CAPTION_LINE_PX = 13;           // between the lines of an upright caption
 inline constexpr std::size_t CAPTION_LABEL_LIMIT = 32;  // characters of a label shown
 inline constexpr std::size_t TITLE_LIMIT = 120;
 

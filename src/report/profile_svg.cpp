@@ -86,8 +86,8 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at, std::uint32_t& 
         if ((byte(at + i) & 0xC0) != 0x80) return 0;
         code = (code << 6) | (byte(at + i) & 0x3F);
     }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-        code == 0xFFFE || code == 0xFFFF) {
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+        code == 0xFFFF) {
         return 0;
     }
     return length;
@@ -116,15 +116,19 @@ void write_legend(std::string& svg, const ProfilePage& page) {
     const double y = page.legend_y;
     double x = LEGEND_X;
     svg += "<g class=\"legend-items\">\n";
-    svg += "<polygon class=\"wall\" points=\"" + point(x, y - 10) + " " + point(x + LEGEND_SWATCH, y - 10) +
-           " " + point(x + LEGEND_SWATCH, y + 2) + " " + point(x, y + 2) + "\"/>\n";
-    write_text(svg, "legend", x + LEGEND_SWATCH + 6, y, "pipe from invert to crown, D to the vertical scale");
+    svg += "<polygon class=\"wall\" points=\"" + point(x, y - 10) + " " +
+           point(x + LEGEND_SWATCH, y - 10) + " " + point(x + LEGEND_SWATCH, y + 2) + " " +
+           point(x, y + 2) + "\"/>\n";
+    write_text(svg, "legend", x + LEGEND_SWATCH + 6, y,
+               "pipe from invert to crown, D to the vertical scale");
     x += LEGEND_ITEM_GAP + 40;
-    svg += "<polygon class=\"water\" points=\"" + point(x, y - 4) + " " + point(x + LEGEND_SWATCH, y - 4) +
-           " " + point(x + LEGEND_SWATCH, y + 2) + " " + point(x, y + 2) + "\"/>\n";
+    svg += "<polygon class=\"water\" points=\"" + point(x, y - 4) + " " +
+           point(x + LEGEND_SWATCH, y - 4) + " " + point(x + LEGEND_SWATCH, y + 2) + " " +
+           point(x, y + 2) + "\"/>\n";
     write_text(svg, "legend", x + LEGEND_SWATCH + 6, y, "water at y/D");
     x += LEGEND_ITEM_GAP - 150;
-    svg += "<polyline class=\"leader\" points=\"" + point(x, y - 10) + " " + point(x, y + 2) + "\"/>\n";
+    svg += "<polyline class=\"leader\" points=\"" + point(x, y - 10) + " " + point(x, y + 2) +
+           "\"/>\n";
     write_text(svg, "legend", x + 8, y, "caption below each panel: label, diameter D, speed v");
     svg += "</g>\n";
     write_text(svg, "note", LEGEND_X, y + NOTE_OFFSET, page.scale_note);
@@ -142,7 +146,8 @@ void write_axes(std::string& svg, const PageRow& row) {
     for (const AxisTick& tick : row.distance_ticks) {
         svg += "<line class=\"grid\" x1=\"" + px(tick.position) + "\" y1=\"" + px(row.plot_top) +
                "\" x2=\"" + px(tick.position) + "\" y2=\"" + px(bottom) + "\"/>\n";
-        write_text(svg, "tick", tick.position, row.tick_text_y, tick.text, "text-anchor=\"middle\"");
+        write_text(svg, "tick", tick.position, row.tick_text_y, tick.text,
+                   "text-anchor=\"middle\"");
     }
     svg += "<rect class=\"frame\" x=\"" + px(row.plot_left) + "\" y=\"" + px(row.plot_top) +
            "\" width=\"" + px(row.plot_width) + "\" height=\"" + px(row.plot_height) + "\"/>\n";
@@ -150,8 +155,9 @@ void write_axes(std::string& svg, const PageRow& row) {
                row.distance_title, "text-anchor=\"middle\"");
     const double level_x = row.plot_left - 50;
     const double level_y = row.plot_top + row.plot_height / 2;
-    write_text(svg, "axis-title", level_x, level_y, "level [m]",
-               "text-anchor=\"middle\" transform=\"rotate(-90 " + px(level_x) + " " + px(level_y) + ")\"");
+    write_text(
+        svg, "axis-title", level_x, level_y, "level [m]",
+        "text-anchor=\"middle\" transform=\"rotate(-90 " + px(level_x) + " " + px(level_y) + ")\"");
 }
 
 void write_pipe(std::string& svg, const PageRow& row, const PagePipe& pipe) {
@@ -162,8 +168,8 @@ void write_pipe(std::string& svg, const PageRow& row, const PagePipe& pipe) {
     svg += "<polygon class=\"water\" points=\"" + point(pipe.x_start, pipe.water_start_y) + " " +
            point(pipe.x_end, pipe.water_end_y) + " " + point(pipe.x_end, pipe.invert_end_y) + " " +
            point(pipe.x_start, pipe.invert_start_y) + "\"/>\n";
-    svg += "<polygon class=\"wall\" points=\"" + point(pipe.x_start, pipe.crown_start_y) +
-           " " + point(pipe.x_end, pipe.crown_end_y) + " " + point(pipe.x_end, pipe.invert_end_y) + " " +
+    svg += "<polygon class=\"wall\" points=\"" + point(pipe.x_start, pipe.crown_start_y) + " " +
+           point(pipe.x_end, pipe.crown_end_y) + " " + point(pipe.x_end, pipe.invert_end_y) + " " +
            point(pipe.x_start, pipe.invert_start_y) + "\"/>\n";
     svg += "<polyline class=\"leader\" points=\"" + point(middle_x, middle_invert + 2) + " " +
            point(middle_x, bottom) + " " + point(pipe.caption_x, row.band_top - 4) + "\"/>\n";
@@ -175,9 +181,11 @@ void write_pipe(std::string& svg, const PageRow& row, const PagePipe& pipe) {
         }
     } else {
         // Read upwards, the end of the text at the top of the band.
-        const std::string rotation = "text-anchor=\"end\" dominant-baseline=\"middle\" transform=\"rotate(-90 " +
-                                     px(pipe.caption_x) + " " + px(row.band_top) + ")\"";
-        write_text(svg, "caption", pipe.caption_x, row.band_top, pipe.caption_lines.front(), rotation);
+        const std::string rotation =
+            "text-anchor=\"end\" dominant-baseline=\"middle\" transform=\"rotate(-90 " +
+            px(pipe.caption_x) + " " + px(row.band_top) + ")\"";
+        write_text(svg, "caption", pipe.caption_x, row.band_top, pipe.caption_lines.front(),
+                   rotation);
     }
     svg += "</g>\n";
 }
@@ -205,11 +213,21 @@ std::string xml_escaped(std::string_view text) {
             continue;
         }
         switch (byte) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
                     out.append(REPLACEMENT_CHARACTER);

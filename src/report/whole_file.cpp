@@ -1,14 +1,14 @@
 #include "report/whole_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -47,7 +47,10 @@ constexpr int NAME_ATTEMPTS = 16;
 // one folder and one file system.
 std::filesystem::path temporary_beside(const std::filesystem::path& target, unsigned number) {
     std::string name = ".";
-    name.append(target.filename().string()).append(".").append(std::to_string(number)).append(".tmp");
+    name.append(target.filename().string())
+        .append(".")
+        .append(std::to_string(number))
+        .append(".tmp");
     std::filesystem::path temporary = target;
     temporary.replace_filename(name);
     return temporary;

@@ -35,7 +35,8 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
     bool quoted = false;
     while (at < text.size()) {
         const char c = text[at];
-        if (field.empty() && !quoted && c == '"' && (at == 0 || text[at - 1] == ',' || text[at - 1] == '\n')) {
+        if (field.empty() && !quoted && c == '"' &&
+            (at == 0 || text[at - 1] == ',' || text[at - 1] == '\n')) {
             quoted = true;
             ++at;
             std::string inside;
@@ -149,7 +150,8 @@ class ResultFilesOfTheExample : public ::testing::TestWithParam<ExampleMode> {};
 TEST_P(ResultFilesOfTheExample, TableHoldsWhatTheRunStoredAndNothingElseChanges) {
     const std::string mode = GetParam().mode;
     const auto plain = run_program("results_plain_" + mode, example_files(), example_answers(mode));
-    const auto run = run_program("results_" + mode, example_files(), example_answers(mode), "--csv --plot");
+    const auto run =
+        run_program("results_" + mode, example_files(), example_answers(mode), "--csv --plot");
     ASSERT_EQ(0, plain.exit_status) << plain.errors;
     ASSERT_EQ(0, run.exit_status) << run.errors;
     EXPECT_EQ("", run.errors);
@@ -158,7 +160,8 @@ TEST_P(ResultFilesOfTheExample, TableHoldsWhatTheRunStoredAndNothingElseChanges)
     EXPECT_EQ(plain.console, run.console);
     const std::string report = run.file("line_from_A1_to_M2.txt");
     EXPECT_EQ(plain.file("line_from_A1_to_M2.txt"), report);
-    EXPECT_EQ(plain.file("input_system_from_A1_to_M2.dat"), run.file("input_system_from_A1_to_M2.dat"));
+    EXPECT_EQ(plain.file("input_system_from_A1_to_M2.dat"),
+              run.file("input_system_from_A1_to_M2.dat"));
     EXPECT_FALSE(plain.has_file("line_from_A1_to_M2.csv"));
     EXPECT_FALSE(plain.has_file("line_from_A1_to_M2.svg"));
 
@@ -167,7 +170,7 @@ TEST_P(ResultFilesOfTheExample, TableHoldsWhatTheRunStoredAndNothingElseChanges)
     EXPECT_EQ(std::string(HEADER) + "\r\n",
               run.file("line_from_A1_to_M2.csv").substr(0, std::strlen(HEADER) + 2));
     const std::vector<std::pair<std::string, std::string>> lines = {
-        {"A1", "EXT"}, {"A2", "INT"}, {"A3", "INT"}, {"B1", "EXT"},
+        {"A1", "EXT"}, {"A2", "INT"}, {"A3", "INT"},  {"B1", "EXT"},
         {"B2", "INT"}, {"B3", "INT"}, {"M1", "MAIN"}, {"M2", "MAIN"}};
     const float lengths[] = {140, 110, 135, 95, 180, 160, 210, 265};
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -215,10 +218,11 @@ SystemFile labelled_system(std::vector<std::string> labels) {
 TEST(ResultFiles, LabelsWithCommasAndQuotesComeBackAsRead) {
     // A label quoted in the system file may hold a comma; a quote inside a
     // label is kept as it stands.
-    const auto run = run_program("results_labels",
-                                 {{"input_system.dat", labelled_system({"\"A,1\"", "B\"2\"", "C & <3>"}).text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 THREE_LINE_ANSWERS, "--csv --plot");
+    const auto run =
+        run_program("results_labels",
+                    {{"input_system.dat", labelled_system({"\"A,1\"", "B\"2\"", "C & <3>"}).text()},
+                     {"circular_duct.dat", shipped("circular_duct.dat")}},
+                    THREE_LINE_ANSWERS, "--csv --plot");
     ASSERT_EQ(0, run.exit_status) << run.errors;
     const std::string stem = "line_from_A,1_to_C & _3_";  // < and > are not for file names
     const auto table = parse_csv(run.file(stem + ".csv"));
@@ -243,7 +247,8 @@ TEST(ResultFiles, AFileThatCannotBeWrittenEndsWithStatusOneAndKeepsTheRest) {
     const SystemFile system = labelled_system({"A1", "A2", "A3"});
     for (const std::string blocked : {"csv", "svg"}) {
         const std::string name = "line_from_A1_to_A3." + blocked;
-        const std::string other = blocked == "csv" ? "line_from_A1_to_A3.svg" : "line_from_A1_to_A3.csv";
+        const std::string other =
+            blocked == "csv" ? "line_from_A1_to_A3.svg" : "line_from_A1_to_A3.csv";
         const auto run = run_program("results_blocked_" + blocked,
                                      {{"input_system.dat", system.text()},
                                       {"circular_duct.dat", shipped("circular_duct.dat")},
@@ -256,12 +261,14 @@ TEST(ResultFiles, AFileThatCannotBeWrittenEndsWithStatusOneAndKeepsTheRest) {
         // The report, the copy and the other file are whole; no temporary is left.
         std::vector<std::string> names;
         for (const auto& [file, bytes] : files) names.push_back(file);
-        EXPECT_EQ(std::vector<std::string>({"circular_duct.dat", "input_system.dat",
-                                            "input_system_from_A1_to_A3.dat", "line_from_A1_to_A3.csv",
-                                            "line_from_A1_to_A3.svg", "line_from_A1_to_A3.txt"}),
-                  names);
+        EXPECT_EQ(
+            std::vector<std::string>({"circular_duct.dat", "input_system.dat",
+                                      "input_system_from_A1_to_A3.dat", "line_from_A1_to_A3.csv",
+                                      "line_from_A1_to_A3.svg", "line_from_A1_to_A3.txt"}),
+            names);
         EXPECT_EQ(FOLDER, files.at(name));
-        EXPECT_NE(run.file("line_from_A1_to_A3.txt").find("Weighted mean of y/D"), std::string::npos);
+        EXPECT_NE(run.file("line_from_A1_to_A3.txt").find("Weighted mean of y/D"),
+                  std::string::npos);
         EXPECT_EQ(system.text(), run.file("input_system_from_A1_to_A3.dat"));
         EXPECT_NE(run.file(other).size(), 0u);
     }
@@ -277,6 +284,30 @@ TEST(ResultFiles, NoneAfterARunThatStopped) {
     EXPECT_FALSE(run.has_file("line_from_A1_to_A3.csv"));
     EXPECT_FALSE(run.has_file("line_from_A1_to_A3.svg"));
     EXPECT_TRUE(run.has_file("line_from_A1_to_A3.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ResultFiles, EachOptionWritesItsOwnFileOnly) {
+    const struct {
+        const char* arguments;
+        bool csv;
+        bool svg;
+    } cases[] = {{"--csv", true, false}, {"--plot", false, true}, {"", false, false}};
+    for (const auto& c : cases) {
+        const auto run = run_program(
+            std::string("results_only") + (c.csv ? "_csv" : "") + (c.svg ? "_svg" : ""),
+            {{"input_system.dat", labelled_system({"A1", "A2", "A3"}).text()},
+             {"circular_duct.dat", shipped("circular_duct.dat")}},
+            THREE_LINE_ANSWERS, c.arguments);
+        EXPECT_EQ(0, run.exit_status) << run.errors;
+        EXPECT_EQ(c.csv, run.has_file("line_from_A1_to_A3.csv")) << c.arguments;
+        EXPECT_EQ(c.svg, run.has_file("line_from_A1_to_A3.svg")) << c.arguments;
+        // Beside the two input files, the report and the copy: nothing else.
+        EXPECT_EQ(4u + c.csv + c.svg, run.files().size()) << c.arguments;
+    }
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ TEST(ProfilePanels, ValuesThatCannotBeDrawnHaveNoExtent) {
     const ProfilePage page = lay_out_profile(panels, {"t", "u"});
     for (const auto& row : page.rows) {
         for (const auto& pipe : row.pipes) {
-            for (const double v : {pipe.x_start, pipe.x_end, pipe.crown_start_y, pipe.invert_end_y, pipe.caption_x}) {
+            for (const double v : {pipe.x_start, pipe.x_end, pipe.crown_start_y, pipe.invert_end_y,
+                                   pipe.caption_x}) {
                 EXPECT_TRUE(std::isfinite(v));
             }
         }
@@ -138,7 +139,8 @@ void expect_sound_page(const LineStorage& storage, const ProfilePage& page) {
             EXPECT_GE(pipe.x_start, row.plot_left - 1e-6);
             EXPECT_LE(pipe.x_end, row.plot_left + row.plot_width + 1e-6);
             EXPECT_GE(std::min(pipe.crown_start_y, pipe.crown_end_y), row.plot_top - 1e-6);
-            EXPECT_LE(std::max(pipe.invert_start_y, pipe.invert_end_y), row.plot_top + row.plot_height + 1e-6);
+            EXPECT_LE(std::max(pipe.invert_start_y, pipe.invert_end_y),
+                      row.plot_top + row.plot_height + 1e-6);
             // Captions never touch: turned ones a line's height apart,
             // upright ones their widths apart.
             double width = 0;
@@ -167,15 +169,21 @@ TEST(ProfilePage, OneLineTheShippedShapeAndTwoHundredLines) {
     LineStorage two_branches;
     for (const auto& [label, kind, length, d] :
          std::vector<std::tuple<std::string, std::int16_t, float, float>>{
-             {"A1", EXT, 140, 0.7f}, {"A2", INT, 110, 0.8f}, {"A3", INT, 135, 1.0f},
-             {"B1", EXT, 95, 0.6f}, {"B2", INT, 180, 0.8f}, {"B3", INT, 160, 0.9f},
-             {"M1", MAIN, 210, 1.2f}, {"M2", MAIN, 265, 1.3f}}) {
+             {"A1", EXT, 140, 0.7f},
+             {"A2", INT, 110, 0.8f},
+             {"A3", INT, 135, 1.0f},
+             {"B1", EXT, 95, 0.6f},
+             {"B2", INT, 180, 0.8f},
+             {"B3", INT, 160, 0.9f},
+             {"M1", MAIN, 210, 1.2f},
+             {"M2", MAIN, 265, 1.3f}}) {
         add_line(two_branches, label, kind, length, d, 0.001f, 0.75f);
     }
     const LineStorage two_hundred = testing_support::generated_system(200);
     const LineStorage one_long_branch = testing_support::generated_system(200, 1000);
 
-    for (const LineStorage* storage : std::initializer_list<const LineStorage*>{&one, &two_branches, &two_hundred, &one_long_branch}) {
+    for (const LineStorage* storage : std::initializer_list<const LineStorage*>{
+             &one, &two_branches, &two_hundred, &one_long_branch}) {
         const ProfilePage page = lay_out_profile(profile_panels(*storage), {"Title", "Second"});
         SCOPED_TRACE(storage->size());
         expect_sound_page(*storage, page);
@@ -185,8 +193,10 @@ TEST(ProfilePage, OneLineTheShippedShapeAndTwoHundredLines) {
     const ProfilePage shipped = lay_out_profile(profile_panels(two_branches), {"T", "S"});
     ASSERT_EQ(3u, shipped.rows.size());
     for (const auto& row : shipped.rows) EXPECT_TRUE(row.upright_captions);
-    EXPECT_EQ("Branch of A1: 3 lines, 385 m, vertical scale exaggerated 50\xC3\x97", shipped.rows[0].heading);
-    EXPECT_EQ("Main lines: 2 lines, 475 m, vertical scale exaggerated 50\xC3\x97", shipped.rows[2].heading);
+    EXPECT_EQ("Branch of A1: 3 lines, 385 m, vertical scale exaggerated 50\xC3\x97",
+              shipped.rows[0].heading);
+    EXPECT_EQ("Main lines: 2 lines, 475 m, vertical scale exaggerated 50\xC3\x97",
+              shipped.rows[2].heading);
 
     // A branch of 150 lines goes on over further rows, distances running on.
     const ProfilePage wrapped = lay_out_profile(profile_panels(one_long_branch), {"T", "S"});
@@ -209,12 +219,14 @@ TEST(ProfilePage, LongLabelsAndTitlesAreShortened) {
     // Headings as long as they get (a long panel's continued rows) widen
     // the page rather than run off it.
     LineStorage long_labels;
-    for (int k = 0; k < 400; ++k) add_line(long_labels, std::string(60, 'a' + k % 26), k == 0 ? EXT : INT, 100, 0.5f, 0.01f);
+    for (int k = 0; k < 400; ++k)
+        add_line(long_labels, std::string(60, 'a' + k % 26), k == 0 ? EXT : INT, 100, 0.5f, 0.01f);
     const ProfilePage wide = lay_out_profile(profile_panels(long_labels), {"T", "S"});
     ASSERT_GT(wide.rows.size(), 1u);
     for (const PageRow& row : wide.rows) {
-        const auto characters = std::count_if(row.heading.begin(), row.heading.end(),
-                                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        const auto characters = std::count_if(row.heading.begin(), row.heading.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
         EXPECT_LE(20 + static_cast<double>(characters) * 0.6 * 13, wide.width) << row.heading;
     }
 }

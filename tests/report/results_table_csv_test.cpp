@@ -32,7 +32,8 @@ TEST(KindName, NamedKindsAndOthersAsRead) {
     const struct {
         std::int16_t kind;
         const char* name;
-    } cases[] = {{0, "EXT"}, {1, "INT"}, {2, "MAIN"}, {3, "3"}, {-1, "-1"}, {-32768, "-32768"}, {32767, "32767"}};
+    } cases[] = {{0, "EXT"}, {1, "INT"},         {2, "MAIN"},     {3, "3"},
+                 {-1, "-1"}, {-32768, "-32768"}, {32767, "32767"}};
     for (const auto& c : cases) EXPECT_EQ(c.name, kind_name(c.kind)) << c.kind;
 }
 
@@ -66,8 +67,8 @@ TEST(ResultsTable, HeaderThenOneRowPerLineAtFullPrecision) {
     std::from_chars("0.00124737", "0.00124737" + 10, slope);
     EXPECT_NE(a_result.slope, slope);
     EXPECT_EQ(std::string(RESULTS_TABLE_HEADER) + "\r\n" +
-                  "\"A,1\",EXT,140,12345.000505447388,0.7,0.74,1,1057.845," + slope_text + ",1e-05\r\n" +
-                  "\"B\"\"2\",7,0.1,0,0,0,0,0,0,0\r\n",
+                  "\"A,1\",EXT,140,12345.000505447388,0.7,0.74,1,1057.845," + slope_text +
+                  ",1e-05\r\n" + "\"B\"\"2\",7,0.1,0,0,0,0,0,0,0\r\n",
               table);
 }
 

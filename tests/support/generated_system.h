@@ -10,7 +10,8 @@
 
 namespace stormsewer::testing_support {
 
-inline constexpr float CATALOGUE[] = {0.3f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f, 1.2f, 1.5f, 1.8f, 2.0f, 2.4f, 3.0f};
+inline constexpr float CATALOGUE[] = {0.3f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f,
+                                      1.2f, 1.5f, 1.8f, 2.0f, 2.4f, 3.0f};
 
 inline LineStorage generated_system(std::size_t lines, std::size_t branch_lines = 6) {
     std::uint32_t state = 20240611;
@@ -25,8 +26,10 @@ inline LineStorage generated_system(std::size_t lines, std::size_t branch_lines 
         const bool main = k > main_from;
         const bool head = !main && (k - 1) % branch_lines == 0;
         if (head) size = next(3);
-        if (main) size = std::min<std::size_t>(std::size(CATALOGUE) - 1, 5 + (k - main_from) / 6);
-        else if (!head && next(3) == 0) size = std::min<std::size_t>(size + 1, 6);
+        if (main)
+            size = std::min<std::size_t>(std::size(CATALOGUE) - 1, 5 + (k - main_from) / 6);
+        else if (!head && next(3) == 0)
+            size = std::min<std::size_t>(size + 1, 6);
         LineRecord record;
         record.label = (main ? "M" : "B") + std::to_string(k);
         record.length_m = static_cast<float>(20 + next(280));
