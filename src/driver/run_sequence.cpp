@@ -7,8 +7,8 @@
 #include "input/line_records.h"
 #include "report/banner.h"
 #include "report/final_summary.h"
-#include "report/result_files.h"
 #include "report/report_file.h"
+#include "report/result_files.h"
 #include "text/console.h"
 
 namespace stormsewer {
