@@ -221,7 +221,7 @@ std::vector<RowPlan> plan_rows(const ProfilePanel& panel, double scale_x) {
             const ProfilePipe& pipe = panel.pipes[next];
             const double end = (pipe.end_m - row_start) * scale_x;
             const double middle = ((pipe.start_m + pipe.end_m) / 2 - row_start) * scale_x;
-            // As caption_positions places them, one at a time.
+            // The first rule of caption_positions, one caption at a time.
             const double caption =
                 std::max({middle, previous_caption + CAPTION_PITCH_PX, CAPTION_PITCH_PX / 2});
             const bool fits = end <= PLOT_WIDTH * (1 + FIT_TOLERANCE) &&
