@@ -12,6 +12,7 @@
 #include "report/banner.h"
 #include "report/final_summary.h"
 #include "report/report_file.h"
+#include "report/result_files.h"
 #include "text/console.h"
 
 namespace stormsewer {
@@ -129,10 +130,13 @@ int run_steps(RunState& run, AnswerSource& answers) {
 
     const bool copied = write_final_summary(channels, run.lines, run.catchment.phi_tot,
                                             run.report_file_name, run.copy_file_name);
+    const bool written =
+        copied && write_result_files({run.options.csv, run.options.plot}, console,
+                                     run.parameters, run.lines);
     pause(answers);
     flush_channel(console);
     close_answers_file(run);
-    return copied ? 0 : 1;
+    return written ? 0 : 1;
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ constexpr double EPS_CONSTANT = static_cast<double>(3.94f);
 constexpr double EPS_LINEAR = static_cast<double>(8.21f);
 constexpr double EPS_QUADRATIC = static_cast<double>(6.23f);
 
-// A title or heading line: one text, not kept.
-void skip_text_line(InputChannel& file, InputSource& source) {
-    std::string title;
+// A title or heading line: one text.
+std::string read_text_line(InputChannel& file, InputSource& source) {
+    std::string text;
     begin_read(source, file);
-    read_text(source, title);
+    read_text(source, text);
+    return text;
 }
 
 // A value line: the number, then its description, which is not kept.
@@ -66,9 +67,9 @@ void write_parameters_block(TextChannel& console, const SystemParameters& parame
 
 void read_system_parameters(InputChannel& file, InputSource& source, TextChannel& console,
                             SystemParameters& parameters) {
-    // Lines 1 and 2: titles.
-    skip_text_line(file, source);
-    skip_text_line(file, source);
+    // Lines 1 and 2: the titles of the system, kept for its drawing.
+    parameters.title_lines[0] = read_text_line(file, source);
+    parameters.title_lines[1] = read_text_line(file, source);
     // Lines 3 to 9: one value each, in this order.
     parameters.ks = read_number_line(file, source, read_single);
     parameters.a = read_number_line(file, source, read_single);
@@ -77,8 +78,8 @@ void read_system_parameters(InputChannel& file, InputSource& source, TextChannel
     parameters.v0 = read_number_line(file, source, read_single);
     parameters.tolerance = read_number_line(file, source, read_double);
     parameters.line_count = read_number_line(file, source, read_single);
-    // Line 10: the heading of the records; the file stays open after it.
-    skip_text_line(file, source);
+    // Line 10: the heading of the records, not kept; the file stays open after it.
+    read_text_line(file, source);
 
     write_parameters_block(console, parameters);
 }

@@ -2,7 +2,9 @@
 // values derived from them alone.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "text/field_reader.h"
 #include "text/input_channel.h"
@@ -14,6 +16,7 @@ inline constexpr const char* SYSTEM_FILE_NAME = "input_system.dat";
 inline constexpr const char* SYSTEM_FILE_PATH = "./input_system.dat";
 
 struct SystemParameters {
+    std::array<std::string, 2> title_lines;  // lines 1 and 2, as read
     float ks = 0;           // KS, Gauckler-Strickler roughness, m^(1/3)/s
     float a = 0;            // a of the IFD curve, mm hour^-n
     float n = 0;            // n of the IFD curve, as read

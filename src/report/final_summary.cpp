@@ -60,11 +60,6 @@ float weighted_mean(float weighted_sum, float total_length) {
                               static_cast<double>(total_length));
 }
 
-// S tot. in m^2: the single value times 10000, exact in double.
-double square_metres(float surface_ha) {
-    return static_cast<double>(surface_ha) * SQUARE_METRES_PER_HECTARE;
-}
-
 void write_line_row(TextChannel& channel, const LineRecord& record, const LineResult& result) {
     write_text(channel, ROW_INDENT, Separator::stay);
     write_text(channel, record.label, Separator::stay);
@@ -104,6 +99,10 @@ void write_totals_block(TextChannel& channel, const SummaryTotals& totals,
 }
 
 }  // namespace
+
+double square_metres(float surface_ha) {
+    return static_cast<double>(surface_ha) * SQUARE_METRES_PER_HECTARE;
+}
 
 SummaryTotals compute_summary_totals(const LineStorage& storage) {
     float total_length = 0;

@@ -20,6 +20,10 @@ struct SummaryTotals {
 
 SummaryTotals compute_summary_totals(const LineStorage& storage);
 
+// S tot. in m^2 as the summary shows it: the single value in hectares times
+// 10000, exact in double.
+double square_metres(float surface_ha);
+
 // Writes the summary on console and report, closes the report and copies
 // input_system.dat to `copy_file_name`. Returns false when the copy could not
 // be made (a message on standard error names both files).

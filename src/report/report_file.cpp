@@ -85,6 +85,10 @@ std::string report_name(const LineStorage& storage) {
     return name_from_labels(storage, REPORT_PREFIX, REPORT_SUFFIX);
 }
 
+std::string results_name(const LineStorage& storage, std::string_view extension) {
+    return name_from_labels(storage, REPORT_PREFIX, extension);
+}
+
 std::string copy_name(const LineStorage& storage) {
     return name_from_labels(storage, COPY_PREFIX, COPY_SUFFIX);
 }

@@ -14,6 +14,8 @@ namespace stormsewer {
 // "line_from_<label 1>_to_<label N>.txt" and
 // "input_system_from_<label 1>_to_<label N>.dat", labels made safe.
 std::string report_name(const LineStorage& storage);
+// The report's name with another extension (".csv", ".svg"), same labels.
+std::string results_name(const LineStorage& storage, std::string_view extension);
 std::string copy_name(const LineStorage& storage);
 // "answers_from_<label 1>_to_<label N>.txt", the answers of a recorded run.
 std::string answers_name(const LineStorage& storage);

@@ -63,6 +63,7 @@ inline std::filesystem::path scratch_folder(const std::string& scenario) {
     return folder;
 }
 
+// `arguments` go on the command line as they stand (quote them for the shell).
 inline ProgramRun run_program(const std::string& scenario,
                               const std::map<std::string, std::string>& files,
                               const std::string& answers,

@@ -112,6 +112,34 @@ INSTANTIATE_TEST_SUITE_P(
                        {70, 50.5f, 0.3f, 1, 40, 0.001, 0}, "A1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The two title lines are kept as the text fields read them (leading blanks
+// dropped, trailing kept), for the drawing of the system; a comma in a title
+// still splits it.
+TEST(TitleLines, KeptAsRead) {
+    const struct {
+        std::string file;
+        std::string first;
+        std::string second;
+    } cases[] = {
+        {joined(STANDARD_HEADER), "Storm sewer of the north quarter", "Design of March"},
+        {joined(with_line(STANDARD_HEADER, 1, "  Design of March  "), "\r\n"),
+         "Storm sewer of the north quarter",
+         "Design of March  "},
+        {joined(with_line(STANDARD_HEADER, 0, "Storm sewer, north quarter")), "Storm sewer",
+         "north quarter"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        InputChannel file = memory_input(c.file);
+        InputSource source;
+        TextChannel console = memory_channel(80);
+        SystemParameters parameters;
+        read_system_parameters(file, source, console, parameters);
+        EXPECT_EQ(c.first, parameters.title_lines[0]) << c.file;
+        EXPECT_EQ(c.second, parameters.title_lines[1]) << c.file;
+    }
+}
+
 TEST(DataBlock, EchoesEveryParameterOnTheConsole) {
     InputChannel file = memory_input(joined(STANDARD_HEADER));
     InputSource source;

@@ -1,0 +1,268 @@
+#include "report/profile_svg.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace stormsewer {
+
+namespace {
+
+constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
+
+constexpr std::string_view STYLE =
+    "text{font-family:sans-serif;fill:#222}"
+    ".title{font-size:18px;font-weight:bold}"
+    ".subtitle{font-size:14px}"
+    ".heading{font-size:13px;font-weight:bold}"
+    ".note,.legend{font-size:12px}"
+    ".tick{font-size:10px;fill:#444;stroke:#fff;stroke-width:3px;paint-order:stroke}"
+    ".axis-title{font-size:11px;fill:#444;stroke:#fff;stroke-width:3px;paint-order:stroke}"
+    ".caption{font-family:monospace;font-size:11px}"
+    ".label{font-weight:bold}"
+    ".frame{fill:none;stroke:#888;stroke-width:1}"
+    ".grid{stroke:#e3e3e3;stroke-width:1}"
+    ".wall{fill:none;stroke:#222;stroke-width:1.2;stroke-linejoin:round}"
+    ".water{fill:#5b9bd5;fill-opacity:0.75;stroke:none}"
+    ".leader{fill:none;stroke:#aaa;stroke-width:0.7}";
+
+constexpr double LEGEND_X = 40;
+constexpr double LEGEND_SWATCH = 26;
+constexpr double LEGEND_ITEM_GAP = 300;
+constexpr double NOTE_OFFSET = 20;
+
+// A pixel position: two decimals at most, in the C locale.
+std::string px(double value) {
+    if (!std::isfinite(value)) value = 0;
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, std::round(value * 100) / 100,
+                                      std::chars_format::fixed, 2);
+    std::string text(digits, result.ptr);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    return text;
+}
+
+std::string point(double x, double y) { return px(x) + "," + px(y); }
+
+void append_code_point(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The length of the valid UTF-8 sequence at `at` (2 to 4 bytes, no overlong
+// form, no surrogate, nothing above U+10FFFF, no U+FFFE or U+FFFF), 0 if
+// there is none; its code point in `code`.
+std::size_t utf8_sequence(std::string_view text, std::size_t at, std::uint32_t& code) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    std::uint32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+        code == 0xFFFF) {
+        return 0;
+    }
+    return length;
+}
+
+void open_text(std::string& svg, std::string_view css_class, double x, double y,
+               std::string_view extra = {}) {
+    svg += "<text class=\"";
+    svg += css_class;
+    svg += "\" x=\"" + px(x) + "\" y=\"" + px(y) + "\"";
+    if (!extra.empty()) {
+        svg += ' ';
+        svg += extra;
+    }
+    svg += '>';
+}
+
+void write_text(std::string& svg, std::string_view css_class, double x, double y,
+                std::string_view text, std::string_view extra = {}) {
+    open_text(svg, css_class, x, y, extra);
+    svg += xml_escaped(text);
+    svg += "</text>\n";
+}
+
+void write_legend(std::string& svg, const ProfilePage& page) {
+    const double y = page.legend_y;
+    double x = LEGEND_X;
+    svg += "<g class=\"legend-items\">\n";
+    svg += "<polygon class=\"wall\" points=\"" + point(x, y - 10) + " " +
+           point(x + LEGEND_SWATCH, y - 10) + " " + point(x + LEGEND_SWATCH, y + 2) + " " +
+           point(x, y + 2) + "\"/>\n";
+    write_text(svg, "legend", x + LEGEND_SWATCH + 6, y,
+               "pipe from invert to crown, D to the vertical scale");
+    x += LEGEND_ITEM_GAP + 40;
+    svg += "<polygon class=\"water\" points=\"" + point(x, y - 4) + " " +
+           point(x + LEGEND_SWATCH, y - 4) + " " + point(x + LEGEND_SWATCH, y + 2) + " " +
+           point(x, y + 2) + "\"/>\n";
+    write_text(svg, "legend", x + LEGEND_SWATCH + 6, y, "water at y/D");
+    x += LEGEND_ITEM_GAP - 150;
+    svg += "<polyline class=\"leader\" points=\"" + point(x, y - 10) + " " + point(x, y + 2) +
+           "\"/>\n";
+    write_text(svg, "legend", x + 8, y, "caption below each panel: label, diameter D, speed v");
+    svg += "</g>\n";
+    write_text(svg, "note", LEGEND_X, y + NOTE_OFFSET, page.scale_note);
+}
+
+void write_axes(std::string& svg, const PageRow& row) {
+    const double right = row.plot_left + row.plot_width;
+    const double bottom = row.plot_top + row.plot_height;
+    for (const AxisTick& tick : row.level_ticks) {
+        svg += "<line class=\"grid\" x1=\"" + px(row.plot_left) + "\" y1=\"" + px(tick.position) +
+               "\" x2=\"" + px(right) + "\" y2=\"" + px(tick.position) + "\"/>\n";
+        write_text(svg, "tick", row.plot_left - 5, tick.position + 3.5, tick.text,
+                   "text-anchor=\"end\"");
+    }
+    for (const AxisTick& tick : row.distance_ticks) {
+        svg += "<line class=\"grid\" x1=\"" + px(tick.position) + "\" y1=\"" + px(row.plot_top) +
+               "\" x2=\"" + px(tick.position) + "\" y2=\"" + px(bottom) + "\"/>\n";
+        write_text(svg, "tick", tick.position, row.tick_text_y, tick.text,
+                   "text-anchor=\"middle\"");
+    }
+    svg += "<rect class=\"frame\" x=\"" + px(row.plot_left) + "\" y=\"" + px(row.plot_top) +
+           "\" width=\"" + px(row.plot_width) + "\" height=\"" + px(row.plot_height) + "\"/>\n";
+    write_text(svg, "axis-title", row.plot_left + row.plot_width / 2, row.distance_title_y,
+               row.distance_title, "text-anchor=\"middle\"");
+    const double level_x = row.plot_left - 50;
+    const double level_y = row.plot_top + row.plot_height / 2;
+    write_text(
+        svg, "axis-title", level_x, level_y, "level [m]",
+        "text-anchor=\"middle\" transform=\"rotate(-90 " + px(level_x) + " " + px(level_y) + ")\"");
+}
+
+void write_pipe(std::string& svg, const PageRow& row, const PagePipe& pipe) {
+    const double bottom = row.plot_top + row.plot_height;
+    const double middle_x = (pipe.x_start + pipe.x_end) / 2;
+    const double middle_invert = (pipe.invert_start_y + pipe.invert_end_y) / 2;
+    svg += "<g class=\"pipe\" data-line=\"" + xml_escaped(pipe.label) + "\">\n";
+    svg += "<polygon class=\"water\" points=\"" + point(pipe.x_start, pipe.water_start_y) + " " +
+           point(pipe.x_end, pipe.water_end_y) + " " + point(pipe.x_end, pipe.invert_end_y) + " " +
+           point(pipe.x_start, pipe.invert_start_y) + "\"/>\n";
+    svg += "<polygon class=\"wall\" points=\"" + point(pipe.x_start, pipe.crown_start_y) + " " +
+           point(pipe.x_end, pipe.crown_end_y) + " " + point(pipe.x_end, pipe.invert_end_y) + " " +
+           point(pipe.x_start, pipe.invert_start_y) + "\"/>\n";
+    svg += "<polyline class=\"leader\" points=\"" + point(middle_x, middle_invert + 2) + " " +
+           point(middle_x, bottom) + " " + point(pipe.caption_x, row.band_top - 4) + "\"/>\n";
+    if (row.upright_captions) {
+        for (std::size_t i = 0; i < pipe.caption_lines.size(); ++i) {
+            write_text(svg, i == 0 ? "caption label" : "caption", pipe.caption_x,
+                       row.band_top + CAPTION_FONT_PX + static_cast<double>(i) * CAPTION_LINE_PX,
+                       pipe.caption_lines[i], "text-anchor=\"middle\"");
+        }
+    } else {
+        // Read upwards, the end of the text at the top of the band.
+        const std::string rotation =
+            "text-anchor=\"end\" dominant-baseline=\"middle\" transform=\"rotate(-90 " +
+            px(pipe.caption_x) + " " + px(row.band_top) + ")\"";
+        write_text(svg, "caption", pipe.caption_x, row.band_top, pipe.caption_lines.front(),
+                   rotation);
+    }
+    svg += "</g>\n";
+}
+
+}  // namespace
+
+std::string xml_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80) {
+            std::uint32_t code = 0;
+            const std::size_t length = utf8_sequence(text, at, code);
+            if (length > 0) {
+                out.append(text.substr(at, length));
+                at += length;
+            } else if (byte < 0xA0) {
+                out.append(REPLACEMENT_CHARACTER);  // C1 controls of Latin-1
+                ++at;
+            } else {
+                append_code_point(out, byte);
+                ++at;
+            }
+            continue;
+        }
+        switch (byte) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out.append(REPLACEMENT_CHARACTER);
+                } else {
+                    out += static_cast<char>(byte);
+                }
+        }
+        ++at;
+    }
+    return out;
+}
+
+std::string profile_svg(const ProfilePage& page) {
+    std::string svg;
+    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(page.width) + "\" height=\"" +
+           px(page.height) + "\" viewBox=\"0 0 " + px(page.width) + " " + px(page.height) + "\">\n";
+    svg += "<title>" + xml_escaped(page.title_lines[0]) + " \xE2\x80\x94 " +
+           xml_escaped(page.title_lines[1]) + "</title>\n";
+    svg += "<style>";
+    svg += STYLE;
+    svg += "</style>\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    write_text(svg, "title", page.margin, page.title_y[0], page.title_lines[0]);
+    write_text(svg, "subtitle", page.margin, page.title_y[1], page.title_lines[1]);
+    write_legend(svg, page);
+    for (const PageRow& row : page.rows) {
+        svg += "<g class=\"row\">\n";
+        write_text(svg, "heading", page.margin, row.heading_y, row.heading);
+        write_axes(svg, row);
+        for (const PagePipe& pipe : row.pipes) write_pipe(svg, row, pipe);
+        svg += "</g>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace stormsewer

@@ -1,0 +1,32 @@
+// Writes the profile drawing of a made-up designed system, for looking at
+// large systems in a browser: write_generated_profile LINES BRANCH_LINES OUT.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "report/profile_drawing.h"
+#include "report/profile_svg.h"
+#include "report/whole_file.h"
+#include "support/generated_system.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: write_generated_profile LINES BRANCH_LINES OUT\n");
+        return 2;
+    }
+    const std::size_t lines = std::strtoul(argv[1], nullptr, 10);
+    const std::size_t branch_lines = std::strtoul(argv[2], nullptr, 10);
+    if (lines == 0 || branch_lines == 0) return 2;
+    const stormsewer::LineStorage storage =
+        stormsewer::testing_support::generated_system(lines, branch_lines);
+    const auto page = stormsewer::lay_out_profile(
+        stormsewer::profile_panels(storage),
+        {"Generated system of " + std::to_string(lines) + " lines",
+         "branches of " + std::to_string(branch_lines) + " lines, then the main lines"});
+    std::string reason;
+    if (!stormsewer::write_file_whole(argv[3], stormsewer::profile_svg(page), reason)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", argv[3], reason.c_str());
+        return 1;
+    }
+    return 0;
+}

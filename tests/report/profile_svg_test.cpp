@@ -1,0 +1,88 @@
+#include "report/profile_svg.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/generated_system.h"
+
+namespace stormsewer {
+namespace {
+
+TEST(XmlEscaped, MarkupControlsAndBytesOfOtherEncodings) {
+    const struct {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"A1", "A1"},
+        {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e&apos;f"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\xA7",
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\xA7"},  // UTF-8 kept
+        {"caf\xE9", "caf\xC3\xA9"},                     // Latin-1 e acute
+        {"\xC3", "\xC3\x83"},                           // a sequence cut short
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},               // an overlong form
+        {"\xED\xA0\x80",
+         "\xC3\xAD\xC2\xA0\xEF\xBF\xBD"},  // a surrogate: i acute, no-break space, a C1 control
+        {"tab\there\x01\x7F", "tab\xEF\xBF\xBDhere\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\x85", "\xEF\xBF\xBD"},  // a C1 control
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.escaped, xml_escaped(c.text)) << c.text;
+}
+
+std::vector<std::string> all_of(const std::string& text, const std::regex& pattern, int group = 1) {
+    std::vector<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+        found.push_back((*it)[group].str());
+    }
+    return found;
+}
+
+TEST(ProfileSvg, OnePipeElementPerLineWithItsLabelAndHeight) {
+    LineStorage storage = testing_support::generated_system(40);
+    storage.records[3].label = "B<&\"4>";
+    const ProfilePage page = lay_out_profile(profile_panels(storage), {"North & south", "<draft>"});
+    const std::string svg = profile_svg(page);
+
+    const auto labels = all_of(svg, std::regex("data-line=\"([^\"]*)\""));
+    ASSERT_EQ(storage.size(), labels.size());
+    for (std::size_t k = 1; k <= storage.size(); ++k) {
+        EXPECT_NE(std::find(labels.begin(), labels.end(), xml_escaped(storage.record(k).label)),
+                  labels.end());
+    }
+    EXPECT_NE(svg.find("data-line=\"B&lt;&amp;&quot;4&gt;\""), std::string::npos);
+    EXPECT_NE(svg.find(">North &amp; south</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">&lt;draft&gt;</text>"), std::string::npos);
+
+    // The wall of each pipe, crown start first and invert start last, in the
+    // order of the rows: its drawn height is D times the row's scale.
+    const std::regex wall(
+        "<polygon class=\"wall\" points=\"[-0-9.]+,([-0-9.]+) \\S+ \\S+ [-0-9.]+,([-0-9.]+)\"");
+    std::vector<double> heights;
+    for (std::sregex_iterator it(svg.begin(), svg.end(), wall), end; it != end; ++it) {
+        heights.push_back(std::stod((*it)[2].str()) - std::stod((*it)[1].str()));
+    }
+    ASSERT_EQ(storage.size() + 1, heights.size());  // the legend's swatch comes first
+    std::size_t at = 1;
+    for (const PageRow& row : page.rows) {
+        for (const PagePipe& pipe : row.pipes) {
+            EXPECT_NEAR(storage.result(pipe.line).diameter_m * row.pixels_per_metre_y,
+                        heights[at++], 0.011);
+        }
+    }
+
+    const auto view_box = all_of(svg, std::regex("viewBox=\"0 0 ([0-9.]+) ([0-9.]+)\""), 2);
+    ASSERT_EQ(1u, view_box.size());
+    for (const char* absent : {"<script", "href", "url(", "@import", "onload"}) {
+        EXPECT_EQ(svg.find(absent), std::string::npos) << absent;
+    }
+    EXPECT_FALSE(std::regex_search(svg, std::regex("\\b(nan|inf)\\b", std::regex::icase)));
+    // Fonts: the generic families only.
+    for (const std::string& family : all_of(svg, std::regex("font-family:([^;}]*)"))) {
+        EXPECT_TRUE(family == "sans-serif" || family == "monospace") << family;
+    }
+}
+
+}  // namespace
+}  // namespace stormsewer
