@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "driver/run_sequence.h"
+#include "text/console.h"
 
 int main() {
+    stormsewer::console::open_missing_standard_descriptors();
     auto run = std::make_unique<stormsewer::RunState>();
     run->channels.console = stormsewer::console_channel();
     run->channels.keyboard = stormsewer::console_keyboard();

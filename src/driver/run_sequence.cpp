@@ -1,6 +1,7 @@
 #include "driver/run_sequence.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "driver/line_dialog.h"
@@ -23,11 +24,23 @@ constexpr const char* MENU_LINES[] = {
     " ",
 };
 
-// Stops the run: what was written stays written, nothing more is made.
-int stop(RunState& run, const std::string& message) {
-    flush_channel(run.channels.console);
-    close_channel(run.channels.report);
+// Stops the run: what was written stays written, nothing more is made (the
+// copy's temporary goes). A channel that fails meanwhile adds to the message.
+int stop(RunState& run, std::string message) {
+    try {
+        flush_channel(run.channels.console);
+    } catch (const WriteFailed&) {
+        // the console is lost; the message still goes to standard error
+    }
+    try {
+        close_channel(run.channels.report);
+    } catch (const WriteFailed& failure) {
+        message += "; cannot write the report " + failure.name + ": " + failure.reason +
+                   "; the report is incomplete";
+    }
+    run.system_file.copy = nullptr;
     close_channel(run.system_file);
+    run.system_copy.abandon();
     console::write_stderr_line("stormsewer: " + message);
     return 1;
 }
@@ -56,10 +69,24 @@ int run_steps(RunState& run) {
     clear_screen(console);
     write_banner(console, 3);
 
-    open_input(run.system_file, SYSTEM_FILE_PATH);
-    if (!run.system_file.is_open()) {
+    std::string reason;
+    run.system_lock = console::open_regular_file(SYSTEM_FILE_PATH, reason);
+    if (!run.system_lock) {
         return stop(run, std::string("cannot open ") + SYSTEM_FILE_NAME +
-                             " in the current folder");
+                             " in the current folder: " + reason);
+    }
+    if (console::lock_exclusively(*run.system_lock) == console::LockOutcome::held_elsewhere) {
+        return stop(run, std::string("another run is designing this system: ") +
+                             SYSTEM_FILE_NAME + " of this folder is in use");
+    }
+    if (!run.system_copy.begin(SYSTEM_FILE_NAME, reason)) {
+        return stop(run, std::string("cannot copy ") + SYSTEM_FILE_NAME +
+                             " in the current folder: " + reason);
+    }
+    open_input(run.system_file, run.system_lock, &run.system_copy);
+    if (!run.system_file.is_open()) {
+        return stop(run, std::string("cannot read ") + SYSTEM_FILE_NAME + ": " +
+                             run.system_file.failure);
     }
     read_system_parameters(run.system_file, channels.input, console, run.parameters);
     if (!line_count_is_valid(run.parameters.line_count)) {
@@ -70,9 +97,11 @@ int run_steps(RunState& run) {
     pause(channels);
 
     derive_parameters(run.parameters, console);
-    if (!read_duct_table(run.duct_table, channels.input)) {
-        return stop(run, std::string("cannot read ") + DUCT_FILE_NAME +
-                             ": the file is missing or holds fewer than 900 values");
+    std::string duct_failure;
+    if (!read_duct_table(run.duct_table, channels.input, &duct_failure)) {
+        return stop(run, std::string("cannot read ") + DUCT_FILE_NAME + ": " +
+                             (duct_failure.empty() ? "the file is missing or holds fewer than 900 values"
+                                                   : duct_failure));
     }
 
     clear_screen(console);
@@ -87,7 +116,8 @@ int run_steps(RunState& run) {
     run.copy_file_name = copy_name(run.lines);
     open_report(channels.report, run.report_file_name);
     if (!channels.report.is_open()) {
-        return stop(run, "cannot create the report " + run.report_file_name);
+        return stop(run,
+                    "cannot create the report " + run.report_file_name + ": " + channels.report.failure);
     }
     write_report_header(channels.report, run.parameters, run.lines);
     pause(channels);
@@ -102,7 +132,8 @@ int run_steps(RunState& run) {
     }
 
     const bool copied = write_final_summary(channels, run.lines, run.catchment.phi_tot,
-                                            run.report_file_name, run.copy_file_name);
+                                            run.report_file_name, run.system_copy,
+                                            run.copy_file_name);
     pause(channels);
     flush_channel(console);
     return copied ? 0 : 1;
@@ -119,6 +150,17 @@ int run_program(RunState& run) {
             message += "; the report " + run.report_file_name + " keeps the work done so far";
         }
         return stop(run, message);
+    } catch (const WriteFailed& failure) {
+        if (failure.name == run.report_file_name) {
+            return stop(run, "cannot write the report " + failure.name + ": " + failure.reason +
+                                 "; the report is incomplete");
+        }
+        return stop(run, "cannot write to " + failure.name + ": " + failure.reason);
+    } catch (const std::bad_alloc&) {
+        // The memory held so far goes first, so the stop itself has room.
+        run.lines = LineStorage{};
+        return stop(run, "out of memory: the system is too large to design with the memory "
+                         "available");
     }
 }
 
