@@ -158,7 +158,8 @@ int run_program(RunState& run) {
         return stop(run, "cannot write to " + failure.name + ": " + failure.reason);
     } catch (const std::bad_alloc&) {
         // The memory held so far goes first, so the stop itself has room.
-        run.lines = LineStorage{};
+        run.lines.records.clear();
+        run.lines.results.clear();
         return stop(run, "out of memory: the system is too large to design with the memory "
                          "available");
     }

@@ -75,7 +75,8 @@ LockOutcome lock_exclusively(ReadableFile& file);
 // is removed when the writing fails, when the WholeFile is abandoned or
 // destroyed uncommitted, and when the run is interrupted by SIGINT, SIGTERM
 // or SIGHUP (Ctrl-C, Ctrl-Break or a closed console window on Windows).
-// A failed write is kept: later writes do nothing and commit reports it.
+// A failed write removes the temporary at once (its space goes back) and is
+// kept: later writes do nothing and commit reports it.
 class WholeFile {
 public:
     WholeFile();

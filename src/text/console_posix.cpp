@@ -332,6 +332,7 @@ struct WholeFile::Temporary {
     int slot = -1;
     std::string name;
     std::string failure;  // the first failed write
+    bool removed = false;
 };
 
 namespace {
@@ -395,7 +396,8 @@ void release_slot(WholeFile::Temporary& temporary) {
 void remove_temporary(WholeFile::Temporary& temporary) {
     if (temporary.descriptor != -1) ::close(temporary.descriptor);
     temporary.descriptor = -1;
-    ::unlink(temporary.name.c_str());
+    if (!temporary.removed) ::unlink(temporary.name.c_str());
+    temporary.removed = true;
     release_slot(temporary);
 }
 
@@ -417,11 +419,15 @@ bool WholeFile::is_open() const { return temporary_ != nullptr; }
 
 void WholeFile::write(std::string_view bytes) {
     if (!temporary_ || !temporary_->failure.empty()) return;
-    if (!write_all(temporary_->descriptor, bytes)) temporary_->failure = error_text(errno);
+    if (!write_all(temporary_->descriptor, bytes)) fail(error_text(errno));
 }
 
 void WholeFile::fail(std::string reason) {
-    if (temporary_ && temporary_->failure.empty()) temporary_->failure = std::move(reason);
+    if (!temporary_ || !temporary_->failure.empty()) return;
+    temporary_->failure = std::move(reason);
+    // The space it took goes back at once: a full disk may still have room
+    // for the report.
+    remove_temporary(*temporary_);
 }
 
 bool WholeFile::commit(const std::string& name, std::string& reason) {

@@ -319,6 +319,7 @@ struct WholeFile::Temporary {
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::string name;
     std::string failure;
+    bool removed = false;
 };
 
 namespace {
@@ -379,7 +380,8 @@ bool create_temporary(const std::string& stem, WholeFile::Temporary& temporary,
 void remove_temporary(WholeFile::Temporary& temporary) {
     if (temporary.handle != INVALID_HANDLE_VALUE) CloseHandle(temporary.handle);
     temporary.handle = INVALID_HANDLE_VALUE;
-    DeleteFileA(temporary.name.c_str());
+    if (!temporary.removed) DeleteFileA(temporary.name.c_str());
+    temporary.removed = true;
     unregister_temporary(temporary.name);
 }
 
@@ -406,7 +408,7 @@ void WholeFile::write(std::string_view bytes) {
         DWORD written = 0;
         if (WriteFile(temporary_->handle, bytes.data(), chunk, &written, nullptr) == 0 ||
             written == 0) {
-            temporary_->failure = system_error_text(GetLastError());
+            fail(system_error_text(GetLastError()));
             return;
         }
         bytes.remove_prefix(written);
@@ -414,7 +416,11 @@ void WholeFile::write(std::string_view bytes) {
 }
 
 void WholeFile::fail(std::string reason) {
-    if (temporary_ && temporary_->failure.empty()) temporary_->failure = std::move(reason);
+    if (!temporary_ || !temporary_->failure.empty()) return;
+    temporary_->failure = std::move(reason);
+    // The space it took goes back at once: a full disk may still have room
+    // for the report.
+    remove_temporary(*temporary_);
 }
 
 bool WholeFile::commit(const std::string& name, std::string& reason) {
