@@ -72,10 +72,20 @@ std::set<std::string> left_behind(const fs::path& folder) {
     return names;
 }
 
+// This test's name, fit for a folder name.
+std::string test_name() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& character : name) {
+        if (character == '/') character = '_';
+    }
+    return name;
+}
+
 // The report of a normal run of the one-line system, to compare with.
 std::string normal_report() {
     static const std::string report = [] {
-        const fs::path folder = prepare("normal", SystemFile{}.text());
+        // A folder of this test's own: the tests may run at the same time.
+        const fs::path folder = prepare("normal_" + test_name(), SystemFile{}.text());
         run_in(folder, quoted_program() + " < run.answers > run.stdout 2> run.stderr");
         return read_file(folder / REPORT);
     }();
@@ -181,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailingWriteStops, ::testing::ValuesIn(WRITE_CAS
 class TinyFileSystem : public ::testing::Test {
 protected:
     void SetUp() override {
-        mount_point_ = scratch_folder("safety_tiny_fs");
+        // One file system per case: the cases may run at the same time.
+        mount_point_ = scratch_folder("safety_tiny_fs_" + test_name());
         if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, "size=64k") != 0) {
             GTEST_SKIP() << "a file system cannot be mounted here";
         }
