@@ -243,7 +243,16 @@ void write_stderr_line(std::string_view message) {
 
 void open_missing_standard_descriptors() {
     for (int descriptor = STDIN_DESCRIPTOR; descriptor <= STDERR_DESCRIPTOR; ++descriptor) {
-        if (_get_osfhandle(descriptor) != -1) continue;
+        // -2: the runtime's mark of a standard stream with no handle; a
+        // handle of no known type is one that was closed.
+        const intptr_t handle = _get_osfhandle(descriptor);
+        if (handle != -1 && handle != -2 && handle != 0) {
+            SetLastError(NO_ERROR);
+            if (GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_UNKNOWN ||
+                GetLastError() == NO_ERROR) {
+                continue;
+            }
+        }
         const int opened =
             _open("NUL", (descriptor == STDIN_DESCRIPTOR ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
         if (opened == -1) continue;
@@ -354,14 +363,23 @@ void unregister_temporary(const std::string& name) {
     }
 }
 
+// The temporary takes the final name, replacing a file or a link of that
+// name. No fallback deletes the name first: Wine shows a POSIX link as the
+// file it points to, and deleting it there could delete that file.
+bool rename_onto(const std::string& temporary, const std::string& name) {
+    return MoveFileExA(temporary.c_str(), name.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool create_temporary(const std::string& stem, WholeFile::Temporary& temporary,
                       std::string& reason) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem + "." + std::to_string(GetCurrentProcessId()) + "-" +
                            std::to_string(attempt) + ".tmp";
         // CREATE_NEW: never a file or a link that was there.
-        HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Shared for deletion only, so that it can be renamed while open.
+        HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -437,9 +455,7 @@ bool WholeFile::commit(const std::string& name, std::string& reason) {
         temporary.handle = INVALID_HANDLE_VALUE;
         if (CloseHandle(handle) == 0) temporary.failure = system_error_text(GetLastError());
     }
-    if (temporary.failure.empty() &&
-        MoveFileExA(temporary.name.c_str(), name.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    if (temporary.failure.empty() && !rename_onto(temporary.name, name)) {
         temporary.failure = system_error_text(GetLastError());
     }
     if (!temporary.failure.empty()) {
@@ -466,19 +482,19 @@ bool write_whole_file(const std::string& name, std::string_view bytes, std::stri
 }
 
 std::FILE* create_new_file(const std::string& name, std::string& reason) {
-    // An open file cannot be renamed here, so the old name goes first; a
-    // link is deleted itself, not its target.
-    if (DeleteFileA(name.c_str()) == 0) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND) {
-            reason = system_error_text(error);
-            return nullptr;
-        }
+    WholeFile::Temporary temporary;
+    if (!create_temporary(name, temporary, reason)) return nullptr;
+    if (!rename_onto(temporary.name, name)) {
+        reason = system_error_text(GetLastError());
+        remove_temporary(temporary);
+        return nullptr;
     }
+    unregister_temporary(temporary.name);
     const int descriptor =
-        _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        _open_osfhandle(reinterpret_cast<intptr_t>(temporary.handle), _O_WRONLY | _O_BINARY);
     if (descriptor == -1) {
         reason = error_text(errno);
+        CloseHandle(temporary.handle);
         return nullptr;
     }
     std::FILE* file = _fdopen(descriptor, "wb");

@@ -38,6 +38,23 @@ std::string program() {
     return binary ? binary : STORMSEWER_BINARY_PATH;
 }
 
+// Standard error with its line ends as LF (the Windows program ends its
+// lines with CR LF).
+std::string messages(const fs::path& file) {
+    std::string text = read_file(file);
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
+// The reason a full disk gives, in the words of either system.
+bool is_full_disk(const std::string& errors) {
+    return errors.find("No space left on device") != std::string::npos ||
+           errors.find("Disk full") != std::string::npos ||
+           errors.find("There is not enough space on the disk") != std::string::npos;
+}
+
 // A fresh folder with the two input files and the answers.
 fs::path prepare(const std::string& scenario, const std::string& system_text,
                  const std::string& answers = ONE_LINE_ANSWERS) {
@@ -55,6 +72,13 @@ int run_in(const fs::path& folder, const std::string& shell_text) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The Windows program run under Wine: POSIX signals, FIFOs, address-space
+// limits and SIGPIPE do not reach it as they reach a POSIX program.
+bool under_wine() { return program().find("under-wine") != std::string::npos; }
+
+#define SKIP_UNDER_WINE(why) \
+    if (under_wine()) GTEST_SKIP() << why
 
 std::string quoted_program() { return "timeout 20 '" + program() + "'"; }
 
@@ -126,9 +150,16 @@ TEST_P(LinkedName, IsReplacedAndNothingIsWrittenThroughIt) {
 
     const int status =
         run_in(folder, quoted_program() + " < run.answers > run.stdout 2> run.stderr");
-    ASSERT_EQ(status, 0) << read_file(folder / "run.stderr");
     EXPECT_EQ(read_file(folder / "input_system.dat"), input);
     EXPECT_EQ(read_file(outside), "a file outside the run folder");
+    if (under_wine() && c.to_input && status == 1) {
+        // Wine shows a link as the file it points to, here the input held
+        // open and locked by the run, and refuses to replace it: a stop,
+        // with the input intact.
+        EXPECT_NE(messages(folder / "run.stderr").find("Access denied"), std::string::npos);
+        return;
+    }
+    ASSERT_EQ(status, 0) << messages(folder / "run.stderr");
     EXPECT_EQ(read_file(folder / COPY), input);
     EXPECT_EQ(read_file(folder / REPORT), normal_report());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / COPY)));
@@ -176,9 +207,15 @@ TEST_P(FailingWriteStops, WithAMessageAndStatusOne) {
     std::string shell = c.shell;
     shell.replace(shell.find("PROGRAM"), 7, quoted_program());
     const int status = run_in(folder, shell);
-    const std::string errors = read_file(folder / "run.stderr");
+    const std::string errors = messages(folder / "run.stderr");
     EXPECT_EQ(status, 1) << errors;
-    EXPECT_EQ(errors, c.message_start + c.reason + "\n");
+    if (under_wine()) {
+        // The Windows runtime gives its own reasons (a closed pipe is an
+        // "Invalid argument" there).
+        EXPECT_EQ(errors.rfind(c.message_start, 0), 0u) << errors;
+    } else {
+        EXPECT_EQ(errors, c.message_start + c.reason + "\n");
+    }
     // A stop makes no copy and leaves no temporary.
     EXPECT_FALSE(fs::exists(folder / COPY));
     for (const auto& name : left_behind(folder)) EXPECT_EQ(name, REPORT);
@@ -242,11 +279,11 @@ TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
     const int status = run_in(folder, quoted_program() + " < '" + (captures / "run.answers").string() +
                                           "' > '" + (captures / "run.stdout").string() + "' 2> '" +
                                           (captures / "run.stderr").string() + "'");
-    const std::string errors = read_file(captures / "run.stderr");
+    const std::string errors = messages(captures / "run.stderr");
     EXPECT_EQ(status, 1) << errors;
     EXPECT_EQ(errors.rfind(std::string("stormsewer: cannot "), 0), 0u) << errors;
     EXPECT_NE(errors.find(c.failing_file), std::string::npos) << errors;
-    EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
+    EXPECT_TRUE(is_full_disk(errors)) << errors;
     if (std::string(c.failing_file) == REPORT) {
         EXPECT_NE(errors.find("the report is incomplete"), std::string::npos) << errors;
         EXPECT_EQ(read_file(captures / "run.stdout").find("The results are saved in"),
@@ -288,6 +325,7 @@ class OddInputStops : public ::testing::TestWithParam<OddInput> {};
 
 TEST_P(OddInputStops, AtOnceWithoutBlocking) {
     const OddInput& c = GetParam();
+    if (c.fifo) SKIP_UNDER_WINE("Windows has no FIFO among the files of a folder");
     const fs::path folder = prepare(std::string("odd_") + c.name, SystemFile{}.text());
     fs::remove(folder / c.file);
     if (c.fifo) {
@@ -300,7 +338,7 @@ TEST_P(OddInputStops, AtOnceWithoutBlocking) {
         run_in(folder, quoted_program() + " < run.answers > run.stdout 2> run.stderr");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(read_file(folder / "run.stderr"), c.message);
+    EXPECT_EQ(messages(folder / "run.stderr"), c.message);
     EXPECT_TRUE(left_behind(folder).empty()) << *left_behind(folder).begin();
 }
 
@@ -308,9 +346,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddInputStops, ::testing::ValuesIn(ODD_INPUT_CAS
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClosedStandardDescriptor, StdoutClosedKeepsTheConsoleOutOfTheReport) {
+    SKIP_UNDER_WINE("Wine's own start-up takes the closed descriptor before the program runs");
     const fs::path folder = prepare("stdout_closed", SystemFile{}.text());
     const int status = run_in(folder, quoted_program() + " < run.answers >&- 2> run.stderr");
-    ASSERT_EQ(status, 0) << read_file(folder / "run.stderr");
+    ASSERT_EQ(status, 0) << messages(folder / "run.stderr");
     EXPECT_EQ(read_file(folder / REPORT), normal_report());
     EXPECT_EQ(read_file(folder / COPY), SystemFile{}.text());
 }
@@ -323,7 +362,7 @@ TEST(ClosedStandardDescriptor, StdinClosedIsNoAnswersNotTheSystemFile) {
     const fs::path folder = prepare("stdin_closed", input);
     const int status = run_in(folder, quoted_program() + " <&- > run.stdout 2> run.stderr");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(read_file(folder / "run.stderr"),
+    EXPECT_EQ(messages(folder / "run.stderr"),
               "stormsewer: the input ended before the design was complete; the report " + REPORT +
                   " keeps the work done so far\n");
     EXPECT_EQ(read_file(folder / "input_system.dat"), input);
@@ -403,14 +442,14 @@ TEST(OneRunPerFolder, ASecondRunStopsAtOnceAndTheFirstIsUnmixed) {
     const int second = run_in(folder, quoted_program() + " < run.answers > run.second_stdout "
                                                          "2> run.second_stderr");
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(read_file(folder / "run.second_stderr"),
+    EXPECT_EQ(messages(folder / "run.second_stderr"),
               "stormsewer: another run is designing this system: input_system.dat of this folder "
               "is in use\n");
 
     first.answer(ONE_LINE_ANSWERS);
     const int status = first.wait_status();
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(folder / "run.stderr");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << messages(folder / "run.stderr");
     EXPECT_EQ(read_file(folder / REPORT), normal_report());
     EXPECT_EQ(read_file(folder / COPY), SystemFile{}.text());
 }
@@ -419,6 +458,7 @@ class Interrupted : public ::testing::TestWithParam<int> {};
 
 TEST_P(Interrupted, RunLeavesNoCopyAndNoTemporary) {
     const int signal_number = GetParam();
+    SKIP_UNDER_WINE("POSIX signals do not reach the Windows program as such");
     // A large input, so that its copy is long in the making.
     const std::string input = system_with_trailing(30 * 1024 * 1024);
     const fs::path folder = prepare("interrupted_" + std::to_string(signal_number), input);
@@ -453,6 +493,7 @@ constexpr bool ADDRESS_SANITIZER = false;
 
 TEST(OutOfMemory, IsAStopWithAMessage) {
     if (ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's shadow memory needs no address limit";
+    SKIP_UNDER_WINE("an address-space limit stops Wine itself");
     // Three million short records: far more than the limit lets the run hold.
     constexpr int RECORDS = 3000000;
     std::string input = "Huge\r\nsystem\r\n80,\r\n40,\r\n0.5,\r\n0,\r\n40,\r\n1e30,\r\n" +
@@ -462,7 +503,7 @@ TEST(OutOfMemory, IsAStopWithAMessage) {
     const int status = run_in(folder, "ulimit -v 160000; " + quoted_program() +
                                           " < run.answers > run.stdout 2> run.stderr");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(read_file(folder / "run.stderr"),
+    EXPECT_EQ(messages(folder / "run.stderr"),
               "stormsewer: out of memory: the system is too large to design with the memory "
               "available\n");
     EXPECT_TRUE(left_behind(folder).empty()) << *left_behind(folder).begin();
