@@ -106,33 +106,38 @@ void continue_typing(int) {
 
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// A signal the run was started with ignored (nohup, a background job) stays
-// ignored.
-bool ignored_at_start(int signal_number) {
+// Each signal's disposition before the run first handled it: put back when
+// no handler of ours is needed. A signal the run was started with ignored
+// (nohup, a background job) stays ignored.
+struct sigaction& original_disposition(int signal_number) {
     static bool known[NSIG] = {};
-    static bool ignored[NSIG] = {};
+    static struct sigaction original[NSIG];
     if (!known[signal_number]) {
-        struct sigaction current{};
-        ::sigaction(signal_number, nullptr, &current);
-        ignored[signal_number] = current.sa_handler == SIG_IGN;
+        ::sigaction(signal_number, nullptr, &original[signal_number]);
         known[signal_number] = true;
     }
-    return ignored[signal_number];
+    return original[signal_number];
 }
 
-void set_handler(int signal_number, void (*handler)(int)) {
-    if (!ignored_at_start(signal_number)) std::signal(signal_number, handler);
+void set_handler(int signal_number, bool ours, void (*handler)(int)) {
+    const struct sigaction& original = original_disposition(signal_number);
+    if (original.sa_handler == SIG_IGN) return;
+    if (ours) {
+        std::signal(signal_number, handler);
+    } else {
+        ::sigaction(signal_number, &original, nullptr);
+    }
 }
 
-// Our handlers while a line is typed or a temporary exists, the defaults
-// otherwise.
+// Our handlers while a line is typed or a temporary exists, the ones from
+// before otherwise.
 void update_signal_handlers() {
     const bool ending_needed = typing || temporaries_pending > 0;
     for (int signal_number : ENDING_SIGNALS) {
-        set_handler(signal_number, ending_needed ? restore_and_reraise : SIG_DFL);
+        set_handler(signal_number, ending_needed, restore_and_reraise);
     }
-    set_handler(SIGTSTP, typing ? stop_typing : SIG_DFL);
-    std::signal(SIGCONT, typing ? continue_typing : SIG_DFL);
+    set_handler(SIGTSTP, typing, stop_typing);
+    set_handler(SIGCONT, typing, continue_typing);
 }
 
 struct TypedLineMode {
