@@ -173,6 +173,9 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
     write_text(console, " ", Separator::end);
     write_totals_block(console, totals, last_surface_m2, phi_tot);
 
+    // The console too is whole before the copy is made: a run whose console
+    // fails stops without a copy.
+    flush_channel(console);
     std::string reason;
     if (!copy.commit(copy_file_name, reason)) {
         flush_channel(console);

@@ -45,7 +45,15 @@ wait_for "Fix speed [m/s] = ?"
 keys C-z
 wait_for "Stopped"
 keys "fg" Enter
-sleep 0.5
+# (The shell's own line editing, also out of line mode, is over by then.)
+sleep 0.3
+# Typing starts once the terminal is out of its line mode again (or after 5
+# seconds, when it never is).
+tty=$(tmux -L "$server" display -p '#{pane_tty}')
+for _ in $(seq 1 50); do
+  stty -a -F "$tty" 2>/dev/null | grep -q -- "-icanon" && break
+  sleep 0.1
+done
 keys 7
 sleep 0.3
 keys Enter
