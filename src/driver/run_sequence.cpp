@@ -99,9 +99,8 @@ int run_steps(RunState& run) {
     derive_parameters(run.parameters, console);
     std::string duct_failure;
     if (!read_duct_table(run.duct_table, channels.input, &duct_failure)) {
-        return stop(run, std::string("cannot read ") + DUCT_FILE_NAME + ": " +
-                             (duct_failure.empty() ? "the file is missing or holds fewer than 900 values"
-                                                   : duct_failure));
+        if (duct_failure.empty()) duct_failure = "the file is missing or holds fewer than 900 values";
+        return stop(run, std::string("cannot read ") + DUCT_FILE_NAME + ": " + duct_failure);
     }
 
     clear_screen(console);
@@ -116,8 +115,8 @@ int run_steps(RunState& run) {
     run.copy_file_name = copy_name(run.lines);
     open_report(channels.report, run.report_file_name);
     if (!channels.report.is_open()) {
-        return stop(run,
-                    "cannot create the report " + run.report_file_name + ": " + channels.report.failure);
+        return stop(run, "cannot create the report " + run.report_file_name + ": " +
+                             channels.report.failure);
     }
     write_report_header(channels.report, run.parameters, run.lines);
     pause(channels);

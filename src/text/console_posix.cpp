@@ -367,9 +367,9 @@ bool create_temporary(const std::string& stem, WholeFile::Temporary& temporary,
                 break;
             }
             // O_EXCL and O_NOFOLLOW: never a file or a link that was there.
-            const int descriptor =
-                ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                       0666);
+            constexpr int NEW_FILE_ONLY =
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+            const int descriptor = ::open(name.c_str(), NEW_FILE_ONLY, 0666);
             if (descriptor == -1) {
                 if (errno == EEXIST) continue;
                 reason = error_text(errno);

@@ -320,7 +320,9 @@ LockOutcome lock_exclusively(ReadableFile& file) {
         return LockOutcome::locked;
     }
     const DWORD error = GetLastError();
-    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return LockOutcome::held_elsewhere;
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+        return LockOutcome::held_elsewhere;
+    }
     return LockOutcome::locked;  // no locks on this file system: the run goes on unlocked
 }
 

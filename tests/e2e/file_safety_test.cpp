@@ -88,7 +88,8 @@ std::set<std::string> left_behind(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name == "input_system.dat" || name == "circular_duct.dat" || name.rfind("run.", 0) == 0) {
+        if (name == "input_system.dat" || name == "circular_duct.dat" ||
+            name.rfind("run.", 0) == 0) {
             continue;
         }
         names.insert(name);
@@ -177,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkedName, ::testing::ValuesIn(LINK_CASES),
 // not read as records but belong to the copy.
 std::string system_with_trailing(std::size_t bytes) {
     std::string text = SystemFile{}.text();
-    while (text.size() < SystemFile{}.text().size() + bytes) text += "a comment after the records\r\n";
+    const std::size_t wanted = text.size() + bytes;
+    while (text.size() < wanted) text += "a comment after the records\r\n";
     return text;
 }
 
@@ -194,7 +196,8 @@ const FailingWrite WRITE_CASES[] = {
     // The reader is gone before the first write, and SIGPIPE is ignored:
     // the write fails instead of killing the run.
     {"console_into_closed_pipe",
-     "trap '' PIPE; { sleep 0.3; PROGRAM < run.answers 2> run.stderr; echo $? > run.status; } | true; "
+     "trap '' PIPE; "
+     "{ sleep 0.3; PROGRAM < run.answers 2> run.stderr; echo $? > run.status; } | true; "
      "exit $(cat run.status)",
      "stormsewer: cannot write to standard output: ", "Broken pipe"},
 };
@@ -276,9 +279,9 @@ TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
     write_file(folder / "filler", std::string((disk.f_bavail - room) * block, 'f'));
     const fs::path captures = scratch_folder(std::string("safety_full_") + c.name);
     write_file(captures / "run.answers", ONE_LINE_ANSWERS);
-    const int status = run_in(folder, quoted_program() + " < '" + (captures / "run.answers").string() +
-                                          "' > '" + (captures / "run.stdout").string() + "' 2> '" +
-                                          (captures / "run.stderr").string() + "'");
+    const auto capture = [&](const char* name) { return "'" + (captures / name).string() + "'"; };
+    const int status = run_in(folder, quoted_program() + " < " + capture("run.answers") + " > " +
+                                          capture("run.stdout") + " 2> " + capture("run.stderr"));
     const std::string errors = messages(captures / "run.stderr");
     EXPECT_EQ(status, 1) << errors;
     EXPECT_EQ(errors.rfind(std::string("stormsewer: cannot "), 0), 0u) << errors;
@@ -315,7 +318,8 @@ const OddInput ODD_INPUT_CASES[] = {
      "stormsewer: cannot open input_system.dat in the current folder: it is not a regular file "
      "(a FIFO, a socket or a device)\n"},
     {"system_file_folder", "input_system.dat", false,
-     "stormsewer: cannot open input_system.dat in the current folder: it is a folder, not a file\n"},
+     "stormsewer: cannot open input_system.dat in the current folder: it is a folder, not a "
+     "file\n"},
     {"duct_table_fifo", "circular_duct.dat", true,
      "stormsewer: cannot read circular_duct.dat: it is not a regular file (a FIFO, a socket or a "
      "device)\n"},
@@ -388,7 +392,9 @@ public:
             ::dup2(out, 1);
             ::dup2(err, 2);
             // Signals at their defaults, whatever this test process has.
-            for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal_number, SIG_DFL);
+            for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+                std::signal(signal_number, SIG_DFL);
+            }
             const std::string binary = program();
             ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);

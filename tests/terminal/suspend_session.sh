@@ -45,8 +45,12 @@ wait_for "Fix speed [m/s] = ?"
 keys C-z
 wait_for "Stopped"
 keys "fg" Enter
-# (The shell's own line editing, also out of line mode, is over by then.)
-sleep 0.3
+# The shell names the job it continues: its own line editing (also out of
+# line mode) is over.
+for _ in $(seq 1 100); do
+  [ "$(screen | grep -c 'echo "EXIT=' || true)" -ge 2 ] && break
+  sleep 0.1
+done
 # Typing starts once the terminal is out of its line mode again (or after 5
 # seconds, when it never is).
 tty=$(tmux -L "$server" display -p '#{pane_tty}')
