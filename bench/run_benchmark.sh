@@ -9,6 +9,8 @@
 #   BENCH_REPEAT     runs per measurement; the fastest counts (default: 3)
 #   BENCH_MODES      design modes to run (default: "1 2 3")
 #   BENCH_PROGRAM    a program to time instead of building one (to compare builds)
+#   BENCH_MEMORY_LINES  lines of the memory case, a system file of about 150 MB
+#                       designed at fixed speed (default: 1850000; 0 skips it)
 # Needs python3 and /usr/bin/time (Debian package "time").
 set -euo pipefail
 
@@ -154,5 +156,25 @@ for mode in $modes; do
             "(CPU: $(ratio "${cpu_best[$last,$mode]}" "${cpu_best[$first,$mode]}"))"
     fi
 done
+
+# Memory: the peak resident memory of a whole run on a large system file,
+# against its bound of twice the file's size plus 16 MB.
+memory_lines=${BENCH_MEMORY_LINES:-1850000}
+if [ "$memory_lines" -gt 0 ]; then
+    system_dir=$work_dir/system_memory
+    python3 "$source_dir/bench/generate_system.py" "$memory_lines" "$system_dir" 1
+    folder=$work_dir/run_memory
+    run_once "$folder" "$system_dir/answers_1"
+    if ! cmp -s "$system_dir/input_system.dat" "$folder"/input_system_from_*.dat; then
+        echo "run_benchmark: the copy of the memory case differs from its input" >&2
+        exit 1
+    fi
+    file_bytes=$(stat -c %s "$system_dir/input_system.dat")
+    echo
+    awk -v n="$memory_lines" -v b="$file_bytes" -v k="$run_rss_kb" -v t="$run_seconds" 'BEGIN {
+        file_mb = b / 1048576; rss_mb = k / 1024; bound_mb = 2 * file_mb + 16
+        printf "Memory: %d lines, system file %.1f MB: peak RSS %.1f MB (bound %.1f MB, %s), run %.1f s\n",
+            n, file_mb, rss_mb, bound_mb, rss_mb <= bound_mb ? "within" : "ABOVE", t }'
+fi
 echo
 echo "Checksums of the outputs: $work_dir/checksums_*"

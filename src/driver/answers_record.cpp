@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "text/console.h"
 #include "text/shortest_decimal.h"
+#include "text/text_channel.h"
 
 namespace stormsewer {
 
@@ -18,27 +20,32 @@ std::string answer_line(Question question, float value) {
 void keep_answer(AnswersRecord& record, Question question, float value) {
     if (!record.active) return;
     const std::string line = answer_line(question, value) + "\n";
-    record.pending += line;
+    record.kept += line;
     record.last_answer_size = line.size();
 }
 
 void drop_latest_answer(AnswersRecord& record) {
-    if (record.last_answer_size > record.pending.size()) return;
-    record.pending.resize(record.pending.size() - record.last_answer_size);
+    // An answer is refused before the run waits again, so before it is written.
+    if (record.kept.size() < record.written + record.last_answer_size) return;
+    record.kept.resize(record.kept.size() - record.last_answer_size);
     record.last_answer_size = 0;
 }
 
-bool open_answers_file(AnswersRecord& record, const std::string& name) {
+void name_answers_file(AnswersRecord& record, const std::string& name) {
     record.file_name = name;
-    open_output(record.file, name);
-    return record.file.is_open();
+    record.written = 0;
+    record.on_disk = false;
 }
 
 void write_kept_answers(AnswersRecord& record) {
-    if (!record.file.is_open() || record.pending.empty()) return;
-    write_chars(record.file, record.pending);
-    flush_channel(record.file);
-    record.pending.clear();
+    if (!record.active || record.file_name.empty()) return;
+    if (record.on_disk && record.written == record.kept.size()) return;
+    std::string reason;
+    if (!console::write_whole_file(record.file_name, record.kept, reason)) {
+        throw WriteFailed{record.file_name, reason};
+    }
+    record.written = record.kept.size();
+    record.on_disk = true;
     record.last_answer_size = 0;
 }
 

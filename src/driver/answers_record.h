@@ -7,7 +7,6 @@
 #include <string>
 
 #include "driver/answer_source.h"
-#include "text/text_channel.h"
 
 namespace stormsewer {
 
@@ -15,21 +14,24 @@ namespace stormsewer {
 // decimal that reads back as the same single value.
 std::string answer_line(Question question, float value);
 
+// Every kept answer stays in memory, and the file is written whole each time
+// (a temporary beside it, then renamed): the file on disk is always a whole
+// answers file, never one cut short, even when the run resumes from it.
 struct AnswersRecord {
     bool active = false;
-    TextChannel file;       // open once the labels name it
-    std::string file_name;
-    std::string pending;    // kept answers not yet written to the file
-    std::size_t last_answer_size = 0;  // of the latest answer in `pending`
+    std::string file_name;             // known once the labels are read
+    std::string kept;                  // every answer kept so far, a line each
+    std::size_t written = 0;           // how much of `kept` the file holds
+    bool on_disk = false;              // the file has been written once
+    std::size_t last_answer_size = 0;  // of the latest answer, until written
 };
 
 void keep_answer(AnswersRecord& record, Question question, float value);
 void drop_latest_answer(AnswersRecord& record);
-// Creates the file (replacing one of that name); the answers kept so far go
-// to it at the next write. False when it cannot be created.
-bool open_answers_file(AnswersRecord& record, const std::string& name);
-// Everything kept so far goes to the file: before the run waits, and at its
-// end.
+// The file the answers go to from now on.
+void name_answers_file(AnswersRecord& record, const std::string& name);
+// Writes the file anew when it lacks answers kept since; before the run
+// waits, and at its end. Throws WriteFailed when it cannot be written.
 void write_kept_answers(AnswersRecord& record);
 
 // Keeps every answer another source gives.

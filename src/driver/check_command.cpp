@@ -54,11 +54,13 @@ int run_check(const CheckRequest& request) {
     for (std::string& problem : duct_file_problems(duct_file_beside(request.system_file))) {
         problems.push_back(std::move(problem));
     }
-    for (const std::string& problem : problems) {
-        console::write_stdout(problem);
-        console::write_stdout("\n");
+    std::string text;
+    for (const std::string& problem : problems) text += problem + "\n";
+    std::string reason;
+    if (!console::write_stdout(text, reason)) {
+        console::write_stderr_line("stormsewer: cannot write to standard output: " + reason);
+        return 1;
     }
-    console::flush_stdout();
     return problems.empty() ? 0 : 1;
 }
 

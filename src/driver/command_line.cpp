@@ -10,6 +10,7 @@
 
 #include "program_version.h"
 #include "text/console.h"
+#include "text/whole_file.h"
 
 
 namespace stormsewer {
@@ -72,24 +73,13 @@ void write_usage() {
     for (std::string text; std::getline(lines, text);) console::write_stderr_line(text);
 }
 
-void write_stdout_text(const std::string& text) {
-    console::write_stdout(text);
-    console::flush_stdout();
-}
-
-// The bytes of a file, read whole; nullopt when it cannot be opened or read
-// (a folder, say).
-std::optional<std::string> whole_file(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char block[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return bytes;
+// The help or the version; false, with a message, when standard output
+// cannot take it.
+bool write_stdout_text(const std::string& text) {
+    std::string reason;
+    if (console::write_stdout(text, reason)) return true;
+    console::write_stderr_line("stormsewer: cannot write to standard output: " + reason);
+    return false;
 }
 
 struct ParsedOptions {
@@ -141,10 +131,13 @@ RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
         if (options.automatic) {
             throw UsageError{"--resume cannot be used with --speed, --shear or --slope"};
         }
-        std::optional<std::string> answers = whole_file(parsed.resume);
-        if (!answers) throw UsageError{"cannot read the answers file " + parsed.resume};
+        std::string answers;
+        std::string reason;
+        if (!read_whole_file(parsed.resume, answers, reason)) {
+            throw UsageError{"cannot read the answers file " + parsed.resume + ": " + reason};
+        }
         options.resume_file = parsed.resume;
-        options.resume_answers = std::move(*answers);
+        options.resume_answers = std::move(answers);
     }
     if (options.automatic || options.resume_file) options.record = true;
     return options;
@@ -208,13 +201,14 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             line.run = run_options(parsed, app);
         }
     } catch (const CLI::CallForHelp&) {
-        write_stdout_text(app.help());
         line.command = Command::done;
-        line.exit_status = 0;
+        line.exit_status = write_stdout_text(app.help()) ? 0 : 1;
     } catch (const CLI::CallForVersion&) {
-        write_stdout_text(std::string(PROGRAM_NAME) + " " + std::string(PROGRAM_VERSION) + "\n");
         line.command = Command::done;
-        line.exit_status = 0;
+        line.exit_status =
+            write_stdout_text(std::string(PROGRAM_NAME) + " " + std::string(PROGRAM_VERSION) + "\n")
+                ? 0
+                : 1;
     } catch (const CLI::ParseError& error) {
         console::write_stderr_line(std::string("stormsewer: ") + error.what());
         write_usage();

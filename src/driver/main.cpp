@@ -8,8 +8,10 @@
 #include "driver/command_line.h"
 #include "driver/join_command.h"
 #include "driver/run_sequence.h"
+#include "text/console.h"
 
 int main(int argc, char** argv) {
+    stormsewer::console::open_missing_standard_descriptors();
     const stormsewer::CommandLine line = stormsewer::parse_command_line(argc, argv);
     switch (line.command) {
         case stormsewer::Command::done:

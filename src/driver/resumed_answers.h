@@ -22,6 +22,8 @@ public:
     // An answer of the file that is refused stops the run, naming its line;
     // an answer of the keyboard is refused as the keyboard refuses it.
     void refuse(const Refusal& refusal) override;
+    // True once a question found no answer left in the file.
+    bool used_up() const { return used_up_; }
 
 private:
     // Line of the file (from 1) on which the next field starts.

@@ -1,7 +1,9 @@
 #include "driver/run_sequence.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "driver/automatic_answers.h"
@@ -30,18 +32,29 @@ constexpr const char* MENU_LINES[] = {
 
 constexpr std::string_view MENU_ANSWER_REFUSED = "   The answer must be 1, 2 or 3";
 
-// The answers kept so far go to their file, which is closed.
-void close_answers_file(RunState& run) {
-    write_kept_answers(run.answers_record);
-    close_channel(run.answers_record.file);
+// Whether two names stand for one file of the folder.
+bool same_file(const std::string& first, const std::string& second) {
+    std::error_code error;
+    return !second.empty() && std::filesystem::equivalent(first, second, error);
 }
 
-// Stops the run: what was written stays written, nothing more is made.
-int stop(RunState& run, const std::string& message) {
-    flush_channel(run.channels.console);
-    close_channel(run.channels.report);
-    close_answers_file(run);
+// Stops the run: what was written stays written, nothing more is made (the
+// copy's temporary goes). A channel that fails meanwhile adds to the message.
+int stop(RunState& run, std::string message) {
+    try {
+        flush_channel(run.channels.console);
+    } catch (const WriteFailed&) {
+        // the console is lost; the message still goes to standard error
+    }
+    try {
+        close_channel(run.channels.report);
+    } catch (const WriteFailed& failure) {
+        message += "; cannot write the report " + failure.name + ": " + failure.reason +
+                   "; the report is incomplete";
+    }
+    run.system_file.copy = nullptr;
     close_channel(run.system_file);
+    run.system_copy.abandon();
     console::write_stderr_line("stormsewer: " + message);
     return 1;
 }
@@ -76,10 +89,24 @@ int run_steps(RunState& run, AnswerSource& answers) {
     flush_channel(console);
     warn_of_system_file_problems(SYSTEM_FILE_PATH, SYSTEM_FILE_NAME);
 
-    open_input(run.system_file, SYSTEM_FILE_PATH);
-    if (!run.system_file.is_open()) {
+    std::string reason;
+    run.system_lock = console::open_regular_file(SYSTEM_FILE_PATH, reason);
+    if (!run.system_lock) {
         return stop(run, std::string("cannot open ") + SYSTEM_FILE_NAME +
-                             " in the current folder");
+                             " in the current folder: " + reason);
+    }
+    if (console::lock_exclusively(*run.system_lock) == console::LockOutcome::held_elsewhere) {
+        return stop(run, std::string("another run is designing this system: ") +
+                             SYSTEM_FILE_NAME + " of this folder is in use");
+    }
+    if (!run.system_copy.begin(SYSTEM_FILE_NAME, reason)) {
+        return stop(run, std::string("cannot copy ") + SYSTEM_FILE_NAME +
+                             " in the current folder: " + reason);
+    }
+    open_input(run.system_file, run.system_lock, &run.system_copy);
+    if (!run.system_file.is_open()) {
+        return stop(run, std::string("cannot read ") + SYSTEM_FILE_NAME + ": " +
+                             run.system_file.failure);
     }
     read_system_parameters(run.system_file, channels.input, console, run.parameters);
     if (!line_count_is_valid(run.parameters.line_count)) {
@@ -90,9 +117,10 @@ int run_steps(RunState& run, AnswerSource& answers) {
     pause(answers);
 
     derive_parameters(run.parameters, console);
-    if (!read_duct_table(run.duct_table, channels.input)) {
-        return stop(run, std::string("cannot read ") + DUCT_FILE_NAME +
-                             ": the file is missing or holds fewer than 900 values");
+    std::string duct_failure;
+    if (!read_duct_table(run.duct_table, channels.input, &duct_failure)) {
+        if (duct_failure.empty()) duct_failure = "the file is missing or holds fewer than 900 values";
+        return stop(run, std::string("cannot read ") + DUCT_FILE_NAME + ": " + duct_failure);
     }
 
     clear_screen(console);
@@ -107,15 +135,11 @@ int run_steps(RunState& run, AnswerSource& answers) {
     run.copy_file_name = copy_name(run.lines);
     open_report(channels.report, run.report_file_name);
     if (!channels.report.is_open()) {
-        return stop(run, "cannot create the report " + run.report_file_name);
+        return stop(run, "cannot create the report " + run.report_file_name + ": " +
+                             channels.report.failure);
     }
     write_report_header(channels.report, run.parameters, run.lines);
-    if (run.answers_record.active) {
-        const std::string name = answers_name(run.lines);
-        if (!open_answers_file(run.answers_record, name)) {
-            return stop(run, "cannot create the answers file " + name);
-        }
-    }
+    if (run.answers_record.active) name_answers_file(run.answers_record, answers_name(run.lines));
     pause(answers);
 
     write_menu(console);
@@ -129,13 +153,14 @@ int run_steps(RunState& run, AnswerSource& answers) {
     }
 
     const bool copied = write_final_summary(channels, run.lines, run.catchment.phi_tot,
-                                            run.report_file_name, run.copy_file_name);
+                                            run.report_file_name, run.system_copy,
+                                            run.copy_file_name);
     const bool written =
         copied && write_result_files({run.options.csv, run.options.plot}, console,
                                      run.parameters, run.lines);
     pause(answers);
     flush_channel(console);
-    close_answers_file(run);
+    write_kept_answers(run.answers_record);
     return written ? 0 : 1;
 }
 
@@ -170,16 +195,48 @@ int run_program(RunState& run) {
     AnswerSource& answers = run.options.record ? recorded : *source;
     run.channels.keyboard.before_wait = [&run] { write_kept_answers(run.answers_record); };
 
+    // A stopped run keeps the answers taken so far; but when it resumes from
+    // its own answers file and answers of it are left, that file stays as it
+    // is, so that the user can mend it and resume again.
+    auto stopped = [&](std::string message, bool answers_writable = true) {
+        const bool resuming_from_it =
+            resumed && !resumed->used_up() &&
+            same_file(*run.options.resume_file, run.answers_record.file_name);
+        if (answers_writable && !resuming_from_it) {
+            try {
+                write_kept_answers(run.answers_record);
+            } catch (const WriteFailed& failure) {
+                message += "; cannot write the answers file " + failure.name + ": " +
+                           failure.reason;
+            }
+        }
+        return stop(run, message);
+    };
+
     try {
         return run_steps(run, answers);
-    } catch (const RunStopped& stopped) {
-        return stop(run, stopped.message);
+    } catch (const RunStopped& stopped_run) {
+        return stopped(stopped_run.message);
     } catch (const InputEnded&) {
         std::string message = "the input ended before the design was complete";
         if (run.channels.report.is_open()) {
             message += "; the report " + run.report_file_name + " keeps the work done so far";
         }
-        return stop(run, message);
+        return stopped(message);
+    } catch (const WriteFailed& failure) {
+        const bool answers_failed = failure.name == run.answers_record.file_name;
+        if (failure.name == run.report_file_name) {
+            return stopped("cannot write the report " + failure.name + ": " + failure.reason +
+                           "; the report is incomplete");
+        }
+        return stopped("cannot write to " + failure.name + ": " + failure.reason,
+                       !answers_failed);
+    } catch (const std::bad_alloc&) {
+        // The memory held so far goes first, so the stop itself has room.
+        run.lines.records.clear();
+        run.lines.results.clear();
+        return stopped("out of memory: the system is too large to design with the memory "
+                       "available");
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "design/line_design.h"
@@ -12,6 +13,7 @@
 #include "input/duct_table.h"
 #include "input/line_storage.h"
 #include "input/system_parameters.h"
+#include "text/console.h"
 #include "text/input_channel.h"
 #include "text/keyboard.h"
 
@@ -20,7 +22,12 @@ namespace stormsewer {
 struct RunState {
     RunOptions options;
     Channels channels;
-    InputChannel system_file;  // input_system.dat, open from the parameters to the records
+    InputChannel system_file;  // input_system.dat, read from the parameters to the records
+    // input_system.dat opened once and locked for the whole run: one run at
+    // a time designs the system of a folder.
+    std::shared_ptr<console::ReadableFile> system_lock;
+    // The copy of input_system.dat, its bytes written as they are read.
+    console::WholeFile system_copy;
     SystemParameters parameters;
     DuctTable duct_table;
     LineStorage lines;

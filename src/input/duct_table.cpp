@@ -35,9 +35,10 @@ bool read_duct_values(DuctTable& table, InputSource& source, InputChannel& file)
     return complete;
 }
 
-bool read_duct_table(DuctTable& table, InputSource& source) {
+bool read_duct_table(DuctTable& table, InputSource& source, std::string* open_failure) {
     InputChannel file;
     open_input(file, DUCT_FILE_NAME);
+    if (open_failure != nullptr) *open_failure = file.failure;
     const bool complete = read_duct_values(table, source, file);
     const bool opened = file.is_open();
     close_channel(file);

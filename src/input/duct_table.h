@@ -2,6 +2,8 @@
 // circular_duct.dat, and its lookups.
 #pragma once
 
+#include <string>
+
 #include <array>
 
 #include "text/field_reader.h"
@@ -31,7 +33,8 @@ struct DuctTable {
 
 // Loads the 900 values; false when the file cannot be opened or its data ends
 // before the 900th value.
-bool read_duct_table(DuctTable& table, InputSource& source);
+// `open_failure`, when given, gets why the file could not be opened or read.
+bool read_duct_table(DuctTable& table, InputSource& source, std::string* open_failure = nullptr);
 // The same reading on a channel already open (or not open); the caller
 // closes it.
 bool read_duct_values(DuctTable& table, InputSource& source, InputChannel& file);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace stormsewer {
 
@@ -35,10 +35,11 @@ inline float add_to_sum(float sum, double term) {
     return static_cast<float>(static_cast<double>(sum) + term);
 }
 
-// Grows with the records actually read, so a huge N costs nothing up front.
+// Grows with the records actually read, so a huge N costs nothing up front;
+// in blocks, not by doubling, so a large system takes no more than it holds.
 struct LineStorage {
-    std::vector<LineRecord> records;
-    std::vector<LineResult> results;
+    std::deque<LineRecord> records;
+    std::deque<LineResult> results;
 
     std::size_t size() const { return records.size(); }
     LineRecord& record(std::size_t k) { return records[k - 1]; }

@@ -1,7 +1,6 @@
 #include "report/final_summary.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 
 #include "input/system_parameters.h"
@@ -134,7 +133,7 @@ SummaryTotals compute_summary_totals(const LineStorage& storage) {
 }
 
 bool write_final_summary(Channels& channels, const LineStorage& storage, float phi_tot,
-                         const std::string& report_file_name,
+                         const std::string& report_file_name, console::WholeFile& copy,
                          const std::string& copy_file_name) {
     TextChannel& console = channels.console;
     TextChannel& report = channels.report;
@@ -151,58 +150,39 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
         write_line_row(console, storage.record(k), storage.result(k));
     }
 
-    write_text(console, " ", Separator::end);
-    write_text(console, SAVED_IN, Separator::stay);
-    write_text(console, report_file_name, Separator::stay);
-    write_text(console, SAVED_IN_END, Separator::end);
-    write_text(console, " ", Separator::end);
-    write_text(console, " ", Separator::end);
-
-    write_text(report, " ", Separator::end);
-    write_text(report, " ", Separator::end);
-
     const SummaryTotals totals = compute_summary_totals(storage);
     // The system's surface is that of its last line, which drains it all; a
     // system without lines has none.
     const std::size_t last = storage.size();
     const double last_surface_m2 =
         last == 0 ? 0.0 : square_metres(storage.result(last).total_surface_ha);
-    write_totals_block(report, totals, last_surface_m2, phi_tot);
-    write_totals_block(console, totals, last_surface_m2, phi_tot);
 
+    // The report is finished and closed before the console says where the
+    // results are saved: each channel keeps its own order of bytes.
+    write_text(report, " ", Separator::end);
+    write_text(report, " ", Separator::end);
+    write_totals_block(report, totals, last_surface_m2, phi_tot);
     close_channel(report);
 
-    if (!copy_file(SYSTEM_FILE_NAME, copy_file_name)) {
+    write_text(console, " ", Separator::end);
+    write_text(console, SAVED_IN, Separator::stay);
+    write_text(console, report_file_name, Separator::stay);
+    write_text(console, SAVED_IN_END, Separator::end);
+    write_text(console, " ", Separator::end);
+    write_text(console, " ", Separator::end);
+    write_totals_block(console, totals, last_surface_m2, phi_tot);
+
+    // The console too is whole before the copy is made: a run whose console
+    // fails stops without a copy.
+    flush_channel(console);
+    std::string reason;
+    if (!copy.commit(copy_file_name, reason)) {
         flush_channel(console);
         console::write_stderr_line(std::string("stormsewer: cannot copy ") + SYSTEM_FILE_NAME +
-                                   " to " + copy_file_name);
+                                   " to " + copy_file_name + ": " + reason);
         return false;
     }
     return true;
-}
-
-bool copy_file(const std::string& from, const std::string& to) {
-    std::FILE* source = std::fopen(from.c_str(), "rb");
-    if (source == nullptr) return false;
-    std::FILE* target = std::fopen(to.c_str(), "wb");
-    if (target == nullptr) {
-        std::fclose(source);
-        return false;
-    }
-
-    bool copied = true;
-    char buffer[8192];
-    while (copied) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, source);
-        if (got == 0) break;
-        copied = std::fwrite(buffer, 1, got, target) == got;
-    }
-    copied = copied && std::ferror(source) == 0;
-    std::fclose(source);
-    copied = std::fclose(target) == 0 && copied;
-    // A copy cut short is no copy: it would pass for the whole system.
-    if (!copied) std::remove(to.c_str());
-    return copied;
 }
 
 }  // namespace stormsewer

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "input/line_storage.h"
+#include "text/console.h"
 #include "text/keyboard.h"
 
 namespace stormsewer {
@@ -24,14 +25,14 @@ SummaryTotals compute_summary_totals(const LineStorage& storage);
 // 10000, exact in double.
 double square_metres(float surface_ha);
 
-// Writes the summary on console and report, closes the report and copies
-// input_system.dat to `copy_file_name`. Returns false when the copy could not
-// be made (a message on standard error names both files).
+// Writes the summary on console and report, closes the report and commits
+// `copy` (the bytes of input_system.dat as the run read them) as
+// `copy_file_name`. The report is closed before the console names it, so a
+// report that could not be written whole is never said to be saved (the
+// close throws WriteFailed). Returns false when the copy could not be made
+// (a message on standard error names both files and the reason).
 bool write_final_summary(Channels& channels, const LineStorage& storage, float phi_tot,
-                         const std::string& report_file_name,
+                         const std::string& report_file_name, console::WholeFile& copy,
                          const std::string& copy_file_name);
-
-// Byte copy; replaces an existing target. False when it cannot be made.
-bool copy_file(const std::string& from, const std::string& to);
 
 }  // namespace stormsewer

@@ -6,7 +6,6 @@
 #include "report/profile_svg.h"
 #include "report/report_file.h"
 #include "report/results_table_csv.h"
-#include "report/whole_file.h"
 #include "text/console.h"
 
 namespace stormsewer {
@@ -18,7 +17,7 @@ constexpr const char* SVG_EXTENSION = ".svg";
 
 bool write_named(TextChannel& console, const std::string& name, const std::string& bytes) {
     std::string reason;
-    if (write_file_whole(name, bytes, reason)) return true;
+    if (console::write_whole_file(name, bytes, reason)) return true;
     flush_channel(console);
     console::write_stderr_line("stormsewer: cannot write " + name + ": " + reason);
     return false;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +24,9 @@ int width();
 inline constexpr std::string_view CLEAR_SEQUENCE = "\x1b[H\x1b[2J";
 
 // Writes raw bytes to standard output, unchanged (no line-end translation).
-void write_stdout(std::string_view bytes);
+// False when they could not all be written (a full device, a closed pipe);
+// `reason` then says why.
+bool write_stdout(std::string_view bytes, std::string& reason);
 void flush_stdout();
 
 // One line typed at the terminal, without its line end; nullopt once the
@@ -34,5 +39,80 @@ std::size_t read_stdin(char* buffer, std::size_t size);
 
 // Writes a message line to standard error.
 void write_stderr_line(std::string_view message);
+
+// Standard input, output and error that are closed at start are opened on
+// the null device, so that no file the run opens takes their place (a
+// report opened as standard output would get the console mixed into it).
+void open_missing_standard_descriptors();
+
+// ---- Files of the run's folder ----
+
+// An input file, opened once for reading. Opening never blocks: anything but
+// a regular file (a FIFO, a device, a folder) is refused at once.
+struct ReadableFile;
+
+// Null when the file cannot be opened or is not a regular file; `reason`
+// then says why.
+std::shared_ptr<ReadableFile> open_regular_file(const std::string& name, std::string& reason);
+// Up to `size` bytes; 0 at the end of the file, and also on a read error,
+// which `reason` then holds.
+std::size_t read_file(ReadableFile& file, char* buffer, std::size_t size, std::string& reason);
+// The size noted at the opening.
+std::uint64_t size_at_opening(const ReadableFile& file);
+
+enum class LockOutcome { locked, held_elsewhere };
+// An exclusive lock on the file (flock on POSIX, LockFileEx on Windows),
+// taken without waiting and held until the file is closed: one run at a time
+// designs the system of a folder. A file system without locks counts as
+// locked.
+LockOutcome lock_exclusively(ReadableFile& file);
+
+// A file the user keeps, written whole or not at all. The bytes go to a new
+// temporary file in the same folder, created exclusively (so never through a
+// link planted under its name); commit flushes it to the disk and renames it
+// to the final name, which replaces a file or a link of that name without
+// writing through it. Until then the final name is untouched. The temporary
+// is removed when the writing fails, when the WholeFile is abandoned or
+// destroyed uncommitted, and when the run is interrupted by SIGINT, SIGTERM
+// or SIGHUP (Ctrl-C, Ctrl-Break or a closed console window on Windows).
+// A failed write removes the temporary at once (its space goes back) and is
+// kept: later writes do nothing and commit reports it.
+class WholeFile {
+public:
+    WholeFile();
+    ~WholeFile();
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Creates the temporary, named after `stem` (a file name of the folder).
+    bool begin(const std::string& stem, std::string& reason);
+    bool is_open() const;
+    void write(std::string_view bytes);
+    // The file cannot be whole (its source failed): commit refuses, with
+    // this reason.
+    void fail(std::string reason);
+    // The bytes written so far become the file `name`; false, with the
+    // temporary removed, when any write, the flush, the close or the rename
+    // failed.
+    bool commit(const std::string& name, std::string& reason);
+    // Removes the temporary; the final name is left as it was.
+    void abandon();
+
+    struct Temporary;
+
+private:
+    std::unique_ptr<Temporary> temporary_;
+};
+
+// The common case: `bytes` written whole as the file `name` through a
+// WholeFile. False, with `reason`, when it could not be; `name` is then as
+// it was before.
+bool write_whole_file(const std::string& name, std::string_view bytes, std::string& reason);
+
+// A new, empty file for writing as it goes (the report): created as a
+// temporary and renamed at once onto `name`, so that a file or a link of that
+// name is replaced, never written through or truncated. Binary mode. Null
+// with `reason` when it cannot be made.
+std::FILE* create_new_file(const std::string& name, std::string& reason);
 
 }  // namespace stormsewer::console

@@ -1,12 +1,17 @@
 // The console on POSIX systems: a terminal is told by isatty, its width by
-// TIOCGWINSZ.
+// TIOCGWINSZ. Also the files of the run's folder: inputs opened without
+// blocking and locked, outputs created new and written whole.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "text/console.h"
@@ -26,39 +31,113 @@ int width() {
 
 namespace {
 
-void write_all(int descriptor, std::string_view bytes) {
+// False, with errno set, when not every byte could be written.
+bool write_all(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return;  // a closed console: nothing more can be shown
+            return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
 }
+
+std::string error_text(int error_number) { return std::strerror(error_number); }
 
 }  // namespace
 
-void write_stdout(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
+bool write_stdout(std::string_view bytes, std::string& reason) {
+    if (write_all(STDOUT_FILENO, bytes)) return true;
+    reason = error_text(errno);
+    return false;
+}
 
 void flush_stdout() {}
 
 namespace {
 
 // The terminal's settings while a line is typed, restored on every way out,
-// a signal included.
+// a signal included, and set again when the run is continued after a stop
+// (Ctrl-Z and fg), since the shell puts its own settings back meanwhile.
 termios saved_settings{};
+termios key_settings{};
 volatile sig_atomic_t settings_changed = 0;
+volatile sig_atomic_t typing = 0;
+
+// Temporaries of whole files being written, removed if the run is killed.
+constexpr int MAX_TEMPORARIES = 8;
+constexpr std::size_t MAX_TEMPORARY_NAME = 1024;
+char temporary_names[MAX_TEMPORARIES][MAX_TEMPORARY_NAME];
+volatile sig_atomic_t temporary_used[MAX_TEMPORARIES];
+int temporaries_pending = 0;
 
 void restore_settings() {
     if (settings_changed) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
     settings_changed = 0;
 }
 
+void remove_temporaries() {
+    for (int slot = 0; slot < MAX_TEMPORARIES; ++slot) {
+        if (temporary_used[slot]) ::unlink(temporary_names[slot]);
+    }
+}
+
+// Everything here is safe in a signal handler.
 void restore_and_reraise(int signal_number) {
     restore_settings();
+    remove_temporaries();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+void stop_typing(int) {
+    restore_settings();
+    std::signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+}
+
+void continue_typing(int) {
+    if (!typing) return;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &key_settings) == 0) settings_changed = 1;
+    std::signal(SIGTSTP, stop_typing);
+}
+
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Each signal's disposition before the run first handled it: put back when
+// no handler of ours is needed. A signal the run was started with ignored
+// (nohup, a background job) stays ignored.
+struct sigaction& original_disposition(int signal_number) {
+    static bool known[NSIG] = {};
+    static struct sigaction original[NSIG];
+    if (!known[signal_number]) {
+        ::sigaction(signal_number, nullptr, &original[signal_number]);
+        known[signal_number] = true;
+    }
+    return original[signal_number];
+}
+
+void set_handler(int signal_number, bool ours, void (*handler)(int)) {
+    const struct sigaction& original = original_disposition(signal_number);
+    if (original.sa_handler == SIG_IGN) return;
+    if (ours) {
+        std::signal(signal_number, handler);
+    } else {
+        ::sigaction(signal_number, &original, nullptr);
+    }
+}
+
+// Our handlers while a line is typed or a temporary exists, the ones from
+// before otherwise.
+void update_signal_handlers() {
+    const bool ending_needed = typing || temporaries_pending > 0;
+    for (int signal_number : ENDING_SIGNALS) {
+        set_handler(signal_number, ending_needed, restore_and_reraise);
+    }
+    set_handler(SIGTSTP, typing, stop_typing);
+    set_handler(SIGCONT, typing, continue_typing);
 }
 
 struct TypedLineMode {
@@ -71,18 +150,17 @@ struct TypedLineMode {
         settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
         settings.c_cc[VMIN] = 1;
         settings.c_cc[VTIME] = 0;
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
-            std::signal(signal_number, restore_and_reraise);
-        }
+        key_settings = settings;
+        typing = 1;
+        update_signal_handlers();
         if (::tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0) return;
         settings_changed = 1;
         active = true;
     }
     ~TypedLineMode() {
+        typing = 0;
         restore_settings();
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
-            std::signal(signal_number, SIG_DFL);
-        }
+        update_signal_handlers();
     }
 };
 
@@ -102,7 +180,7 @@ void erase_last_character(std::string& line) {
         line.pop_back();
     }
     line.pop_back();
-    write_all(STDOUT_FILENO, "\b \b");
+    (void)write_all(STDOUT_FILENO, "\b \b");
 }
 
 // The line as the terminal's own canonical mode edits and echoes it.
@@ -168,7 +246,9 @@ std::optional<std::string> read_typed_line() {
         // not part of an answer.
         if (key < 32 && key != '\t') continue;
         line.push_back(static_cast<char>(key));
-        write_all(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(&key), 1));
+        // The echo of a key: a console that cannot show it fails at the
+        // next write of the run, which is checked.
+        (void)write_all(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(&key), 1));
     }
 }
 
@@ -183,7 +263,234 @@ std::size_t read_stdin(char* buffer, std::size_t size) {
 void write_stderr_line(std::string_view message) {
     std::string line(message);
     line.push_back('\n');
-    write_all(STDERR_FILENO, line);
+    (void)write_all(STDERR_FILENO, line);  // nowhere left to tell of a failure
+}
+
+void open_missing_standard_descriptors() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is the closed one.
+        const int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != -1 && opened != descriptor) ::close(opened);
+    }
+}
+
+struct ReadableFile {
+    int descriptor = -1;
+    std::uint64_t size = 0;
+    ~ReadableFile() {
+        if (descriptor != -1) ::close(descriptor);
+    }
+};
+
+std::shared_ptr<ReadableFile> open_regular_file(const std::string& name, std::string& reason) {
+    // O_NONBLOCK: a FIFO without a writer would otherwise hold the open.
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor == -1) {
+        reason = error_text(errno);
+        return nullptr;
+    }
+    auto file = std::make_shared<ReadableFile>();
+    file->descriptor = descriptor;
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0) {
+        reason = error_text(errno);
+        return nullptr;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        reason = "it is a folder, not a file";
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = "it is not a regular file (a FIFO, a socket or a device)";
+        return nullptr;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags != -1) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    file->size = static_cast<std::uint64_t>(status.st_size);
+    return file;
+}
+
+std::size_t read_file(ReadableFile& file, char* buffer, std::size_t size, std::string& reason) {
+    while (true) {
+        const ssize_t got = ::read(file.descriptor, buffer, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno == EINTR) continue;
+        reason = error_text(errno);
+        return 0;
+    }
+}
+
+std::uint64_t size_at_opening(const ReadableFile& file) { return file.size; }
+
+LockOutcome lock_exclusively(ReadableFile& file) {
+    while (::flock(file.descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return LockOutcome::held_elsewhere;
+        break;  // no locks on this file system: the run goes on unlocked
+    }
+    return LockOutcome::locked;
+}
+
+struct WholeFile::Temporary {
+    int descriptor = -1;
+    int slot = -1;
+    std::string name;
+    std::string failure;  // the first failed write
+    bool removed = false;
+};
+
+namespace {
+
+// Creates a new temporary named after `stem`, registered for removal on a
+// signal. The signals wait meanwhile, so none can come between the creation
+// and the registration.
+bool create_temporary(const std::string& stem, WholeFile::Temporary& temporary,
+                      std::string& reason) {
+    sigset_t ending{};
+    sigset_t previous{};
+    sigemptyset(&ending);
+    for (int signal_number : ENDING_SIGNALS) sigaddset(&ending, signal_number);
+    ::sigprocmask(SIG_BLOCK, &ending, &previous);
+
+    int slot = 0;
+    while (slot < MAX_TEMPORARIES && temporary_used[slot]) ++slot;
+    bool created = false;
+    if (slot == MAX_TEMPORARIES) {
+        reason = "too many files being written at once";
+    } else {
+        for (int attempt = 0; attempt < 100 && !created; ++attempt) {
+            std::string name = stem + "." + std::to_string(::getpid()) + "-" +
+                               std::to_string(attempt) + ".tmp";
+            if (name.size() >= MAX_TEMPORARY_NAME) {
+                reason = error_text(ENAMETOOLONG);
+                break;
+            }
+            // O_EXCL and O_NOFOLLOW: never a file or a link that was there.
+            constexpr int NEW_FILE_ONLY =
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+            const int descriptor = ::open(name.c_str(), NEW_FILE_ONLY, 0666);
+            if (descriptor == -1) {
+                if (errno == EEXIST) continue;
+                reason = error_text(errno);
+                break;
+            }
+            std::memcpy(temporary_names[slot], name.c_str(), name.size() + 1);
+            temporary_used[slot] = 1;
+            ++temporaries_pending;
+            temporary.descriptor = descriptor;
+            temporary.slot = slot;
+            temporary.name = std::move(name);
+            created = true;
+        }
+        if (!created && reason.empty()) reason = error_text(EEXIST);
+    }
+    if (created) update_signal_handlers();
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return created;
+}
+
+void release_slot(WholeFile::Temporary& temporary) {
+    if (temporary.slot < 0) return;
+    temporary_used[temporary.slot] = 0;
+    temporary.slot = -1;
+    --temporaries_pending;
+    update_signal_handlers();
+}
+
+void remove_temporary(WholeFile::Temporary& temporary) {
+    if (temporary.descriptor != -1) ::close(temporary.descriptor);
+    temporary.descriptor = -1;
+    if (!temporary.removed) ::unlink(temporary.name.c_str());
+    temporary.removed = true;
+    release_slot(temporary);
+}
+
+}  // namespace
+
+WholeFile::WholeFile() = default;
+
+WholeFile::~WholeFile() { abandon(); }
+
+bool WholeFile::begin(const std::string& stem, std::string& reason) {
+    abandon();
+    auto temporary = std::make_unique<Temporary>();
+    if (!create_temporary(stem, *temporary, reason)) return false;
+    temporary_ = std::move(temporary);
+    return true;
+}
+
+bool WholeFile::is_open() const { return temporary_ != nullptr; }
+
+void WholeFile::write(std::string_view bytes) {
+    if (!temporary_ || !temporary_->failure.empty()) return;
+    if (!write_all(temporary_->descriptor, bytes)) fail(error_text(errno));
+}
+
+void WholeFile::fail(std::string reason) {
+    if (!temporary_ || !temporary_->failure.empty()) return;
+    temporary_->failure = std::move(reason);
+    // The space it took goes back at once: a full disk may still have room
+    // for the report.
+    remove_temporary(*temporary_);
+}
+
+bool WholeFile::commit(const std::string& name, std::string& reason) {
+    if (!temporary_) {
+        reason = "nothing was written";
+        return false;
+    }
+    Temporary& temporary = *temporary_;
+    // A full disk may show only when the data reach it: at fsync or close.
+    if (temporary.failure.empty() && ::fsync(temporary.descriptor) != 0 && errno != EINVAL) {
+        temporary.failure = error_text(errno);
+    }
+    if (temporary.failure.empty()) {
+        const int descriptor = temporary.descriptor;
+        temporary.descriptor = -1;
+        if (::close(descriptor) != 0) temporary.failure = error_text(errno);
+    }
+    if (temporary.failure.empty() && ::rename(temporary.name.c_str(), name.c_str()) != 0) {
+        temporary.failure = error_text(errno);
+    }
+    if (!temporary.failure.empty()) {
+        reason = temporary.failure;
+        abandon();
+        return false;
+    }
+    release_slot(temporary);
+    temporary_.reset();
+    return true;
+}
+
+void WholeFile::abandon() {
+    if (!temporary_) return;
+    remove_temporary(*temporary_);
+    temporary_.reset();
+}
+
+bool write_whole_file(const std::string& name, std::string_view bytes, std::string& reason) {
+    WholeFile file;
+    if (!file.begin(name, reason)) return false;
+    file.write(bytes);
+    return file.commit(name, reason);
+}
+
+std::FILE* create_new_file(const std::string& name, std::string& reason) {
+    WholeFile::Temporary temporary;
+    if (!create_temporary(name, temporary, reason)) return nullptr;
+    if (::rename(temporary.name.c_str(), name.c_str()) != 0) {
+        reason = error_text(errno);
+        remove_temporary(temporary);
+        return nullptr;
+    }
+    release_slot(temporary);
+    std::FILE* file = ::fdopen(temporary.descriptor, "wb");
+    if (file == nullptr) {
+        reason = error_text(errno);
+        ::close(temporary.descriptor);
+    }
+    return file;
 }
 
 }  // namespace stormsewer::console

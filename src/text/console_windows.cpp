@@ -12,9 +12,17 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "text/console.h"
 
@@ -78,13 +86,36 @@ StandardStreams& streams() {
     return prepared;
 }
 
-void write_all(int descriptor, std::string_view bytes) {
+// False, with errno set, when not every byte could be written.
+bool write_all(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         unsigned int chunk = bytes.size() > INT_MAX ? INT_MAX : static_cast<unsigned int>(bytes.size());
         int written = _write(descriptor, bytes.data(), chunk);
-        if (written <= 0) return;  // a closed console: nothing more can be shown
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
+}
+
+std::string error_text(int error_number) { return std::strerror(error_number); }
+
+// The system's own words for a failed call.
+std::string system_error_text(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 && text != nullptr ? std::string(text, length)
+                                                        : "error " + std::to_string(error);
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == '.' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message;
 }
 
 }  // namespace
@@ -102,9 +133,11 @@ int width() {
     return info.dwSize.X;
 }
 
-void write_stdout(std::string_view bytes) {
+bool write_stdout(std::string_view bytes, std::string& reason) {
     streams();
-    write_all(STDOUT_DESCRIPTOR, bytes);
+    if (write_all(STDOUT_DESCRIPTOR, bytes)) return true;
+    reason = error_text(errno);
+    return false;
 }
 
 void flush_stdout() {}
@@ -180,13 +213,15 @@ std::optional<std::string> read_typed_line() {
         if (key == '\b' || key == 127) {
             if (!line.empty()) {
                 line.pop_back();
-                write_all(STDOUT_DESCRIPTOR, "\b \b");
+                (void)write_all(STDOUT_DESCRIPTOR, "\b \b");
             }
             continue;
         }
         if (static_cast<unsigned char>(key) < 32) continue;  // not part of an answer
         line.push_back(key);
-        write_all(STDOUT_DESCRIPTOR, std::string_view(&key, 1));
+        // The echo of a key: a console that cannot show it fails at the
+        // next write of the run, which is checked.
+        (void)write_all(STDOUT_DESCRIPTOR, std::string_view(&key, 1));
     }
 }
 
@@ -203,7 +238,273 @@ void write_stderr_line(std::string_view message) {
     streams();
     std::string line(message);
     line.append("\r\n");
-    write_all(STDERR_DESCRIPTOR, line);
+    (void)write_all(STDERR_DESCRIPTOR, line);  // nowhere left to tell of a failure
+}
+
+void open_missing_standard_descriptors() {
+    for (int descriptor = STDIN_DESCRIPTOR; descriptor <= STDERR_DESCRIPTOR; ++descriptor) {
+        // -2: the runtime's mark of a standard stream with no handle; a
+        // handle of no known type is one that was closed.
+        const intptr_t handle = _get_osfhandle(descriptor);
+        if (handle != -1 && handle != -2 && handle != 0) {
+            SetLastError(NO_ERROR);
+            if (GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_UNKNOWN ||
+                GetLastError() == NO_ERROR) {
+                continue;
+            }
+        }
+        const int opened =
+            _open("NUL", (descriptor == STDIN_DESCRIPTOR ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+        if (opened == -1) continue;
+        if (opened != descriptor) {
+            _dup2(opened, descriptor);
+            _close(opened);
+        }
+    }
+}
+
+struct ReadableFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::uint64_t size = 0;
+    ~ReadableFile() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+
+std::shared_ptr<ReadableFile> open_regular_file(const std::string& name, std::string& reason) {
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        reason = "it is a folder, not a file";
+        return nullptr;
+    }
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = system_error_text(GetLastError());
+        return nullptr;
+    }
+    auto file = std::make_shared<ReadableFile>();
+    file->handle = handle;
+    // Devices (NUL, CON, COM1) and pipes are not files of the folder.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        reason = "it is not a regular file (a device or a pipe)";
+        return nullptr;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(handle, &size) == 0) {
+        reason = system_error_text(GetLastError());
+        return nullptr;
+    }
+    file->size = static_cast<std::uint64_t>(size.QuadPart);
+    return file;
+}
+
+std::size_t read_file(ReadableFile& file, char* buffer, std::size_t size, std::string& reason) {
+    const DWORD wanted = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (ReadFile(file.handle, buffer, wanted, &got, nullptr) == 0) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_HANDLE_EOF) reason = system_error_text(error);
+        return 0;
+    }
+    return got;
+}
+
+std::uint64_t size_at_opening(const ReadableFile& file) { return file.size; }
+
+LockOutcome lock_exclusively(ReadableFile& file) {
+    OVERLAPPED whole_file{};
+    if (LockFileEx(file.handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &whole_file) != 0) {
+        return LockOutcome::locked;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+        return LockOutcome::held_elsewhere;
+    }
+    return LockOutcome::locked;  // no locks on this file system: the run goes on unlocked
+}
+
+struct WholeFile::Temporary {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::string name;
+    std::string failure;
+    bool removed = false;
+};
+
+namespace {
+
+// Temporaries of whole files being written, removed when the console is
+// interrupted (Ctrl-C, Ctrl-Break, a closed window); the handler runs on a
+// thread of its own, hence the lock.
+std::mutex temporaries_lock;
+std::vector<std::string> temporaries;
+
+BOOL WINAPI remove_temporaries(DWORD) {
+    std::lock_guard<std::mutex> held(temporaries_lock);
+    for (const std::string& name : temporaries) DeleteFileA(name.c_str());
+    temporaries.clear();
+    return FALSE;  // and the default: the program ends
+}
+
+void register_temporary(const std::string& name) {
+    static const bool installed = SetConsoleCtrlHandler(remove_temporaries, TRUE) != 0;
+    (void)installed;
+    std::lock_guard<std::mutex> held(temporaries_lock);
+    temporaries.push_back(name);
+}
+
+void unregister_temporary(const std::string& name) {
+    std::lock_guard<std::mutex> held(temporaries_lock);
+    for (auto at = temporaries.begin(); at != temporaries.end(); ++at) {
+        if (*at == name) {
+            temporaries.erase(at);
+            return;
+        }
+    }
+}
+
+// The temporary takes the final name, replacing a file or a link of that
+// name. No fallback deletes the name first: Wine shows a POSIX link as the
+// file it points to, and deleting it there could delete that file.
+bool rename_onto(const std::string& temporary, const std::string& name) {
+    return MoveFileExA(temporary.c_str(), name.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool create_temporary(const std::string& stem, WholeFile::Temporary& temporary,
+                      std::string& reason) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(attempt) + ".tmp";
+        // CREATE_NEW: never a file or a link that was there.
+        // Shared for deletion only, so that it can be renamed while open.
+        HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            reason = system_error_text(error);
+            return false;
+        }
+        temporary.handle = handle;
+        temporary.name = std::move(name);
+        register_temporary(temporary.name);
+        return true;
+    }
+    reason = system_error_text(ERROR_FILE_EXISTS);
+    return false;
+}
+
+void remove_temporary(WholeFile::Temporary& temporary) {
+    if (temporary.handle != INVALID_HANDLE_VALUE) CloseHandle(temporary.handle);
+    temporary.handle = INVALID_HANDLE_VALUE;
+    if (!temporary.removed) DeleteFileA(temporary.name.c_str());
+    temporary.removed = true;
+    unregister_temporary(temporary.name);
+}
+
+}  // namespace
+
+WholeFile::WholeFile() = default;
+
+WholeFile::~WholeFile() { abandon(); }
+
+bool WholeFile::begin(const std::string& stem, std::string& reason) {
+    abandon();
+    auto temporary = std::make_unique<Temporary>();
+    if (!create_temporary(stem, *temporary, reason)) return false;
+    temporary_ = std::move(temporary);
+    return true;
+}
+
+bool WholeFile::is_open() const { return temporary_ != nullptr; }
+
+void WholeFile::write(std::string_view bytes) {
+    if (!temporary_ || !temporary_->failure.empty()) return;
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (WriteFile(temporary_->handle, bytes.data(), chunk, &written, nullptr) == 0 ||
+            written == 0) {
+            fail(system_error_text(GetLastError()));
+            return;
+        }
+        bytes.remove_prefix(written);
+    }
+}
+
+void WholeFile::fail(std::string reason) {
+    if (!temporary_ || !temporary_->failure.empty()) return;
+    temporary_->failure = std::move(reason);
+    // The space it took goes back at once: a full disk may still have room
+    // for the report.
+    remove_temporary(*temporary_);
+}
+
+bool WholeFile::commit(const std::string& name, std::string& reason) {
+    if (!temporary_) {
+        reason = "nothing was written";
+        return false;
+    }
+    Temporary& temporary = *temporary_;
+    if (temporary.failure.empty() && FlushFileBuffers(temporary.handle) == 0) {
+        temporary.failure = system_error_text(GetLastError());
+    }
+    if (temporary.failure.empty()) {
+        HANDLE handle = temporary.handle;
+        temporary.handle = INVALID_HANDLE_VALUE;
+        if (CloseHandle(handle) == 0) temporary.failure = system_error_text(GetLastError());
+    }
+    if (temporary.failure.empty() && !rename_onto(temporary.name, name)) {
+        temporary.failure = system_error_text(GetLastError());
+    }
+    if (!temporary.failure.empty()) {
+        reason = temporary.failure;
+        abandon();
+        return false;
+    }
+    unregister_temporary(temporary.name);
+    temporary_.reset();
+    return true;
+}
+
+void WholeFile::abandon() {
+    if (!temporary_) return;
+    remove_temporary(*temporary_);
+    temporary_.reset();
+}
+
+bool write_whole_file(const std::string& name, std::string_view bytes, std::string& reason) {
+    WholeFile file;
+    if (!file.begin(name, reason)) return false;
+    file.write(bytes);
+    return file.commit(name, reason);
+}
+
+std::FILE* create_new_file(const std::string& name, std::string& reason) {
+    WholeFile::Temporary temporary;
+    if (!create_temporary(name, temporary, reason)) return nullptr;
+    if (!rename_onto(temporary.name, name)) {
+        reason = system_error_text(GetLastError());
+        remove_temporary(temporary);
+        return nullptr;
+    }
+    unregister_temporary(temporary.name);
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(temporary.handle), _O_WRONLY | _O_BINARY);
+    if (descriptor == -1) {
+        reason = error_text(errno);
+        CloseHandle(temporary.handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        reason = error_text(errno);
+        _close(descriptor);
+    }
+    return file;
 }
 
 }  // namespace stormsewer::console

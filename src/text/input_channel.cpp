@@ -3,8 +3,6 @@
 // with CR LF joined into LF and a byte 26 ending the data.
 #include "text/input_channel.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "text/console.h"
@@ -27,7 +25,13 @@ bool fill_buffer(InputChannel& channel) {
     channel.buffer.resize(BLOCK_SIZE);
     std::size_t got = 0;
     if (channel.origin == InputChannel::Origin::file) {
-        got = channel.file ? std::fread(channel.buffer.data(), 1, BLOCK_SIZE, channel.file) : 0;
+        got = channel.file ? console::read_file(*channel.file, channel.buffer.data(), BLOCK_SIZE,
+                                                channel.failure)
+                           : 0;
+        if (channel.copy != nullptr) {
+            channel.copy->write(std::string_view(channel.buffer.data(), got));
+            if (!channel.failure.empty()) channel.copy->fail(channel.failure);
+        }
     } else {
         got = console::read_stdin(channel.buffer.data(), BLOCK_SIZE);
     }
@@ -51,23 +55,29 @@ void consume_byte(InputChannel& channel) {
 
 void open_input(InputChannel& channel, const std::string& name) {
     close_channel(channel);
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) return;
+    std::string reason;
+    std::shared_ptr<console::ReadableFile> file = console::open_regular_file(name, reason);
+    if (!file) {
+        channel.failure = reason;
+        return;
+    }
+    open_input(channel, std::move(file));
+}
 
+void open_input(InputChannel& channel, std::shared_ptr<console::ReadableFile> file,
+                console::WholeFile* copy) {
+    close_channel(channel);
     InputChannel opened;
     opened.origin = InputChannel::Origin::file;
-    opened.file = file;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(name, error);
-    if (!error) {
-        opened.size = size;
-        opened.has_size = true;
-    }
-    // The first block is read now, so that a name that cannot be read (a
-    // folder, say) leaves the channel not open.
+    opened.size = console::size_at_opening(*file);
+    opened.has_size = true;
+    opened.file = std::move(file);
+    opened.copy = copy;
+    // The first block is read now, so that a name that cannot be read
+    // leaves the channel not open.
     fill_buffer(opened);
-    if (std::ferror(file)) {
-        std::fclose(file);
+    if (!opened.failure.empty()) {
+        channel.failure = opened.failure;
         return;
     }
     channel = std::move(opened);
@@ -89,7 +99,11 @@ InputChannel standard_input_channel() {
 }
 
 void close_channel(InputChannel& channel) {
-    if (channel.file) std::fclose(channel.file);
+    if (channel.copy != nullptr && channel.file) {
+        // Whatever the reads left (content after the records included).
+        channel.buffer_position = channel.buffer.size();
+        while (fill_buffer(channel)) channel.buffer_position = channel.buffer.size();
+    }
     channel = InputChannel{};
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "text/console.h"
 
 namespace stormsewer {
 
@@ -12,7 +14,12 @@ struct InputChannel {
     enum class Origin { none, file, memory, standard_input };
 
     Origin origin = Origin::none;
-    std::FILE* file = nullptr;
+    std::shared_ptr<console::ReadableFile> file;
+    // When set, every byte read from the file is also written here, and the
+    // rest of the file at its closing: the copy holds the bytes as read.
+    console::WholeFile* copy = nullptr;
+    // Why the file could not be opened or read, when it could not.
+    std::string failure;
     // Raw bytes read ahead from the origin (all of them for a memory channel).
     std::string buffer;
     std::size_t buffer_position = 0;
@@ -32,12 +39,19 @@ struct InputChannel {
 };
 
 // Opens a file of the current folder for reading and notes its size; the
-// channel stays not open when that fails.
+// channel stays not open, with `failure` set, when that fails or the name is
+// not a regular file.
 void open_input(InputChannel& channel, const std::string& name);
+// The same over a file already open, with the bytes also going to `copy`
+// when it is given.
+void open_input(InputChannel& channel, std::shared_ptr<console::ReadableFile> file,
+                console::WholeFile* copy = nullptr);
 // A channel over bytes held in memory, as if they were a file of that size.
 InputChannel memory_input(std::string bytes);
 // Standard input read as a text stream (answers piped from a file).
 InputChannel standard_input_channel();
+// Closes the channel; a channel with a copy first reads the rest of its file
+// into the copy. The file itself closes when its last holder lets it go.
 void close_channel(InputChannel& channel);
 
 // The next character by the text rules (CR LF arrives as LF, a byte 26 ends

@@ -3,6 +3,7 @@
 #include "text/text_channel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "text/console.h"
@@ -17,6 +18,20 @@ constexpr std::size_t FILE_BUFFER_SIZE = 8192;
 // Console output is held until the next question; past this much it is
 // shown at once so that a long stretch without a question stays small.
 constexpr std::size_t CONSOLE_BUFFER_LIMIT = 64 * 1024;
+
+constexpr const char* STANDARD_OUTPUT_NAME = "standard output";
+
+// A failed write leaves the channel not open, so that stopping the run
+// (which closes its channels) does not fail a second time.
+[[noreturn]] void fail_channel(TextChannel& channel, std::string reason) {
+    if (channel.file != nullptr) std::fclose(channel.file);
+    channel.file = nullptr;
+    channel.pending.clear();
+    channel.destination = TextChannel::Destination::none;
+    throw WriteFailed{channel.name, std::move(reason)};
+}
+
+std::string errno_text() { return errno != 0 ? std::strerror(errno) : "write error"; }
 
 // The column after characters without CR or LF: it grows, and wraps at the
 // width.
@@ -92,6 +107,7 @@ TextChannel console_channel() {
     channel.destination = TextChannel::Destination::console;
     channel.width = console::width();
     channel.terminal = console::stdout_is_terminal();
+    channel.name = STANDARD_OUTPUT_NAME;
     return channel;
 }
 
@@ -105,8 +121,9 @@ TextChannel memory_channel(int width) {
 void open_output(TextChannel& channel, const std::string& name) {
     close_channel(channel);
     channel = TextChannel{};
+    channel.name = name;
     // Binary mode: the bytes, CR LF included, reach the file unchanged.
-    std::FILE* file = std::fopen(name.c_str(), "wb");
+    std::FILE* file = console::create_new_file(name, channel.failure);
     if (file == nullptr) return;
     channel.destination = TextChannel::Destination::file;
     channel.file = file;
@@ -115,17 +132,24 @@ void open_output(TextChannel& channel, const std::string& name) {
 
 void flush_channel(TextChannel& channel) {
     switch (channel.destination) {
-        case TextChannel::Destination::console:
-            if (!channel.pending.empty()) console::write_stdout(channel.pending);
+        case TextChannel::Destination::console: {
+            std::string reason;
+            if (!channel.pending.empty() && !console::write_stdout(channel.pending, reason)) {
+                fail_channel(channel, reason);
+            }
             channel.pending.clear();
             console::flush_stdout();
             break;
+        }
         case TextChannel::Destination::file:
-            if (!channel.pending.empty()) {
-                std::fwrite(channel.pending.data(), 1, channel.pending.size(), channel.file);
+            errno = 0;
+            if (!channel.pending.empty() &&
+                std::fwrite(channel.pending.data(), 1, channel.pending.size(), channel.file) !=
+                    channel.pending.size()) {
+                fail_channel(channel, errno_text());
             }
             channel.pending.clear();
-            std::fflush(channel.file);
+            if (std::fflush(channel.file) != 0) fail_channel(channel, errno_text());
             break;
         case TextChannel::Destination::memory:
         case TextChannel::Destination::none:
@@ -136,8 +160,10 @@ void flush_channel(TextChannel& channel) {
 void close_channel(TextChannel& channel) {
     flush_channel(channel);
     if (channel.destination == TextChannel::Destination::file) {
-        std::fclose(channel.file);
+        std::FILE* file = channel.file;
         channel.file = nullptr;
+        errno = 0;
+        if (std::fclose(file) != 0) fail_channel(channel, errno_text());
     }
     channel.destination = TextChannel::Destination::none;
 }
@@ -200,7 +226,10 @@ void clear_screen(TextChannel& channel) {
     if (!channel.is_open()) return;
     if (channel.destination == TextChannel::Destination::console) {
         flush_channel(channel);
-        if (channel.terminal) console::write_stdout(console::CLEAR_SEQUENCE);
+        std::string reason;
+        if (channel.terminal && !console::write_stdout(console::CLEAR_SEQUENCE, reason)) {
+            fail_channel(channel, reason);
+        }
     }
     channel.column = 0;
 }

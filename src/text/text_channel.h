@@ -29,8 +29,19 @@ struct TextChannel {
     // Console: standard output is a terminal, told once when the channel is
     // made (like the width), so clearing the screen asks the system nothing.
     bool terminal = false;
+    // What a failure names: the file name, or "standard output".
+    std::string name;
+    // Why the channel could not be opened, when it could not.
+    std::string failure;
 
     bool is_open() const { return destination != Destination::none; }
+};
+
+// Thrown when a write, flush or close of a file or console channel fails:
+// the run cannot go on with its record cut. The channel is no longer open.
+struct WriteFailed {
+    std::string name;
+    std::string reason;
 };
 
 // The console channel over standard output, with the terminal's width.
@@ -38,13 +49,16 @@ TextChannel console_channel();
 // A channel that keeps everything written in `pending`, with the given width.
 TextChannel memory_channel(int width = 0);
 
-// Creates or empties the named file in the current folder; the channel stays
-// not open when that fails.
+// Creates the named file in the current folder as a new file, replacing a
+// file or a link of that name (never writing through it); the channel stays
+// not open, with `failure` set, when that fails.
 void open_output(TextChannel& channel, const std::string& name);
 // Everything written so far reaches the destination; the channel is no longer
-// open (a memory channel keeps its text).
+// open (a memory channel keeps its text). Throws WriteFailed when the bytes
+// could not all be written or the file not closed.
 void close_channel(TextChannel& channel);
-// Hands pending bytes to the destination (file or console) now.
+// Hands pending bytes to the destination (file or console) now; throws
+// WriteFailed as close_channel does.
 void flush_channel(TextChannel& channel);
 
 // Raw characters, updating the column; the building block of every item.

@@ -221,9 +221,8 @@ TEST(DesignMenu, EachModeIsItsNumber) {
 
 // --- the automatic design's answers ---
 
-// Lines of the given kinds, the first `accepted` of them with a diameter.
-RunState run_of(const std::vector<std::pair<std::int16_t, float>>& lines) {
-    RunState run;
+// Lines of the given kinds and accepted diameters.
+void add_lines(RunState& run, const std::vector<std::pair<std::int16_t, float>>& lines) {
     for (const auto& [kind, diameter] : lines) {
         LineRecord record;
         record.label = "L" + std::to_string(run.lines.records.size() + 1);
@@ -233,7 +232,6 @@ RunState run_of(const std::vector<std::pair<std::int16_t, float>>& lines) {
         result.diameter_m = diameter;
         run.lines.results.push_back(result);
     }
-    return run;
 }
 
 struct UpstreamCase {
@@ -255,7 +253,8 @@ class AutomaticUpstream : public ::testing::TestWithParam<UpstreamCase> {};
 
 TEST_P(AutomaticUpstream, CandidatesAreAtLeastEveryDiameterAcceptedUpstream) {
     const UpstreamCase& c = GetParam();
-    RunState run = run_of(c.lines);
+    RunState run;
+    add_lines(run, c.lines);
     run.current_line = c.lines.size();
     AutomaticDesign design;
     design.mode = DesignMode::slope;
@@ -284,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AutomaticUpstream, ::testing::ValuesIn(UPSTREAM_
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutomaticAnswers, ConfirmsOnlyWithinTheLargestFilling) {
-    RunState run = run_of({{EXT, 0}});
+    RunState run;
+    add_lines(run, {{EXT, 0}});
     run.current_line = 1;
     AutomaticDesign design;
     design.max_fill = 0.7f;

@@ -146,7 +146,7 @@ TEST(ResumedAnswers, TheRecordKeepsTheFileAnswersAndTheTypedOnes) {
     answers.answer(Question::fixed_speed);
     answers.refuse({"The value must be a positive number", "(stop)"});
     answers.answer(Question::fixed_speed);
-    EXPECT_EQ(record.pending, "\n\n1\n\n1.5\n");
+    EXPECT_EQ(record.kept, "\n\n1\n\n1.5\n");
 }
 
 }  // namespace

@@ -130,13 +130,17 @@ protected:
 
         channels_.console = memory_channel(80);
         channels_.report = memory_channel();
-        write_bytes("input_system.dat", INPUT_BYTES);
+        // The copy as the run makes it: begun at the start, fed the bytes
+        // of input_system.dat as they were read.
+        std::string reason;
+        ASSERT_TRUE(copy_.begin("input_system.dat", reason)) << reason;
+        copy_.write(INPUT_BYTES);
     }
 
     static constexpr const char* INPUT_BYTES = "first line\r\nsecond\r\n\x1a";
 
     bool run_summary() {
-        return write_final_summary(channels_, storage_, 0.65f, "line_from_A1_to_B22.txt",
+        return write_final_summary(channels_, storage_, 0.65f, "line_from_A1_to_B22.txt", copy_,
                                    "input_system_from_A1_to_B22.dat");
     }
 
@@ -163,6 +167,7 @@ protected:
 
     LineStorage storage_;
     Channels channels_;
+    console::WholeFile copy_;
 };
 
 const std::string SUMMARY_HEAD = std::string(75, '_') + "\r\n" +
@@ -215,53 +220,21 @@ TEST_F(FinalSummary, CopiesTheInputFileUnderTheGivenName) {
 }
 
 TEST_F(FinalSummary, CopyFailureIsReportedOnStandardError) {
-    fs::remove("input_system.dat");
+    // The input's reading failed part way: the copy cannot be whole.
+    copy_.fail("Input/output error");
+    write_bytes("input_system_from_A1_to_B22.dat", "an earlier copy");
     ::testing::internal::CaptureStderr();
     const bool copied = run_summary();
     const std::string message = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(copied);
     EXPECT_EQ(message, "stormsewer: cannot copy input_system.dat to "
-                       "input_system_from_A1_to_B22.dat\n");
-    EXPECT_FALSE(fs::exists("input_system_from_A1_to_B22.dat"));
+                       "input_system_from_A1_to_B22.dat: Input/output error\n");
+    EXPECT_EQ(read_bytes("input_system_from_A1_to_B22.dat"), "an earlier copy");
+    // No temporary is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
     // The summary is written all the same.
     EXPECT_TRUE(channels_.console.pending.ends_with(
         "Weighted mean of y/D media           [-]  " + blanks(14) + "      0.56\r\n"));
-}
-
-class CopyFile : public WorkingFolder {};
-
-TEST_F(CopyFile, CopiesEveryByteUnchanged) {
-    // CR LF, a lone LF, byte 26 (end of file to some text readers), NUL,
-    // every byte value, and more than one buffer's worth.
-    std::string bytes = "line\r\nnext\n\x1a" + std::string(1, '\0') + "after";
-    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
-    for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>((i * 7) % 256));
-    write_bytes("from.dat", bytes);
-
-    ASSERT_TRUE(copy_file("from.dat", "to.dat"));
-    EXPECT_EQ(read_bytes("to.dat"), bytes);
-}
-
-TEST_F(CopyFile, ReplacesAnExistingTarget) {
-    write_bytes("from.dat", "short");
-    write_bytes("to.dat", "a much longer earlier content");
-    ASSERT_TRUE(copy_file("from.dat", "to.dat"));
-    EXPECT_EQ(read_bytes("to.dat"), "short");
-}
-
-TEST_F(CopyFile, EmptySourceGivesEmptyTarget) {
-    write_bytes("from.dat", "");
-    write_bytes("to.dat", "old");
-    ASSERT_TRUE(copy_file("from.dat", "to.dat"));
-    EXPECT_EQ(read_bytes("to.dat"), "");
-}
-
-TEST_F(CopyFile, FailsWithoutSourceOrWritableTarget) {
-    EXPECT_FALSE(copy_file("missing.dat", "to.dat"));
-    EXPECT_FALSE(fs::exists("to.dat"));
-
-    write_bytes("from.dat", "data");
-    EXPECT_FALSE(copy_file("from.dat", "no_such_folder/to.dat"));
 }
 
 }  // namespace

@@ -1,0 +1,522 @@
+// A run never loses or writes through a user's file: the report and the copy
+// are new files of the run folder, every write is checked, the copy is whole
+// or absent, the input is read once and never blocks, and one run at a time
+// designs the system of a folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scenario_support.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+const std::string ONE_LINE_ANSWERS = "\n\n1\n\n1\n\n1\n1\n\n\n";
+const std::string REPORT = "line_from_A1_to_A1.txt";
+const std::string COPY = "input_system_from_A1_to_A1.dat";
+
+std::string program() {
+    const char* binary = std::getenv("STORMSEWER_BINARY");
+    return binary ? binary : STORMSEWER_BINARY_PATH;
+}
+
+// Standard error with its line ends as LF (the Windows program ends its
+// lines with CR LF).
+std::string messages(const fs::path& file) {
+    std::string text = read_file(file);
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    // The check's warnings on the system file come first; these cases look
+    // at what follows them.
+    const std::string warning = "stormsewer: warning: ";
+    while (text.rfind(warning, 0) == 0) text.erase(0, text.find('\n') + 1);
+    return text;
+}
+
+// The reason a full disk gives, in the words of either system.
+bool is_full_disk(const std::string& errors) {
+    return errors.find("No space left on device") != std::string::npos ||
+           errors.find("Disk full") != std::string::npos ||
+           errors.find("There is not enough space on the disk") != std::string::npos;
+}
+
+// A fresh folder with the two input files and the answers.
+fs::path prepare(const std::string& scenario, const std::string& system_text,
+                 const std::string& answers = ONE_LINE_ANSWERS) {
+    const fs::path folder = scratch_folder("safety_" + scenario);
+    write_file(folder / "input_system.dat", system_text);
+    write_file(folder / "circular_duct.dat", shipped("circular_duct.dat"));
+    write_file(folder / "run.answers", answers);
+    return folder;
+}
+
+// Runs the shell text in the folder, through sh; returns
+// the exit status (-1 when it did not exit on its own).
+int run_in(const fs::path& folder, const std::string& shell_text) {
+    const std::string command = "cd '" + folder.string() + "' && " + shell_text;
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The Windows program run under Wine: POSIX signals, FIFOs, address-space
+// limits and SIGPIPE do not reach it as they reach a POSIX program.
+bool under_wine() { return program().find("under-wine") != std::string::npos; }
+
+#define SKIP_UNDER_WINE(why) \
+    if (under_wine()) GTEST_SKIP() << why
+
+std::string quoted_program() { return "timeout 20 '" + program() + "'"; }
+
+// Names in the folder that are neither the inputs nor the run's captures:
+// what the program left behind.
+std::set<std::string> left_behind(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "input_system.dat" || name == "circular_duct.dat" ||
+            name.rfind("run.", 0) == 0) {
+            continue;
+        }
+        names.insert(name);
+    }
+    return names;
+}
+
+// This test's name, fit for a folder name.
+std::string test_name() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& character : name) {
+        if (character == '/') character = '_';
+    }
+    return name;
+}
+
+// The report of a normal run of the one-line system, to compare with.
+std::string normal_report() {
+    static const std::string report = [] {
+        // A folder of this test's own: the tests may run at the same time.
+        const fs::path folder = prepare("normal_" + test_name(), SystemFile{}.text());
+        run_in(folder, quoted_program() + " < run.answers > run.stdout 2> run.stderr");
+        return read_file(folder / REPORT);
+    }();
+    return report;
+}
+
+// ---- Links planted under the names of the report and the copy ----
+
+struct PlantedLink {
+    const char* name;
+    const char* link_name;  // the report or the copy
+    bool symbolic;
+    bool to_input;          // to input_system.dat, else to a file outside the folder
+};
+
+const PlantedLink LINK_CASES[] = {
+    {"copy_hard_linked_to_input", "input_system_from_A1_to_A1.dat", false, true},
+    {"copy_symlinked_to_input", "input_system_from_A1_to_A1.dat", true, true},
+    {"report_symlinked_to_input", "line_from_A1_to_A1.txt", true, true},
+    {"report_symlinked_outside", "line_from_A1_to_A1.txt", true, false},
+    {"copy_symlinked_outside", "input_system_from_A1_to_A1.dat", true, false},
+};
+
+class LinkedName : public ::testing::TestWithParam<PlantedLink> {};
+
+TEST_P(LinkedName, IsReplacedAndNothingIsWrittenThroughIt) {
+    const PlantedLink& c = GetParam();
+    const std::string input = SystemFile{}.text();
+    const fs::path folder = prepare(std::string("link_") + c.name, input);
+    const fs::path outside = folder.parent_path() / (std::string(c.name) + "_outside.txt");
+    write_file(outside, "a file outside the run folder");
+    const fs::path target = c.to_input ? folder / "input_system.dat" : outside;
+    if (c.symbolic) {
+        fs::create_symlink(target, folder / c.link_name);
+    } else {
+        fs::create_hard_link(target, folder / c.link_name);
+    }
+
+    const int status =
+        run_in(folder, quoted_program() + " < run.answers > run.stdout 2> run.stderr");
+    EXPECT_EQ(read_file(folder / "input_system.dat"), input);
+    EXPECT_EQ(read_file(outside), "a file outside the run folder");
+    if (under_wine() && c.to_input && status == 1) {
+        // Wine shows a link as the file it points to, here the input held
+        // open and locked by the run, and refuses to replace it: a stop,
+        // with the input intact.
+        EXPECT_NE(messages(folder / "run.stderr").find("Access denied"), std::string::npos);
+        return;
+    }
+    ASSERT_EQ(status, 0) << messages(folder / "run.stderr");
+    EXPECT_EQ(read_file(folder / COPY), input);
+    EXPECT_EQ(read_file(folder / REPORT), normal_report());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / COPY)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / REPORT)));
+    EXPECT_EQ(left_behind(folder), (std::set<std::string>{REPORT, COPY}));
+    fs::remove(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedName, ::testing::ValuesIn(LINK_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Writes that fail ----
+
+// The one-line system with `bytes` of comments after its records: they are
+// not read as records but belong to the copy.
+std::string system_with_trailing(std::size_t bytes) {
+    std::string text = SystemFile{}.text();
+    const std::size_t wanted = text.size() + bytes;
+    while (text.size() < wanted) text += "a comment after the records\r\n";
+    return text;
+}
+
+struct FailingWrite {
+    const char* name;
+    std::string shell;          // how the program is run
+    std::string message_start;  // what standard error begins with
+    std::string reason;
+};
+
+const FailingWrite WRITE_CASES[] = {
+    {"console_on_full_device", "PROGRAM < run.answers > /dev/full 2> run.stderr",
+     "stormsewer: cannot write to standard output: ", "No space left on device"},
+    // The reader is gone before the first write, and SIGPIPE is ignored:
+    // the write fails instead of killing the run.
+    {"console_into_closed_pipe",
+     "trap '' PIPE; "
+     "{ sleep 0.3; PROGRAM < run.answers 2> run.stderr; echo $? > run.status; } | true; "
+     "exit $(cat run.status)",
+     "stormsewer: cannot write to standard output: ", "Broken pipe"},
+};
+
+class FailingWriteStops : public ::testing::TestWithParam<FailingWrite> {};
+
+TEST_P(FailingWriteStops, WithAMessageAndStatusOne) {
+    const FailingWrite& c = GetParam();
+    const fs::path folder = prepare(std::string("write_") + c.name, SystemFile{}.text());
+    std::string shell = c.shell;
+    shell.replace(shell.find("PROGRAM"), 7, quoted_program());
+    const int status = run_in(folder, shell);
+    const std::string errors = messages(folder / "run.stderr");
+    EXPECT_EQ(status, 1) << errors;
+    if (under_wine()) {
+        // The Windows runtime gives its own reasons (a closed pipe is an
+        // "Invalid argument" there).
+        EXPECT_EQ(errors.rfind(c.message_start, 0), 0u) << errors;
+    } else {
+        EXPECT_EQ(errors, c.message_start + c.reason + "\n");
+    }
+    // A stop makes no copy and leaves no temporary.
+    EXPECT_FALSE(fs::exists(folder / COPY));
+    for (const auto& name : left_behind(folder)) EXPECT_EQ(name, REPORT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailingWriteStops, ::testing::ValuesIn(WRITE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file system of a few blocks, mounted for the test where that is allowed.
+class TinyFileSystem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // One file system per case: the cases may run at the same time.
+        mount_point_ = scratch_folder("safety_tiny_fs_" + test_name());
+        if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            GTEST_SKIP() << "a file system cannot be mounted here";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount(mount_point_.c_str());
+    }
+    fs::path mount_point_;
+    bool mounted_ = false;
+};
+
+struct FullDisk {
+    const char* name;
+    // Room left on the disk beside the inputs, counted from the size of the
+    // input's copy: 0 leaves room for the copy and nothing for the report;
+    // -1 leaves one block too few for the copy (and, once its temporary is
+    // gone, enough for the report).
+    int blocks_beyond_copy;
+    const char* failing_file;  // the file the message names
+};
+
+class FullDiskStops : public TinyFileSystem, public ::testing::WithParamInterface<FullDisk> {};
+
+const FullDisk FULL_DISK_CASES[] = {
+    // The copy of a large input fills the disk; the report cannot be written.
+    {"report_cannot_be_written", 0, "line_from_A1_to_A1.txt"},
+    {"copy_cannot_be_written", -1, "input_system_from_A1_to_A1.dat"},
+};
+
+TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
+    const FullDisk& c = GetParam();
+    const fs::path folder = mount_point_;
+    const std::string input = system_with_trailing(16 * 1024);
+    write_file(folder / "input_system.dat", input);
+    write_file(folder / "circular_duct.dat", shipped("circular_duct.dat"));
+    struct statvfs disk{};
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    const std::size_t block = disk.f_frsize;
+    const std::size_t copy_blocks = (input.size() + block - 1) / block;
+    const std::size_t room = static_cast<std::size_t>(
+        static_cast<long>(copy_blocks) + c.blocks_beyond_copy);
+    // The rest of the disk is taken by a file of the user's.
+    write_file(folder / "filler", std::string((disk.f_bavail - room) * block, 'f'));
+    const fs::path captures = scratch_folder(std::string("safety_full_") + c.name);
+    write_file(captures / "run.answers", ONE_LINE_ANSWERS);
+    const auto capture = [&](const char* name) { return "'" + (captures / name).string() + "'"; };
+    const int status = run_in(folder, quoted_program() + " < " + capture("run.answers") + " > " +
+                                          capture("run.stdout") + " 2> " + capture("run.stderr"));
+    const std::string errors = messages(captures / "run.stderr");
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_EQ(errors.rfind(std::string("stormsewer: cannot "), 0), 0u) << errors;
+    EXPECT_NE(errors.find(c.failing_file), std::string::npos) << errors;
+    EXPECT_TRUE(is_full_disk(errors)) << errors;
+    if (std::string(c.failing_file) == REPORT) {
+        EXPECT_NE(errors.find("the report is incomplete"), std::string::npos) << errors;
+        EXPECT_EQ(read_file(captures / "run.stdout").find("The results are saved in"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(read_file(folder / "input_system.dat"), input);
+    EXPECT_FALSE(fs::exists(folder / COPY));
+    for (const auto& name : left_behind(folder)) {
+        if (name != "filler") {
+            EXPECT_EQ(name, REPORT);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullDiskStops, ::testing::ValuesIn(FULL_DISK_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Inputs that are not regular files, closed standard descriptors ----
+
+struct OddInput {
+    const char* name;
+    const char* file;  // input_system.dat or circular_duct.dat
+    bool fifo;         // else a folder
+    const char* message;
+};
+
+const OddInput ODD_INPUT_CASES[] = {
+    {"system_file_fifo", "input_system.dat", true,
+     "stormsewer: cannot open input_system.dat in the current folder: it is not a regular file "
+     "(a FIFO, a socket or a device)\n"},
+    {"system_file_folder", "input_system.dat", false,
+     "stormsewer: cannot open input_system.dat in the current folder: it is a folder, not a "
+     "file\n"},
+    {"duct_table_fifo", "circular_duct.dat", true,
+     "stormsewer: cannot read circular_duct.dat: it is not a regular file (a FIFO, a socket or a "
+     "device)\n"},
+};
+
+class OddInputStops : public ::testing::TestWithParam<OddInput> {};
+
+TEST_P(OddInputStops, AtOnceWithoutBlocking) {
+    const OddInput& c = GetParam();
+    if (c.fifo) SKIP_UNDER_WINE("Windows has no FIFO among the files of a folder");
+    const fs::path folder = prepare(std::string("odd_") + c.name, SystemFile{}.text());
+    fs::remove(folder / c.file);
+    if (c.fifo) {
+        ASSERT_EQ(::mkfifo((folder / c.file).c_str(), 0600), 0);
+    } else {
+        fs::create_directory(folder / c.file);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const int status =
+        run_in(folder, quoted_program() + " < run.answers > run.stdout 2> run.stderr");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(messages(folder / "run.stderr"), c.message);
+    EXPECT_TRUE(left_behind(folder).empty()) << *left_behind(folder).begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddInputStops, ::testing::ValuesIn(ODD_INPUT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClosedStandardDescriptor, StdoutClosedKeepsTheConsoleOutOfTheReport) {
+    SKIP_UNDER_WINE("Wine's own start-up takes the closed descriptor before the program runs");
+    const fs::path folder = prepare("stdout_closed", SystemFile{}.text());
+    const int status = run_in(folder, quoted_program() + " < run.answers >&- 2> run.stderr");
+    ASSERT_EQ(status, 0) << messages(folder / "run.stderr");
+    EXPECT_EQ(read_file(folder / REPORT), normal_report());
+    EXPECT_EQ(read_file(folder / COPY), SystemFile{}.text());
+}
+
+TEST(ClosedStandardDescriptor, StdinClosedIsNoAnswersNotTheSystemFile) {
+    // More than one block of the file after its records: read as answers,
+    // these lines would carry the run through the whole design.
+    std::string input = SystemFile{}.text();
+    for (int i = 0; i < 40000; ++i) input += "1\r\n";
+    const fs::path folder = prepare("stdin_closed", input);
+    const int status = run_in(folder, quoted_program() + " <&- > run.stdout 2> run.stderr");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(messages(folder / "run.stderr"),
+              "stormsewer: the input ended before the design was complete; the report " + REPORT +
+                  " keeps the work done so far\n");
+    EXPECT_EQ(read_file(folder / "input_system.dat"), input);
+    EXPECT_EQ(left_behind(folder), (std::set<std::string>{REPORT}));
+}
+
+// ---- A run kept waiting at a pause, by answers that have not come ----
+
+// The program with standard input from a FIFO that this process holds open
+// and writes later: the run waits at its first question meanwhile.
+class WaitingRun {
+public:
+    explicit WaitingRun(const fs::path& folder) : folder_(folder) {
+        const fs::path fifo = folder / "run.fifo";
+        ::mkfifo(fifo.c_str(), 0600);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::chdir(folder.c_str()) != 0) ::_exit(127);
+            const int in = ::open("run.fifo", O_RDONLY);
+            const int out = ::open("run.stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open("run.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            // Signals at their defaults, whatever this test process has.
+            for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+                std::signal(signal_number, SIG_DFL);
+            }
+            const std::string binary = program();
+            ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        writer_ = ::open(fifo.c_str(), O_WRONLY);
+    }
+    ~WaitingRun() {
+        if (writer_ != -1) ::close(writer_);
+        if (pid_ > 0 && !waited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Waits until the condition holds, for 20 seconds.
+    template <typename Condition>
+    bool wait_until(Condition condition) const {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    bool shows(const std::string& text) const {
+        return read_file(folder_ / "run.stdout").find(text) != std::string::npos;
+    }
+    void answer(const std::string& answers) {
+        (void)!::write(writer_, answers.data(), answers.size());
+        ::close(writer_);
+        writer_ = -1;
+    }
+    void signal(int signal_number) const { ::kill(pid_, signal_number); }
+    int wait_status() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        waited_ = true;
+        return status;
+    }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
+    int writer_ = -1;
+    bool waited_ = false;
+};
+
+TEST(OneRunPerFolder, ASecondRunStopsAtOnceAndTheFirstIsUnmixed) {
+    const fs::path folder = prepare("two_runs", SystemFile{}.text());
+    WaitingRun first(folder);
+    ASSERT_TRUE(first.wait_until([&] { return first.shows("DATA FOR THE SYSTEM"); }));
+
+    const int second = run_in(folder, quoted_program() + " < run.answers > run.second_stdout "
+                                                         "2> run.second_stderr");
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(messages(folder / "run.second_stderr"),
+              "stormsewer: another run is designing this system: input_system.dat of this folder "
+              "is in use\n");
+
+    first.answer(ONE_LINE_ANSWERS);
+    const int status = first.wait_status();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << messages(folder / "run.stderr");
+    EXPECT_EQ(read_file(folder / REPORT), normal_report());
+    EXPECT_EQ(read_file(folder / COPY), SystemFile{}.text());
+}
+
+class Interrupted : public ::testing::TestWithParam<int> {};
+
+TEST_P(Interrupted, RunLeavesNoCopyAndNoTemporary) {
+    const int signal_number = GetParam();
+    SKIP_UNDER_WINE("POSIX signals do not reach the Windows program as such");
+    // A large input, so that its copy is long in the making.
+    const std::string input = system_with_trailing(30 * 1024 * 1024);
+    const fs::path folder = prepare("interrupted_" + std::to_string(signal_number), input);
+    WaitingRun run(folder);
+    // Interrupted while the copy's temporary is being written or waits to be
+    // renamed at the end.
+    ASSERT_TRUE(run.wait_until([&] { return !left_behind(folder).empty(); }));
+    run.signal(signal_number);
+    const int status = run.wait_status();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_TRUE(left_behind(folder).empty()) << *left_behind(folder).begin();
+    EXPECT_EQ(read_file(folder / "input_system.dat"), input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(strsignal(info.param)); });
+
+// ---- Memory ----
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
+TEST(OutOfMemory, IsAStopWithAMessage) {
+    if (ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's shadow memory needs no address limit";
+    SKIP_UNDER_WINE("an address-space limit stops Wine itself");
+    // Three million short records: far more than the limit lets the run hold.
+    constexpr int RECORDS = 3000000;
+    std::string input = "Huge\r\nsystem\r\n80,\r\n40,\r\n0.5,\r\n0,\r\n40,\r\n1e30,\r\n" +
+                        std::to_string(RECORDS) + ",\r\nLines\r\n";
+    for (int k = 0; k < RECORDS; ++k) input += "L,\r\n1,\r\n1,\r\n1,\r\n0,\r\n";
+    const fs::path folder = prepare("out_of_memory", input);
+    const int status = run_in(folder, "ulimit -v 160000; " + quoted_program() +
+                                          " < run.answers > run.stdout 2> run.stderr");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(messages(folder / "run.stderr"),
+              "stormsewer: out of memory: the system is too large to design with the memory "
+              "available\n");
+    EXPECT_TRUE(left_behind(folder).empty()) << *left_behind(folder).begin();
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Files written whole or not at all, and new files that never write through
+// what was planted under their name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "text/console.h"
+#include "text/text_channel.h"
+
+#include "support/working_folder.h"
+
+namespace stormsewer {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::file_bytes;
+using testing_support::write_file_bytes;
+
+class WholeFileTest : public testing_support::WorkingFolder {
+protected:
+    static std::vector<std::string> names_in_folder() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(".")) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(WholeFileTest, WritesEveryByteUnchanged) {
+    // CR LF, a lone LF, byte 26 (end of file to some text readers), NUL,
+    // every byte value, and more than one buffer's worth.
+    std::string bytes = "line\r\nnext\n\x1a" + std::string(1, '\0') + "after";
+    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+    for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>((i * 7) % 256));
+
+    std::string reason;
+    ASSERT_TRUE(console::write_whole_file("to.dat", bytes, reason)) << reason;
+    EXPECT_EQ(file_bytes("to.dat"), bytes);
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"to.dat"});
+}
+
+// What may stand under the final name before: each is replaced by a new
+// regular file, and whatever it pointed to keeps its bytes.
+struct Planted {
+    const char* name;
+    void (*plant)();
+};
+
+class PlantedUnderTheName : public WholeFileTest,
+                            public ::testing::WithParamInterface<Planted> {};
+
+const Planted PLANTED[] = {
+    {"longer_file", [] { write_file_bytes("to.dat", "a much longer earlier content"); }},
+    {"empty_file", [] { write_file_bytes("to.dat", ""); }},
+    {"hard_link",
+     [] {
+         write_file_bytes("kept.dat", "kept bytes");
+         fs::create_hard_link("kept.dat", "to.dat");
+     }},
+    {"symbolic_link",
+     [] {
+         write_file_bytes("kept.dat", "kept bytes");
+         fs::create_symlink("kept.dat", "to.dat");
+     }},
+    {"dangling_link", [] { fs::create_symlink("kept.dat", "to.dat"); }},
+};
+
+TEST_P(PlantedUnderTheName, IsReplacedNotWrittenThrough) {
+    GetParam().plant();
+    const bool kept_before = fs::exists("kept.dat");
+    std::string reason;
+    ASSERT_TRUE(console::write_whole_file("to.dat", "short", reason)) << reason;
+    EXPECT_EQ(file_bytes("to.dat"), "short");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("to.dat")));
+    if (kept_before) {
+        EXPECT_EQ(file_bytes("kept.dat"), "kept bytes");
+    }
+    EXPECT_EQ(fs::exists("kept.dat"), kept_before) << "written through the link";
+}
+
+TEST_P(PlantedUnderTheName, ReportIsANewFileToo) {
+    GetParam().plant();
+    const bool kept_before = fs::exists("kept.dat");
+    TextChannel report;
+    open_output(report, "to.dat");
+    ASSERT_TRUE(report.is_open()) << report.failure;
+    write_text(report, "report", Separator::end);
+    close_channel(report);
+    EXPECT_EQ(file_bytes("to.dat"), "report\r\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("to.dat")));
+    if (kept_before) {
+        EXPECT_EQ(file_bytes("kept.dat"), "kept bytes");
+    }
+    EXPECT_EQ(fs::exists("kept.dat"), kept_before) << "written through the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedUnderTheName, ::testing::ValuesIn(PLANTED),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WholeFileTest, UntouchedUntilCommittedAndNoTemporaryAfterwards) {
+    write_file_bytes("to.dat", "old");
+    std::string reason;
+    {
+        console::WholeFile file;
+        ASSERT_TRUE(file.begin("to.dat", reason)) << reason;
+        file.write("new bytes");
+        EXPECT_EQ(file_bytes("to.dat"), "old");
+        EXPECT_EQ(names_in_folder().size(), 2u) << "the temporary sits beside the final name";
+        // Destroyed uncommitted: the temporary goes, the old file stays.
+    }
+    EXPECT_EQ(file_bytes("to.dat"), "old");
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"to.dat"});
+}
+
+TEST_F(WholeFileTest, FailedSourceLeavesTheFinalNameAsItWas) {
+    write_file_bytes("to.dat", "old");
+    console::WholeFile file;
+    std::string reason;
+    ASSERT_TRUE(file.begin("to.dat", reason));
+    file.write("part of it");
+    file.fail("Input/output error");
+    EXPECT_FALSE(file.commit("to.dat", reason));
+    EXPECT_EQ(reason, "Input/output error");
+    EXPECT_EQ(file_bytes("to.dat"), "old");
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"to.dat"});
+}
+
+TEST_F(WholeFileTest, FailsWhereTheFolderCannotBeWritten) {
+    std::string reason;
+    EXPECT_FALSE(console::write_whole_file("no_such_folder/to.dat", "data", reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(names_in_folder().empty());
+}
+
+TEST_F(WholeFileTest, AFolderUnderTheNameIsLeftAsItWas) {
+    fs::create_directory("taken.csv");
+    write_file_bytes("taken.csv/inside", "x");
+    std::string reason;
+    EXPECT_FALSE(console::write_whole_file("taken.csv", "data", reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(fs::is_directory("taken.csv"));
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"taken.csv"});
+    EXPECT_EQ(file_bytes("taken.csv/inside"), "x");
+}
+
+TEST_F(WholeFileTest, RegularFilesOnlyAreRead) {
+    fs::create_directory("folder");
+    std::string reason;
+    EXPECT_EQ(console::open_regular_file("folder", reason), nullptr);
+    EXPECT_EQ(reason, "it is a folder, not a file");
+    reason.clear();
+    EXPECT_EQ(console::open_regular_file("missing.dat", reason), nullptr);
+    EXPECT_FALSE(reason.empty());
+
+    write_file_bytes("data.dat", "12345");
+    reason.clear();
+    auto file = console::open_regular_file("data.dat", reason);
+    ASSERT_NE(file, nullptr) << reason;
+    EXPECT_EQ(console::size_at_opening(*file), 5u);
+    char buffer[16];
+    EXPECT_EQ(console::read_file(*file, buffer, sizeof buffer, reason), 5u);
+    EXPECT_EQ(console::read_file(*file, buffer, sizeof buffer, reason), 0u);
+}
+
+}  // namespace
+}  // namespace stormsewer
