@@ -3,6 +3,7 @@
 // with CR LF joined into LF and a byte 26 ending the data.
 #include "text/input_channel.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -118,6 +119,12 @@ void push_back(InputChannel& channel, char character) {
     if (channel.pushed_back_count < static_cast<int>(sizeof channel.pushed_back)) {
         channel.pushed_back[channel.pushed_back_count++] = character;
     }
+}
+
+bool has_buffered_line(const InputChannel& channel) {
+    if (channel.buffer_position >= channel.buffer.size()) return false;
+    return std::memchr(channel.buffer.data() + channel.buffer_position, '\n',
+                       channel.buffer.size() - channel.buffer_position) != nullptr;
 }
 
 bool at_end_of_file(const InputChannel& channel) {

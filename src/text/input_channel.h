@@ -45,6 +45,10 @@ void close_channel(InputChannel& channel);
 int next_char(InputChannel& channel);
 void push_back(InputChannel& channel, char character);
 
+// True when the bytes read ahead hold a line end not yet taken: the next
+// answer field can be scanned whole without waiting for the origin.
+bool has_buffered_line(const InputChannel& channel);
+
 // True when a read has run into the end, or every byte has been consumed, or
 // the channel is not open; false while a pushed-back character waits.
 bool at_end_of_file(const InputChannel& channel);

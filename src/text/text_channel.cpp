@@ -12,11 +12,12 @@ namespace stormsewer {
 
 namespace {
 
-// A report goes to disk in blocks of this size, and when it is closed.
-constexpr std::size_t FILE_BUFFER_SIZE = 8192;
-// Console output is held until the next question; past this much it is
-// shown at once so that a long stretch without a question stays small.
-constexpr std::size_t CONSOLE_BUFFER_LIMIT = 64 * 1024;
+// The report and the console go out in blocks of OUTPUT_BLOCK_SIZE, and
+// whenever the program is about to wait (see the keyboard's flush policy):
+// few, large writes.
+
+// Room beyond a block, so that the item that fills it needs no new memory.
+constexpr std::size_t LINE_RESERVE = 4096;
 
 // The column after characters without CR or LF: it grows, and wraps at the
 // width.
@@ -50,39 +51,17 @@ void update_column(TextChannel& channel, std::string_view characters) {
     }
 }
 
-void write_file_bytes(TextChannel& channel, std::string_view characters) {
-    // Most items fit in what is left of the buffer.
-    if (channel.pending.size() + characters.size() < FILE_BUFFER_SIZE) {
-        channel.pending.append(characters);
-        return;
-    }
-    while (!characters.empty()) {
-        std::size_t room = FILE_BUFFER_SIZE - channel.pending.size();
-        std::size_t taken = std::min(room, characters.size());
-        channel.pending.append(characters.substr(0, taken));
-        characters.remove_prefix(taken);
-        if (channel.pending.size() == FILE_BUFFER_SIZE) flush_channel(channel);
-    }
-}
-
 // Hands the characters to the channel's destination; false when the channel
 // is not open and they are dropped.
 bool put_chars(TextChannel& channel, std::string_view characters) {
-    switch (channel.destination) {
-        case TextChannel::Destination::none:
-            return false;  // not open: the write is dropped without a word
-        case TextChannel::Destination::console:
-            channel.pending.append(characters);
-            if (channel.pending.size() > CONSOLE_BUFFER_LIMIT) flush_channel(channel);
-            return true;
-        case TextChannel::Destination::file:
-            write_file_bytes(channel, characters);
-            return true;
-        case TextChannel::Destination::memory:
-            channel.pending.append(characters);
-            return true;
+    if (channel.destination == TextChannel::Destination::none) return false;
+    channel.pending.append(characters);
+    // A memory channel keeps everything; the others hand a full block on.
+    if (channel.pending.size() >= OUTPUT_BLOCK_SIZE &&
+        channel.destination != TextChannel::Destination::memory) {
+        flush_channel(channel);
     }
-    return false;
+    return true;
 }
 
 }  // namespace
@@ -92,6 +71,7 @@ TextChannel console_channel() {
     channel.destination = TextChannel::Destination::console;
     channel.width = console::width();
     channel.terminal = console::stdout_is_terminal();
+    channel.pending.reserve(OUTPUT_BLOCK_SIZE + LINE_RESERVE);
     return channel;
 }
 
@@ -110,7 +90,7 @@ void open_output(TextChannel& channel, const std::string& name) {
     if (file == nullptr) return;
     channel.destination = TextChannel::Destination::file;
     channel.file = file;
-    channel.pending.reserve(FILE_BUFFER_SIZE);
+    channel.pending.reserve(OUTPUT_BLOCK_SIZE + LINE_RESERVE);
 }
 
 void flush_channel(TextChannel& channel) {

@@ -189,13 +189,15 @@ TEST_F(FileChannelTest, LongReportsReachTheFileWholeInOrder) {
     std::string expected;
     TextChannel report;
     open_output(report, path);
-    for (int row = 0; row < 3000; ++row) {
+    for (int row = 0; row < 40000; ++row) {
         std::string text = "row " + std::to_string(row);
         write_text(report, text, Separator::end);
         expected += text + "\r\n";
     }
-    // More than one buffer's worth has gone to disk before the close.
-    EXPECT_GE(file_bytes().size(), 8192u);
+    // More than one block has gone to disk before the close, in whole blocks.
+    const std::size_t before_close = file_bytes().size();
+    EXPECT_GE(before_close, OUTPUT_BLOCK_SIZE);
+    EXPECT_LT(before_close, expected.size());
     close_channel(report);
     EXPECT_EQ(file_bytes(), expected);
 }
@@ -271,14 +273,16 @@ TEST_F(ConsoleChannelTest, OutputWaitsForTheFlushAndNeedsNoClearSequenceOffATerm
 TEST_F(ConsoleChannelTest, ALongStretchWithoutFlushIsShownOnTheWay) {
     TextChannel console = console_channel();
     const std::string row(100, 'r');
-    for (int i = 0; i < 1000; ++i) write_text(console, row, Separator::end);
+    const int rows = 3000;  // about 300 kB, more than one block
+    for (int i = 0; i < rows; ++i) write_text(console, row, Separator::end);
     std::size_t shown_before_flush = file_bytes().size();
     flush_channel(console);
     std::size_t shown_after_flush = file_bytes().size();
     restore();
 
-    EXPECT_GT(shown_before_flush, 64u * 1024u);
-    EXPECT_EQ(shown_after_flush, 1000u * 102u);
+    EXPECT_GE(shown_before_flush, OUTPUT_BLOCK_SIZE);
+    EXPECT_LT(shown_before_flush, rows * 102u);
+    EXPECT_EQ(shown_after_flush, rows * 102u);
 }
 #endif
 
