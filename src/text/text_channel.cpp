@@ -88,6 +88,9 @@ void open_output(TextChannel& channel, const std::string& name) {
     // Binary mode: the bytes, CR LF included, reach the file unchanged.
     std::FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr) return;
+    // The channel gathers its own blocks; the stream adds no buffer of its
+    // own, so each block is one write.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     channel.destination = TextChannel::Destination::file;
     channel.file = file;
     channel.pending.reserve(OUTPUT_BLOCK_SIZE + LINE_RESERVE);
@@ -178,9 +181,10 @@ void write_int16(TextChannel& channel, std::int16_t value, Separator separator) 
 
 void clear_screen(TextChannel& channel) {
     if (!channel.is_open()) return;
-    if (channel.destination == TextChannel::Destination::console) {
-        flush_channel(channel);
-        if (channel.terminal) console::write_stdout(console::CLEAR_SEQUENCE);
+    // The clear sequence takes its place among the pending bytes: it counts
+    // in no column, and the screen clears when the block is shown.
+    if (channel.destination == TextChannel::Destination::console && channel.terminal) {
+        put_chars(channel, console::CLEAR_SEQUENCE);
     }
     channel.column = 0;
 }

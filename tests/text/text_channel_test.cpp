@@ -260,13 +260,18 @@ TEST_F(ConsoleChannelTest, OutputWaitsForTheFlushAndNeedsNoClearSequenceOffATerm
     clear_screen(console);
     int column_after_clear = console.column;
     std::string after_clear = file_bytes();
+    flush_channel(console);
+    std::string after_second_flush = file_bytes();
     restore();
 
     EXPECT_TRUE(is_console);
     EXPECT_EQ(width, 80);  // standard output is a file, not a terminal
     EXPECT_EQ(before_flush, "");
     EXPECT_EQ(after_flush, "Fix speed [m/s] = ");
-    EXPECT_EQ(after_clear, "Fix speed [m/s] = more");  // no clear sequence to a file
+    // Clearing is no reason to write: "more" waits for the next flush, and a
+    // file gets no clear sequence.
+    EXPECT_EQ(after_clear, "Fix speed [m/s] = ");
+    EXPECT_EQ(after_second_flush, "Fix speed [m/s] = more");
     EXPECT_EQ(column_after_clear, 0);
 }
 
