@@ -1,0 +1,28 @@
+// The field renderer of the numeric masks: one value in one field of P
+// integer positions and D decimals.
+#pragma once
+
+#include <string_view>
+
+#include "text/free_format.h"
+
+namespace stormsewer {
+
+// One field of a mask: P integer positions, D decimals, with or without point.
+struct MaskField {
+    int integer_positions = 0;
+    int decimals = 0;
+    bool has_point = false;
+};
+
+// Renders one value in one field by the mask rules (sign bit, INF/NAN,
+// 16 significant digits of the exact value then half-up to D decimals, the
+// "%" overflow forms and the exponent form).
+std::string_view render_field(double value, const MaskField& field, NumberText& out);
+// The same rendering always through the value's decimal expansion, never by
+// the quick integer path that render_field takes where it can; the two agree
+// on every value.
+std::string_view render_field_by_expansion(double value, const MaskField& field,
+                                           NumberText& out);
+
+}  // namespace stormsewer
