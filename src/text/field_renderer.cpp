@@ -297,9 +297,12 @@ bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
     const auto fraction = static_cast<std::uint64_t>(
         shift >= 64 ? remainder >> (shift - 64) : remainder << (64 - shift));
 
+    // Digits of the whole part from its bit length: log10(2) is about
+    // 1233 / 4096, which gives the count or one less; one comparison decides.
     int whole_digits = 0;
-    while (whole_digits < SIGNIFICANT_DIGITS && whole >= power_of_ten(whole_digits)) {
-        ++whole_digits;
+    if (whole != 0) {
+        const int estimate = (std::bit_width(whole) * 1233) >> 12;
+        whole_digits = estimate + (whole >= power_of_ten(estimate) ? 1 : 0);
     }
     const int places_below = SIGNIFICANT_DIGITS - whole_digits;
     const std::uint64_t bound = ROUND_UP_FROM[places_below];
@@ -310,48 +313,88 @@ bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
     return true;
 }
 
-// Writes the value of `units` x 10^-D in its field, as the expansion would;
-// false, with nothing written, when it takes the exponent form. The text is
+// Two decimal digits at a time, "00" to "99".
+constexpr auto DIGIT_PAIRS = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the digits of `number` ending just before `end`; returns where they
+// begin (at `end` for 0, which has no digits).
+char* put_digits_before(char* end, std::uint64_t number) {
+    while (number >= 100) {
+        const auto pair = static_cast<std::size_t>(number % 100) * 2;
+        number /= 100;
+        end -= 2;
+        end[0] = DIGIT_PAIRS[pair];
+        end[1] = DIGIT_PAIRS[pair + 1];
+    }
+    if (number >= 10) {
+        const auto pair = static_cast<std::size_t>(number) * 2;
+        end -= 2;
+        end[0] = DIGIT_PAIRS[pair];
+        end[1] = DIGIT_PAIRS[pair + 1];
+    } else if (number > 0) {
+        *--end = static_cast<char>('0' + number);
+    }
+    return end;
+}
+
+// The value of `units` x 10^-D in its field, as the expansion writes it,
 // built from its right end: decimals, point, integer digits, then the sign
-// and the padding (or the "%" of a number wider than its field).
-bool put_units(bool negative, std::uint64_t units, const MaskField& field, Appender& text) {
-    std::uint64_t whole = units;
-    char buffer[64];
+// and the padding (or the "%" of a number wider than its field). 0 when it
+// takes the exponent form.
+std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field, char* out) {
+    const std::uint64_t scale = power_of_ten(field.decimals);
+    const std::uint64_t whole = units / scale;
+    char buffer[QUICK_FIELD_ROOM];
     char* const end = buffer + sizeof buffer;
     char* first = end;
     if (field.has_point) {
-        for (int place = 0; place < field.decimals; ++place) {
-            *--first = static_cast<char>('0' + whole % 10);
-            whole /= 10;
-        }
+        std::uint64_t rest = units % scale;
+        char* const decimals_start = end - field.decimals;
+        first = put_digits_before(end, rest);
+        while (first > decimals_start) *--first = '0';  // leading zeros of the decimals
         *--first = '.';
-    } else {
-        whole /= power_of_ten(field.decimals);
     }
     char* const point = first;
-    while (whole != 0) {
-        *--first = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    }
+    first = put_digits_before(first, whole);
     const int integer_digits = static_cast<int>(point - first);
-    if (needs_exponent_form(negative, integer_digits, field)) return false;
+    if (needs_exponent_form(negative, integer_digits, field)) return 0;
 
     const int positions = field.integer_positions;
     const int needed = integer_digits + (negative ? 1 : 0);
+    std::size_t padding = 0;
     if (needed <= positions) {
         if (integer_digits == 0 && positions - (negative ? 1 : 0) >= 1) *--first = '0';
         if (negative) *--first = '-';
-        text.repeat(' ', field_width(field) - static_cast<int>(end - first));
+        padding = static_cast<std::size_t>(field_width(field) - static_cast<int>(end - first));
+        std::memset(out, ' ', padding);
     } else {
         if (negative) *--first = '-';
         *--first = '%';
     }
-    text.put(std::string_view(first, static_cast<std::size_t>(end - first)));
-    return true;
+    const auto length = static_cast<std::size_t>(end - first);
+    std::memcpy(out + padding, first, length);
+    return padding + length;
+}
+
+// Fields the quick path takes: wide enough for every field of the program,
+// narrow enough that what it writes fits QUICK_FIELD_ROOM.
+constexpr int MAX_QUICK_WIDTH = 40;
+
+std::size_t quick_field(double value, const MaskField& field, char* out) {
+    if (field_width(field) > MAX_QUICK_WIDTH || !std::isfinite(value)) return 0;
+    std::uint64_t units = 0;
+    if (!quick_units(std::fabs(value), field.decimals, units)) return 0;
+    return put_units(std::signbit(value), units, field, out);
 }
 #else
-bool quick_units(double, int, std::uint64_t&) { return false; }
-bool put_units(bool, std::uint64_t, const MaskField&, Appender&) { return false; }
+std::size_t quick_field(double, const MaskField&, char*) { return 0; }
 #endif
 
 std::string_view render(double value, const MaskField& field, NumberText& out, bool quick) {
@@ -363,10 +406,9 @@ std::string_view render(double value, const MaskField& field, NumberText& out, b
         return out.view();
     }
 
-    std::uint64_t units = 0;
-    if (quick && quick_units(std::fabs(value), field.decimals, units) &&
-        put_units(negative, units, field, text)) {
-        return out.view();
+    if (quick) {
+        out.size = quick_field(value, field, out.data);
+        if (out.size != 0) return out.view();
     }
 
     Decimal sixteen = sixteen_digits(std::fabs(value));
@@ -386,6 +428,10 @@ std::string_view render(double value, const MaskField& field, NumberText& out, b
 }
 
 }  // namespace
+
+std::size_t render_field_quick(double value, const MaskField& field, char* out) {
+    return quick_field(value, field, out);
+}
 
 std::string_view render_field(double value, const MaskField& field, NumberText& out) {
     return render(value, field, out, true);

@@ -2,6 +2,7 @@
 // integer positions and D decimals.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "text/free_format.h"
@@ -24,5 +25,13 @@ std::string_view render_field(double value, const MaskField& field, NumberText& 
 // on every value.
 std::string_view render_field_by_expansion(double value, const MaskField& field,
                                            NumberText& out);
+
+// Room render_field_quick may write at its destination.
+inline constexpr std::size_t QUICK_FIELD_ROOM = 64;
+// The quick integer path alone, straight into `out`: the length written, the
+// same characters as the expansion gives; 0, with nothing decided, where
+// only the expansion can tell (very large or small magnitudes, a rounding on
+// its bound, INF and NAN, very wide fields, the exponent form).
+std::size_t render_field_quick(double value, const MaskField& field, char* out);
 
 }  // namespace stormsewer

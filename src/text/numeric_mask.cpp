@@ -3,7 +3,9 @@
 // field.
 #include "text/numeric_mask.h"
 
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "text/free_format.h"
 
@@ -112,6 +114,12 @@ public:
         std::memcpy(data_ + size_, piece.data(), piece.size());
         size_ += piece.size();
     }
+    // Room for one quick field at the end of the row; commit what was used.
+    char* room_for_field() {
+        if (size_ + QUICK_FIELD_ROOM > sizeof data_) hand_on();
+        return data_ + size_;
+    }
+    void commit(std::size_t length) { size_ += length; }
     // The last part, which ends with the line end.
     void finish() { write_chars(channel_, std::string_view(data_, size_)); }
 
@@ -125,6 +133,35 @@ private:
     char data_[1024];
     std::size_t size_ = 0;
 };
+
+// The program writes its rows through a handful of constant masks: each is
+// read once and kept, found again by where its text lies and what it holds.
+constexpr std::size_t KEPT_MASKS = 16;
+
+struct KeptMask {
+    std::string text;  // a copy, to tell a different text at the same place
+    const char* where = nullptr;
+    CompiledMask compiled;
+    bool usable = false;
+};
+
+// The compiled form of the mask, or nullptr where the cursor writes the row.
+const CompiledMask* kept_mask(std::string_view text) {
+    thread_local std::array<KeptMask, KEPT_MASKS> kept;
+    thread_local std::size_t next_slot = 0;
+    for (KeptMask& entry : kept) {
+        if (entry.where == text.data() && entry.text == text) {
+            return entry.usable ? &entry.compiled : nullptr;
+        }
+    }
+    KeptMask& entry = kept[next_slot];
+    next_slot = (next_slot + 1) % KEPT_MASKS;
+    entry.text.assign(text);
+    entry.where = text.data();
+    entry.compiled = CompiledMask{};
+    entry.usable = compile_mask(entry.text, entry.compiled);
+    return entry.usable ? &entry.compiled : nullptr;
+}
 
 void write_row_by_cursor(TextChannel& channel, std::string_view mask,
                          std::initializer_list<MaskValue> values) {
@@ -179,11 +216,12 @@ void finish_mask(TextChannel& channel, NumericMask& mask) {
 
 void write_masked_row(TextChannel& channel, std::string_view mask,
                       std::initializer_list<MaskValue> values) {
-    CompiledMask compiled;
-    if (values.size() == 0 || !compile_mask(mask, compiled)) {
+    const CompiledMask* kept = values.size() == 0 ? nullptr : kept_mask(mask);
+    if (kept == nullptr) {
         write_row_by_cursor(channel, mask, values);
         return;
     }
+    const CompiledMask& compiled = *kept;
     if (!channel.is_open()) return;
 
     // The row as the cursor would write it, gathered first: the literal text
@@ -196,8 +234,14 @@ void write_masked_row(TextChannel& channel, std::string_view mask,
         const double value = entry.precision == Precision::single
                                  ? static_cast<double>(static_cast<float>(entry.value))
                                  : entry.value;
-        NumberText rendered;
-        row.put(render_field(value, compiled.fields[index], rendered));
+        const MaskField& field = compiled.fields[index];
+        const std::size_t quick = render_field_quick(value, field, row.room_for_field());
+        if (quick != 0) {
+            row.commit(quick);
+        } else {
+            NumberText rendered;
+            row.put(render_field(value, field, rendered));
+        }
         row.put(compiled.after[index]);
         if (++index == compiled.count) index = 0;
     }
