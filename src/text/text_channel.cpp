@@ -2,7 +2,7 @@
 // console it wraps at the console's width as the console's own lines do.
 #include "text/text_channel.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "text/console.h"
@@ -16,8 +16,46 @@ namespace {
 // whenever the program is about to wait (see the keyboard's flush policy):
 // few, large writes.
 
-// Room beyond a block, so that the item that fills it needs no new memory.
-constexpr std::size_t LINE_RESERVE = 4096;
+// Copies a few bytes with fixed-size moves, which the compiler turns into
+// plain loads and stores: the items of a line are mostly this short.
+inline void copy_bytes(char* to, const char* from, std::size_t count) {
+    if (count > 16) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count > 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
+
+// Hands the gathered block to the destination.
+void hand_on(TextChannel& channel, std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (channel.destination == TextChannel::Destination::console) {
+        console::write_stdout(bytes);
+    } else if (channel.destination == TextChannel::Destination::file) {
+        std::fwrite(bytes.data(), 1, bytes.size(), channel.file);
+    }
+}
+
+void hand_on_block(TextChannel& channel) {
+    hand_on(channel, std::string_view(channel.block.data(), channel.block_used));
+    channel.block_used = 0;
+}
 
 // The column after characters without CR or LF: it grows, and wraps at the
 // width.
@@ -54,13 +92,30 @@ void update_column(TextChannel& channel, std::string_view characters) {
 // Hands the characters to the channel's destination; false when the channel
 // is not open and they are dropped.
 bool put_chars(TextChannel& channel, std::string_view characters) {
-    if (channel.destination == TextChannel::Destination::none) return false;
-    channel.pending.append(characters);
-    // A memory channel keeps everything; the others hand a full block on.
-    if (channel.pending.size() >= OUTPUT_BLOCK_SIZE &&
-        channel.destination != TextChannel::Destination::memory) {
-        flush_channel(channel);
+    switch (channel.destination) {
+        case TextChannel::Destination::none:
+            return false;  // not open: the write is dropped without a word
+        case TextChannel::Destination::memory:
+            channel.pending.append(characters);
+            return true;
+        case TextChannel::Destination::console:
+        case TextChannel::Destination::file:
+            break;
     }
+    if (channel.block.empty()) {  // a channel made without its block
+        hand_on(channel, characters);
+        return true;
+    }
+    // Every block goes on full: what does not fit begins the next one.
+    while (characters.size() >= channel.block.size() - channel.block_used) {
+        const std::size_t room = channel.block.size() - channel.block_used;
+        std::memcpy(channel.block.data() + channel.block_used, characters.data(), room);
+        channel.block_used += room;
+        characters.remove_prefix(room);
+        hand_on_block(channel);
+    }
+    copy_bytes(channel.block.data() + channel.block_used, characters.data(), characters.size());
+    channel.block_used += characters.size();
     return true;
 }
 
@@ -71,7 +126,7 @@ TextChannel console_channel() {
     channel.destination = TextChannel::Destination::console;
     channel.width = console::width();
     channel.terminal = console::stdout_is_terminal();
-    channel.pending.reserve(OUTPUT_BLOCK_SIZE + LINE_RESERVE);
+    channel.block.resize(OUTPUT_BLOCK_SIZE);
     return channel;
 }
 
@@ -93,21 +148,17 @@ void open_output(TextChannel& channel, const std::string& name) {
     std::setvbuf(file, nullptr, _IONBF, 0);
     channel.destination = TextChannel::Destination::file;
     channel.file = file;
-    channel.pending.reserve(OUTPUT_BLOCK_SIZE + LINE_RESERVE);
+    channel.block.resize(OUTPUT_BLOCK_SIZE);
 }
 
 void flush_channel(TextChannel& channel) {
     switch (channel.destination) {
         case TextChannel::Destination::console:
-            if (!channel.pending.empty()) console::write_stdout(channel.pending);
-            channel.pending.clear();
+            hand_on_block(channel);
             console::flush_stdout();
             break;
         case TextChannel::Destination::file:
-            if (!channel.pending.empty()) {
-                std::fwrite(channel.pending.data(), 1, channel.pending.size(), channel.file);
-            }
-            channel.pending.clear();
+            hand_on_block(channel);
             std::fflush(channel.file);
             break;
         case TextChannel::Destination::memory:
@@ -122,6 +173,7 @@ void close_channel(TextChannel& channel) {
         std::fclose(channel.file);
         channel.file = nullptr;
     }
+    channel.block = std::vector<char>();
     channel.destination = TextChannel::Destination::none;
 }
 

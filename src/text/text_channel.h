@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stormsewer {
 
@@ -23,9 +24,13 @@ struct TextChannel {
 
     Destination destination = Destination::none;
     std::FILE* file = nullptr;
-    // Bytes not yet handed to the destination; for a memory channel, all
-    // bytes ever written (tests read them from here).
+    // A memory channel: all bytes ever written (tests read them from here).
+    // A file or the console: bytes gathered into a block of
+    // OUTPUT_BLOCK_SIZE, `block_used` of them not yet handed to the
+    // destination (the block is made when the channel opens).
     std::string pending;
+    std::vector<char> block;
+    std::size_t block_used = 0;
     int column = 0;
     int width = 0;  // 0: no width (files)
     // Console: standard output is a terminal, told once when the channel is
