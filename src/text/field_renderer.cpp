@@ -313,6 +313,19 @@ bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
     return true;
 }
 
+// Fields the quick path takes: wide enough for every field of the program,
+// narrow enough that what it writes (at most 4 more than the width, for the
+// "%" forms) fits one copy of QUICK_COPY bytes.
+constexpr int MAX_QUICK_WIDTH = 40;
+constexpr std::size_t QUICK_COPY = 48;
+static_assert(QUICK_COPY <= QUICK_FIELD_ROOM && MAX_QUICK_WIDTH + 4 <= QUICK_COPY);
+
+constexpr auto BLANK_BUFFER = [] {
+    std::array<char, QUICK_COPY + QUICK_FIELD_ROOM> blanks{};
+    for (char& blank : blanks) blank = ' ';
+    return blanks;
+}();
+
 // Two decimal digits at a time, "00" to "99".
 constexpr auto DIGIT_PAIRS = [] {
     std::array<char, 200> pairs{};
@@ -351,8 +364,11 @@ char* put_digits_before(char* end, std::uint64_t number) {
 std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field, char* out) {
     const std::uint64_t scale = power_of_ten(field.decimals);
     const std::uint64_t whole = units / scale;
-    char buffer[QUICK_FIELD_ROOM];
-    char* const end = buffer + sizeof buffer;
+    // Built in a buffer of blanks ending at `end`, with room around it, so
+    // that the result leaves it in one copy of fixed size.
+    char buffer[QUICK_COPY + QUICK_FIELD_ROOM];
+    std::memcpy(buffer, BLANK_BUFFER.data(), sizeof buffer);
+    char* const end = buffer + QUICK_FIELD_ROOM;
     char* first = end;
     if (field.has_point) {
         std::uint64_t rest = units % scale;
@@ -368,24 +384,21 @@ std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field
 
     const int positions = field.integer_positions;
     const int needed = integer_digits + (negative ? 1 : 0);
-    std::size_t padding = 0;
     if (needed <= positions) {
         if (integer_digits == 0 && positions - (negative ? 1 : 0) >= 1) *--first = '0';
         if (negative) *--first = '-';
-        padding = static_cast<std::size_t>(field_width(field) - static_cast<int>(end - first));
-        std::memset(out, ' ', padding);
-    } else {
-        if (negative) *--first = '-';
-        *--first = '%';
+        // Right-aligned: the field is the last `width` characters, blanks
+        // in front.
+        const int width = field_width(field);
+        std::memcpy(out, end - width, QUICK_COPY);
+        return static_cast<std::size_t>(width);
     }
-    const auto length = static_cast<std::size_t>(end - first);
-    std::memcpy(out + padding, first, length);
-    return padding + length;
+    if (negative) *--first = '-';
+    *--first = '%';
+    std::memcpy(out, first, QUICK_COPY);
+    return static_cast<std::size_t>(end - first);
 }
 
-// Fields the quick path takes: wide enough for every field of the program,
-// narrow enough that what it writes fits QUICK_FIELD_ROOM.
-constexpr int MAX_QUICK_WIDTH = 40;
 
 std::size_t quick_field(double value, const MaskField& field, char* out) {
     if (field_width(field) > MAX_QUICK_WIDTH || !std::isfinite(value)) return 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "text/byte_copy.h"
 #include "text/free_format.h"
 
 namespace stormsewer {
@@ -111,7 +112,7 @@ public:
                 return;
             }
         }
-        std::memcpy(data_ + size_, piece.data(), piece.size());
+        copy_bytes(data_ + size_, piece.data(), piece.size());
         size_ += piece.size();
     }
     // Room for one quick field at the end of the row; commit what was used.

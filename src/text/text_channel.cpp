@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/byte_copy.h"
 #include "text/console.h"
 #include "text/free_format.h"
 
@@ -15,32 +16,6 @@ namespace {
 // The report and the console go out in blocks of OUTPUT_BLOCK_SIZE, and
 // whenever the program is about to wait (see the keyboard's flush policy):
 // few, large writes.
-
-// Copies a few bytes with fixed-size moves, which the compiler turns into
-// plain loads and stores: the items of a line are mostly this short.
-inline void copy_bytes(char* to, const char* from, std::size_t count) {
-    if (count > 16) {
-        std::memcpy(to, from, count);
-    } else if (count >= 8) {
-        std::uint64_t head;
-        std::uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + count - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + count - 8, &tail, 8);
-    } else if (count >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + count - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + count - 4, &tail, 4);
-    } else if (count > 0) {
-        to[0] = from[0];
-        to[count / 2] = from[count / 2];
-        to[count - 1] = from[count - 1];
-    }
-}
 
 // Hands the gathered block to the destination.
 void hand_on(TextChannel& channel, std::string_view bytes) {
@@ -185,50 +160,86 @@ void write_unbroken_chars(TextChannel& channel, std::string_view characters) {
     if (put_chars(channel, characters)) advance_column(channel, characters.size());
 }
 
-void write_separator(TextChannel& channel, Separator separator) {
-    switch (separator) {
-        case Separator::stay:
-            return;
-        case Separator::end:
-            write_chars(channel, LINE_END);
-            return;
-        case Separator::zone: {
-            static constexpr std::string_view BLANKS = "              ";  // one zone
-            int target = ZONE_WIDTH * ((channel.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
-            // The console ends the line rather than start a zone too near its edge.
-            if (channel.width != 0 && target > channel.width - ZONE_WIDTH) {
-                write_chars(channel, LINE_END);
-            } else {
-                write_unbroken_chars(
-                    channel,
-                    BLANKS.substr(0, static_cast<std::size_t>(target - (channel.column + 1))));
-            }
-            return;
-        }
+namespace {
+
+constexpr std::string_view ZONE_BLANKS = "              ";  // one zone
+
+// Room for `count` more bytes in the block of a file or console channel, or
+// nullptr (a memory channel, no block, or not enough room left).
+char* block_room(TextChannel& channel, std::size_t count) {
+    if (channel.block.size() - channel.block_used <= count) return nullptr;
+    return channel.block.data() + channel.block_used;
+}
+
+// Two pieces that go out one after the other, in a single copy when the
+// block has room for both.
+void put_pair(TextChannel& channel, std::string_view first, std::string_view second) {
+    if (char* room = block_room(channel, first.size() + second.size())) {
+        copy_bytes(room, first.data(), first.size());
+        copy_bytes(room + first.size(), second.data(), second.size());
+        channel.block_used += first.size() + second.size();
+        return;
     }
+    put_chars(channel, first);
+    put_chars(channel, second);
+}
+
+// One item and its separator. `may_break` says whether the item's characters
+// may hold a CR or LF (texts), which the column has to look for; numbers and
+// blanks never do.
+void write_item(TextChannel& channel, std::string_view characters, bool may_break,
+                Separator separator) {
+    if (!channel.is_open()) return;
+    if (separator == Separator::end) {
+        // The line end sets the column to 0, whatever the item held.
+        put_pair(channel, characters, LINE_END);
+        channel.column = 0;
+        return;
+    }
+    if (may_break) {
+        update_column(channel, characters);
+    } else {
+        advance_column(channel, characters.size());
+    }
+    if (separator == Separator::stay) {
+        put_chars(channel, characters);
+        return;
+    }
+    const int target = ZONE_WIDTH * ((channel.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
+    // The console ends the line rather than start a zone too near its edge.
+    if (channel.width != 0 && target > channel.width - ZONE_WIDTH) {
+        put_pair(channel, characters, LINE_END);
+        channel.column = 0;
+        return;
+    }
+    const auto blanks = static_cast<std::size_t>(target - (channel.column + 1));
+    put_pair(channel, characters, ZONE_BLANKS.substr(0, blanks));
+    advance_column(channel, blanks);
+}
+
+}  // namespace
+
+void write_separator(TextChannel& channel, Separator separator) {
+    write_item(channel, {}, false, separator);
 }
 
 void write_text(TextChannel& channel, std::string_view text, Separator separator) {
-    write_chars(channel, text);
-    write_separator(channel, separator);
+    write_item(channel, text, true, separator);
 }
 
 void write_single(TextChannel& channel, float value, Separator separator) {
     NumberText text;
-    write_unbroken_chars(channel, free_format_single(value, text));
-    write_separator(channel, separator);
+    write_item(channel, free_format_single(value, text), false, separator);
 }
 
 void write_double(TextChannel& channel, double value, Separator separator) {
     NumberText text;
-    write_unbroken_chars(channel, free_format_double(value, text));
-    write_separator(channel, separator);
+    write_item(channel, free_format_double(value, text), false, separator);
 }
 
 void write_int16(TextChannel& channel, std::int16_t value, Separator separator) {
     NumberText text;
-    write_unbroken_chars(channel, free_format_int16(value, text));
-    write_separator(channel, separator);
+    write_item(channel, free_format_int16(value, text), false, separator);
 }
 
 void clear_screen(TextChannel& channel) {
