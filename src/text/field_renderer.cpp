@@ -357,6 +357,20 @@ char* put_digits_before(char* end, std::uint64_t number) {
     return end;
 }
 
+// Writes exactly `count` digits of `number` (< 10^count, leading zeros
+// included) ending just before `end`; returns where they begin.
+char* put_decimals_before(char* end, std::uint64_t number, int count) {
+    for (; count >= 2; count -= 2) {
+        const auto pair = static_cast<std::size_t>(number % 100) * 2;
+        number /= 100;
+        end -= 2;
+        end[0] = DIGIT_PAIRS[pair];
+        end[1] = DIGIT_PAIRS[pair + 1];
+    }
+    if (count == 1) *--end = static_cast<char>('0' + number);
+    return end;
+}
+
 // The value of `units` x 10^-D in its field, as the expansion writes it,
 // built from its right end: decimals, point, integer digits, then the sign
 // and the padding (or the "%" of a number wider than its field). 0 when it
@@ -371,10 +385,7 @@ std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field
     char* const end = buffer + QUICK_FIELD_ROOM;
     char* first = end;
     if (field.has_point) {
-        std::uint64_t rest = units % scale;
-        char* const decimals_start = end - field.decimals;
-        first = put_digits_before(end, rest);
-        while (first > decimals_start) *--first = '0';  // leading zeros of the decimals
+        first = put_decimals_before(end, units % scale, field.decimals);
         *--first = '.';
     }
     char* const point = first;

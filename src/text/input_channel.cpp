@@ -15,7 +15,6 @@ namespace stormsewer {
 namespace {
 
 constexpr std::size_t BLOCK_SIZE = 64 * 1024;
-constexpr char END_OF_DATA_BYTE = 26;  // Ctrl-Z
 
 // Reads the next block from the origin into the buffer once the buffer is
 // used up; false when no byte is left.
@@ -94,7 +93,7 @@ void close_channel(InputChannel& channel) {
     channel = InputChannel{};
 }
 
-int next_char(InputChannel& channel) {
+int next_char_slow(InputChannel& channel) {
     if (channel.pushed_back_count > 0) {
         return static_cast<unsigned char>(channel.pushed_back[--channel.pushed_back_count]);
     }

@@ -40,9 +40,28 @@ InputChannel memory_input(std::string bytes);
 InputChannel standard_input_channel();
 void close_channel(InputChannel& channel);
 
+// A byte 26 (Ctrl-Z) ends the data as the end of the file does.
+inline constexpr unsigned char END_OF_DATA_BYTE = 26;
+
+// next_char for everything but a plain byte waiting in the buffer.
+int next_char_slow(InputChannel& channel);
+
 // The next character by the text rules (CR LF arrives as LF, a byte 26 ends
-// the data), or -1 at the end of the data; sets end_reached there.
-int next_char(InputChannel& channel);
+// the data), or -1 at the end of the data; sets end_reached there. A plain
+// byte already read ahead is taken here, inline: the field reader asks for
+// every character.
+inline int next_char(InputChannel& channel) {
+    constexpr unsigned char CARRIAGE_RETURN = '\r';
+    if (channel.pushed_back_count == 0 && channel.buffer_position < channel.buffer.size()) {
+        const auto byte = static_cast<unsigned char>(channel.buffer[channel.buffer_position]);
+        if (byte != CARRIAGE_RETURN && byte != END_OF_DATA_BYTE) {
+            ++channel.buffer_position;
+            ++channel.position;
+            return byte;
+        }
+    }
+    return next_char_slow(channel);
+}
 void push_back(InputChannel& channel, char character);
 
 // True when the bytes read ahead hold a line end not yet taken: the next
