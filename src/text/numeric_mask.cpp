@@ -4,6 +4,8 @@
 #include "text/numeric_mask.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -97,46 +99,82 @@ bool compile_mask(std::string_view text, CompiledMask& compiled) {
     return compiled.count > 0;
 }
 
-// The bytes of one row on their way to a channel: gathered, and handed on
-// whole when the row ends (or in parts, should a row outgrow the buffer;
-// the parts hold no line break, so the column comes out the same).
-class RowBuffer {
-public:
-    explicit RowBuffer(TextChannel& channel) : channel_(channel) {}
+// A rendered row: the bytes of a whole masked line but its line end.
+constexpr std::size_t ROW_BYTES = 1024;
+constexpr std::size_t MAX_ROW_VALUES = 16;
 
-    void put(std::string_view piece) {
-        if (size_ + piece.size() > sizeof data_) {
-            hand_on();
-            if (piece.size() > sizeof data_) {
-                write_chars(channel_, piece);
-                return;
-            }
-        }
-        copy_bytes(data_ + size_, piece.data(), piece.size());
-        size_ += piece.size();
-    }
-    // Room for one quick field at the end of the row; commit what was used.
-    char* room_for_field() {
-        if (size_ + QUICK_FIELD_ROOM > sizeof data_) hand_on();
-        return data_ + size_;
-    }
-    void commit(std::size_t length) { size_ += length; }
-    // The last part, which ends with the line end.
-    void finish() { write_chars(channel_, std::string_view(data_, size_)); }
-
-private:
-    void hand_on() {
-        write_unbroken_chars(channel_, std::string_view(data_, size_));
-        size_ = 0;
-    }
-
-    TextChannel& channel_;
-    char data_[1024];
-    std::size_t size_ = 0;
+struct RenderedRow {
+    const CompiledMask* mask = nullptr;  // nullptr: nothing kept
+    std::size_t count = 0;
+    MaskValue values[MAX_ROW_VALUES] = {};
+    char bytes[ROW_BYTES];
+    std::size_t size = 0;
 };
+
+bool same_value(const MaskValue& a, const MaskValue& b) {
+    return a.precision == b.precision &&
+           std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value);
+}
+
+// True when `row` holds exactly these values through this mask.
+bool holds_row(const RenderedRow& row, const CompiledMask& mask,
+               std::initializer_list<MaskValue> values) {
+    if (row.mask != &mask || row.count != values.size()) return false;
+    std::size_t index = 0;
+    for (const MaskValue& entry : values) {
+        if (!same_value(row.values[index++], entry)) return false;
+    }
+    return true;
+}
+
+// Renders the row as the cursor would write it: the literal text before the
+// first field at the start and at every wrap, then each field and the
+// literal text after it (the line end is the writer's). False, with `row` left empty,
+// when it does not fit (values of hundreds of digits; the cursor writes
+// those).
+bool render_row(const CompiledMask& mask, std::initializer_list<MaskValue> values,
+                RenderedRow& row) {
+    row.mask = nullptr;
+    if (values.size() > MAX_ROW_VALUES) return false;
+    std::size_t size = 0;
+    auto put = [&](std::string_view piece) {
+        if (size + piece.size() > ROW_BYTES) return false;
+        copy_bytes(row.bytes + size, piece.data(), piece.size());
+        size += piece.size();
+        return true;
+    };
+    std::size_t index = 0;
+    std::size_t count = 0;
+    for (const MaskValue& entry : values) {
+        if (index == 0 && !put(mask.lead)) return false;
+        const double value = entry.precision == Precision::single
+                                 ? static_cast<double>(static_cast<float>(entry.value))
+                                 : entry.value;
+        const MaskField& field = mask.fields[index];
+        std::size_t quick = 0;
+        if (size + QUICK_FIELD_ROOM <= ROW_BYTES) {
+            quick = render_field_quick(value, field, row.bytes + size);
+        }
+        if (quick != 0) {
+            size += quick;
+        } else {
+            NumberText rendered;
+            if (!put(render_field(value, field, rendered))) return false;
+        }
+        if (!put(mask.after[index])) return false;
+        if (++index == mask.count) index = 0;
+        row.values[count++] = entry;
+    }
+    row.mask = &mask;
+    row.count = count;
+    row.size = size;
+    return true;
+}
 
 // The program writes its rows through a handful of constant masks: each is
 // read once and kept, found again by where its text lies and what it holds.
+// The last row rendered is kept too: the console and the report mostly get
+// the same row one after the other.
 constexpr std::size_t KEPT_MASKS = 16;
 
 struct KeptMask {
@@ -146,17 +184,28 @@ struct KeptMask {
     bool usable = false;
 };
 
+struct MaskMemory {
+    std::array<KeptMask, KEPT_MASKS> kept;
+    std::size_t next_slot = 0;
+    RenderedRow last;
+};
+
+MaskMemory& mask_memory() {
+    thread_local MaskMemory memory;
+    return memory;
+}
+
 // The compiled form of the mask, or nullptr where the cursor writes the row.
-const CompiledMask* kept_mask(std::string_view text) {
-    thread_local std::array<KeptMask, KEPT_MASKS> kept;
-    thread_local std::size_t next_slot = 0;
-    for (KeptMask& entry : kept) {
+const CompiledMask* kept_mask(MaskMemory& memory, std::string_view text) {
+    for (KeptMask& entry : memory.kept) {
         if (entry.where == text.data() && entry.text == text) {
             return entry.usable ? &entry.compiled : nullptr;
         }
     }
-    KeptMask& entry = kept[next_slot];
-    next_slot = (next_slot + 1) % KEPT_MASKS;
+    KeptMask& entry = memory.kept[memory.next_slot];
+    memory.next_slot = (memory.next_slot + 1) % KEPT_MASKS;
+    // A row kept through the mask this slot held is forgotten with it.
+    if (memory.last.mask == &entry.compiled) memory.last.mask = nullptr;
     entry.text.assign(text);
     entry.where = text.data();
     entry.compiled = CompiledMask{};
@@ -217,37 +266,18 @@ void finish_mask(TextChannel& channel, NumericMask& mask) {
 
 void write_masked_row(TextChannel& channel, std::string_view mask,
                       std::initializer_list<MaskValue> values) {
-    const CompiledMask* kept = values.size() == 0 ? nullptr : kept_mask(mask);
-    if (kept == nullptr) {
+    if (!channel.is_open()) return;
+    MaskMemory& memory = mask_memory();
+    const CompiledMask* compiled = values.size() == 0 ? nullptr : kept_mask(memory, mask);
+    RenderedRow& row = memory.last;
+    if (compiled == nullptr ||
+        (!holds_row(row, *compiled, values) && !render_row(*compiled, values, row))) {
         write_row_by_cursor(channel, mask, values);
         return;
     }
-    const CompiledMask& compiled = *kept;
-    if (!channel.is_open()) return;
-
-    // The row as the cursor would write it, gathered first: the literal text
-    // before the first field at the start and at every wrap, then each field
-    // and the literal text after it, then the line end.
-    RowBuffer row(channel);
-    std::size_t index = 0;
-    for (const MaskValue& entry : values) {
-        if (index == 0) row.put(compiled.lead);
-        const double value = entry.precision == Precision::single
-                                 ? static_cast<double>(static_cast<float>(entry.value))
-                                 : entry.value;
-        const MaskField& field = compiled.fields[index];
-        const std::size_t quick = render_field_quick(value, field, row.room_for_field());
-        if (quick != 0) {
-            row.commit(quick);
-        } else {
-            NumberText rendered;
-            row.put(render_field(value, field, rendered));
-        }
-        row.put(compiled.after[index]);
-        if (++index == compiled.count) index = 0;
-    }
-    row.put(LINE_END);
-    row.finish();
+    // The row holds no line break of its own: the line end that follows it
+    // sets the column to 0, as the cursor's pieces would.
+    write_text(channel, std::string_view(row.bytes, row.size), Separator::end);
 }
 
 }  // namespace stormsewer

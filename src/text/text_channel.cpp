@@ -39,29 +39,22 @@ void advance_column(TextChannel& channel, std::size_t count) {
     if (channel.width != 0 && channel.column >= channel.width) channel.column %= channel.width;
 }
 
-// Texts at least this long are searched for a line end with memchr first.
-constexpr std::size_t LONG_TEXT = 16;
-
 void update_column(TextChannel& channel, std::string_view characters) {
-    if (characters.size() >= LONG_TEXT &&
-        std::memchr(characters.data(), '\n', characters.size()) == nullptr &&
-        std::memchr(characters.data(), '\r', characters.size()) == nullptr) {
+    // One pass without an early exit, which the compiler can run on many
+    // characters at a time; the rare text with a line break is then
+    // searched from its end.
+    bool breaks = false;
+    for (const char character : characters) breaks |= (character == '\r') | (character == '\n');
+    if (!breaks) {
         advance_column(channel, characters.size());
         return;
     }
-    // A plain backward scan: find_last_of looks each character up in its set,
-    // which costs a library call per character on every item written.
     std::size_t after_break = characters.size();
-    while (after_break > 0 && characters[after_break - 1] != '\r' &&
-           characters[after_break - 1] != '\n') {
+    while (characters[after_break - 1] != '\r' && characters[after_break - 1] != '\n') {
         --after_break;
     }
-    if (after_break == 0) {
-        advance_column(channel, characters.size());
-    } else {
-        channel.column = 0;
-        advance_column(channel, characters.size() - after_break);
-    }
+    channel.column = 0;
+    advance_column(channel, characters.size() - after_break);
 }
 
 // Hands the characters to the channel's destination; false when the channel
