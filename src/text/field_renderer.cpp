@@ -357,9 +357,10 @@ char* put_digits_before(char* end, std::uint64_t number) {
     return end;
 }
 
-// Writes exactly `count` digits of `number` (< 10^count, leading zeros
-// included) ending just before `end`; returns where they begin.
-char* put_decimals_before(char* end, std::uint64_t number, int count) {
+// Writes the last `count` digits of `number` (leading zeros included)
+// ending just before `end`, and takes them off `number`: divisions by the
+// constants 100 and 10 only, which compile to multiplications.
+char* put_last_digits_before(char* end, std::uint64_t& number, int count) {
     for (; count >= 2; count -= 2) {
         const auto pair = static_cast<std::size_t>(number % 100) * 2;
         number /= 100;
@@ -367,7 +368,10 @@ char* put_decimals_before(char* end, std::uint64_t number, int count) {
         end[0] = DIGIT_PAIRS[pair];
         end[1] = DIGIT_PAIRS[pair + 1];
     }
-    if (count == 1) *--end = static_cast<char>('0' + number);
+    if (count == 1) {
+        *--end = static_cast<char>('0' + number % 10);
+        number /= 10;
+    }
     return end;
 }
 
@@ -376,8 +380,7 @@ char* put_decimals_before(char* end, std::uint64_t number, int count) {
 // and the padding (or the "%" of a number wider than its field). 0 when it
 // takes the exponent form.
 std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field, char* out) {
-    const std::uint64_t scale = power_of_ten(field.decimals);
-    const std::uint64_t whole = units / scale;
+    std::uint64_t whole = units;
     // Built in a buffer of blanks ending at `end`, with room around it, so
     // that the result leaves it in one copy of fixed size.
     char buffer[QUICK_COPY + QUICK_FIELD_ROOM];
@@ -385,8 +388,10 @@ std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field
     char* const end = buffer + QUICK_FIELD_ROOM;
     char* first = end;
     if (field.has_point) {
-        first = put_decimals_before(end, units % scale, field.decimals);
+        first = put_last_digits_before(end, whole, field.decimals);
         *--first = '.';
+    } else if (field.decimals > 0) {
+        whole /= power_of_ten(field.decimals);  // decimals without a point: not shown
     }
     char* const point = first;
     first = put_digits_before(first, whole);
