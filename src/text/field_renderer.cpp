@@ -321,7 +321,7 @@ constexpr std::size_t QUICK_COPY = 48;
 static_assert(QUICK_COPY <= QUICK_FIELD_ROOM && MAX_QUICK_WIDTH + 4 <= QUICK_COPY);
 
 constexpr auto BLANK_BUFFER = [] {
-    std::array<char, QUICK_COPY + QUICK_FIELD_ROOM> blanks{};
+    std::array<char, QUICK_COPY> blanks{};
     for (char& blank : blanks) blank = ' ';
     return blanks;
 }();
@@ -335,27 +335,6 @@ constexpr auto DIGIT_PAIRS = [] {
     }
     return pairs;
 }();
-
-// Writes the digits of `number` ending just before `end`; returns where they
-// begin (at `end` for 0, which has no digits).
-char* put_digits_before(char* end, std::uint64_t number) {
-    while (number >= 100) {
-        const auto pair = static_cast<std::size_t>(number % 100) * 2;
-        number /= 100;
-        end -= 2;
-        end[0] = DIGIT_PAIRS[pair];
-        end[1] = DIGIT_PAIRS[pair + 1];
-    }
-    if (number >= 10) {
-        const auto pair = static_cast<std::size_t>(number) * 2;
-        end -= 2;
-        end[0] = DIGIT_PAIRS[pair];
-        end[1] = DIGIT_PAIRS[pair + 1];
-    } else if (number > 0) {
-        *--end = static_cast<char>('0' + number);
-    }
-    return end;
-}
 
 // Writes the last `count` digits of `number` (leading zeros included)
 // ending just before `end`, and takes them off `number`: divisions by the
@@ -375,49 +354,49 @@ char* put_last_digits_before(char* end, std::uint64_t& number, int count) {
     return end;
 }
 
-// The value of `units` x 10^-D in its field, as the expansion writes it,
-// built from its right end: decimals, point, integer digits, then the sign
-// and the padding (or the "%" of a number wider than its field). 0 when it
-// takes the exponent form.
+// The number of decimal digits of `number` (0 for 0): from its bit length,
+// log10(2) being about 1233 / 4096, the count or one less; one comparison
+// decides.
+int digit_count(std::uint64_t number) {
+    if (number == 0) return 0;
+    const int estimate = (std::bit_width(number) * 1233) >> 12;
+    return estimate + (number >= power_of_ten(estimate) ? 1 : 0);
+}
+
+// The value of `units` x 10^-D in its field, as the expansion writes it:
+// its length is known first, so the characters go straight to `out`, from
+// the right end: decimals, point, integer digits, then the sign (and the
+// "%" of a number wider than its field). 0 when it takes the exponent form.
 std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field, char* out) {
-    std::uint64_t whole = units;
-    // Built in a buffer of blanks ending at `end`, with room around it, so
-    // that the result leaves it in one copy of fixed size.
-    char buffer[QUICK_COPY + QUICK_FIELD_ROOM];
-    std::memcpy(buffer, BLANK_BUFFER.data(), sizeof buffer);
-    char* const end = buffer + QUICK_FIELD_ROOM;
-    char* first = end;
-    if (field.has_point) {
-        first = put_last_digits_before(end, whole, field.decimals);
-        *--first = '.';
-    } else if (field.decimals > 0) {
-        whole /= power_of_ten(field.decimals);  // decimals without a point: not shown
-    }
-    char* const point = first;
-    first = put_digits_before(first, whole);
-    const int integer_digits = static_cast<int>(point - first);
+    const int decimals = field.decimals;
+    const int integer_digits = std::max(digit_count(units) - decimals, 0);
     if (needs_exponent_form(negative, integer_digits, field)) return 0;
 
     const int positions = field.integer_positions;
     const int needed = integer_digits + (negative ? 1 : 0);
-    if (needed <= positions) {
-        if (integer_digits == 0 && positions - (negative ? 1 : 0) >= 1) *--first = '0';
-        if (negative) *--first = '-';
-        // Right-aligned: the field is the last `width` characters, blanks
-        // in front.
-        const int width = field_width(field);
-        std::memcpy(out, end - width, QUICK_COPY);
-        return static_cast<std::size_t>(width);
-    }
-    if (negative) *--first = '-';
-    *--first = '%';
-    std::memcpy(out, first, QUICK_COPY);
-    return static_cast<std::size_t>(end - first);
-}
+    const int fraction_width = field.has_point ? 1 + decimals : 0;
+    const bool fits = needed <= positions;
+    const bool lone_zero = fits && integer_digits == 0 && positions - (negative ? 1 : 0) >= 1;
+    const int length = fits ? positions + fraction_width : 1 + needed + fraction_width;
 
+    // Blanks first, in stores of fixed size; the characters overwrite them.
+    std::memcpy(out, BLANK_BUFFER.data(), QUICK_COPY);
+    char* cursor = out + length;
+    std::uint64_t rest = units;
+    if (field.has_point) {
+        cursor = put_last_digits_before(cursor, rest, decimals);
+        *--cursor = '.';
+    }
+    cursor = put_last_digits_before(cursor, rest, integer_digits);
+    if (lone_zero) *--cursor = '0';
+    if (negative) *--cursor = '-';
+    if (!fits) *--cursor = '%';
+    return static_cast<std::size_t>(length);
+}
 
 std::size_t quick_field(double value, const MaskField& field, char* out) {
     if (field_width(field) > MAX_QUICK_WIDTH || !std::isfinite(value)) return 0;
+    if (!field.has_point && field.decimals != 0) return 0;  // no mask reads so
     std::uint64_t units = 0;
     if (!quick_units(std::fabs(value), field.decimals, units)) return 0;
     return put_units(std::signbit(value), units, field, out);
