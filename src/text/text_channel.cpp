@@ -39,16 +39,46 @@ void advance_column(TextChannel& channel, std::size_t count) {
     if (channel.width != 0 && channel.column >= channel.width) channel.column %= channel.width;
 }
 
+// True when any of the eight bytes in `word` is a CR or an LF: a byte equal
+// to c turns to zero in word ^ c, and (x - 0x01..) & ~x & 0x80.. marks the
+// zero bytes of x.
+bool has_line_break(std::uint64_t word) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+    const std::uint64_t cr = word ^ (ONES * '\r');
+    const std::uint64_t lf = word ^ (ONES * '\n');
+    return (((cr - ONES) & ~cr) | ((lf - ONES) & ~lf)) & HIGHS;
+}
+
+std::uint64_t load_word(const char* from) {
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
+}
+
+// Whether the characters hold a CR or an LF, eight at a time (the last
+// eight overlapping the ones before when the count is no multiple of 8).
+bool holds_line_break(std::string_view characters) {
+    const char* const data = characters.data();
+    const std::size_t size = characters.size();
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (data[i] == '\r' || data[i] == '\n') return true;
+        }
+        return false;
+    }
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+        if (has_line_break(load_word(data + at))) return true;
+    }
+    return has_line_break(load_word(data + size - 8));
+}
+
 void update_column(TextChannel& channel, std::string_view characters) {
-    // One pass without an early exit, which the compiler can run on many
-    // characters at a time; the rare text with a line break is then
-    // searched from its end.
-    bool breaks = false;
-    for (const char character : characters) breaks |= (character == '\r') | (character == '\n');
-    if (!breaks) {
+    if (!holds_line_break(characters)) {
         advance_column(channel, characters.size());
         return;
     }
+    // The rare text with a line break is searched from its end.
     std::size_t after_break = characters.size();
     while (characters[after_break - 1] != '\r' && characters[after_break - 1] != '\n') {
         --after_break;

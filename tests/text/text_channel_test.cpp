@@ -110,6 +110,29 @@ TEST(TextChannel, ColumnCountsBytesSinceTheLastLineBreak) {
     }
 }
 
+// The column looks for a line break eight bytes at a time: a break in any
+// place of texts of every length up to three words, and bytes that differ
+// from CR and LF by one bit, must all count as they do one by one.
+TEST(TextChannel, ALineBreakIsFoundInAnyPlaceOfATextOfAnyLength) {
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const char breaking : {'\r', '\n'}) {
+                std::string text(length, '\x0c');  // next to CR and LF, no break
+                text[place] = breaking;
+                TextChannel channel = memory_channel();
+                write_text(channel, "12345", Separator::stay);
+                write_text(channel, text, Separator::stay);
+                EXPECT_EQ(channel.column, static_cast<int>(length - place - 1))
+                    << "length " << length << ", break at " << place;
+            }
+        }
+        TextChannel channel = memory_channel();
+        write_text(channel, std::string(length, '\x0b') + std::string(length, '\x8d'),
+                   Separator::stay);
+        EXPECT_EQ(channel.column, static_cast<int>(2 * length)) << "length " << length;
+    }
+}
+
 TEST(TextChannel, ConsoleColumnWrapsAtTheConsoleWidth) {
     TextChannel console = memory_channel(80);
     write_text(console, std::string(90, 'w'), Separator::stay);
