@@ -5,6 +5,10 @@
 //   decides) against the decimal expansion (render_field_by_expansion).
 // - A single in free format by the quick integer way (free_format_single)
 //   against the library's conversion (free_format_single_by_library).
+// - Text fields scanned from a file, which takes runs of plain characters
+//   at once, against the same bytes as an answer line, scanned one
+//   character at a time (bytes 26 and CR CR LF, which a file reads otherwise,
+//   made plain).
 // - A whole masked row as write_masked_row writes it (a compiled mask, the
 //   row kept and written again) against the mask cursor, value by value,
 //   on channels that start at any column, with and without a width.
@@ -23,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/field_reader.h"
 #include "text/field_renderer.h"
 #include "text/free_format.h"
 #include "text/numeric_mask.h"
@@ -150,9 +155,37 @@ void check_row(std::string_view mask, const std::vector<MaskValue>& values, int 
     }
 }
 
+void check_scan(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    // A file reads a byte 26 as the end of its data and CR CR LF as one line
+    // end; an answer line reads both as they stand.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == 26) bytes[i] = ' ';
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\r') bytes[i] = 'r';
+    }
+    InputChannel file = memory_input(bytes);
+    InputSource from_file;
+    InputSource from_line;
+    begin_read(from_file, file);
+    begin_answer(from_line, bytes);
+    for (std::size_t n = 0; n <= size + 1; ++n) {
+        const FieldType type = (data[n % size] & 1u) != 0 ? FieldType::text : FieldType::number;
+        ScannedField by_run;
+        ScannedField by_character;
+        scan_field(from_file, type, by_run);
+        scan_field(from_line, type, by_character);
+        if (by_run.characters != by_character.characters || by_run.real != by_character.real ||
+            by_run.ended != by_character.ended) {
+            differ("a scanned field", by_run.characters, by_character.characters, 0);
+        }
+        if (by_run.ended) break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 0) check_scan(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];

@@ -3,6 +3,7 @@
 // reads, which scan a field and convert it.
 #include "text/field_reader.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace stormsewer {
@@ -54,6 +55,34 @@ void skip_delimiter(InputSource& source) {
         return;
     }
     give_back(source, character);
+}
+
+// A text's ordinary characters: all but a line end, a comma outside quotes,
+// a double quote and a byte 26, each of which the scan decides on.
+bool is_plain_text_character(unsigned char character, bool quoted) {
+    return character != '\n' && character != '\r' && character != '"' &&
+           character != END_OF_DATA_BYTE && (quoted || character != ',');
+}
+
+// Takes the run of a text's ordinary characters already read ahead from a
+// channel into the field at once, up to the field's limit; the scan goes on
+// with the character after them. Characters one at a time are the same,
+// only slower.
+void take_plain_run(InputSource& source, bool quoted, std::size_t limit, std::string& field) {
+    if (source.kind != InputSource::Kind::channel || source.channel == nullptr) return;
+    InputChannel& channel = *source.channel;
+    if (channel.pushed_back_count != 0) return;
+    const char* const start = channel.buffer.data() + channel.buffer_position;
+    const std::size_t available = channel.buffer.size() - channel.buffer_position;
+    const std::size_t most = std::min(available, limit - field.size());
+    std::size_t count = 0;
+    while (count < most &&
+           is_plain_text_character(static_cast<unsigned char>(start[count]), quoted)) {
+        ++count;
+    }
+    field.append(start, count);
+    channel.buffer_position += count;
+    channel.position += count;
 }
 
 bool marks_real(char character) {
@@ -134,6 +163,7 @@ void scan_field(InputSource& source, FieldType type, ScannedField& field) {
             }
         }
         field.characters.push_back(taken);
+        if (!number) take_plain_run(source, quoted, limit, field.characters);
         if (field.characters.size() == limit) {
             skip_delimiter(source);
             return;
