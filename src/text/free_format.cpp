@@ -92,7 +92,8 @@ bool quick_single(float value, NumberText& out) {
     // binary exponent it is this estimate or one more.
     int exponent = ((biased - 127) * 1233) >> 12;
     if (exponent < LOWEST_QUICK_EXPONENT || exponent > HIGHEST_QUICK_EXPONENT) return false;
-    std::uint64_t digits = scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);
+    std::uint64_t digits =
+        scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);
     if (digits >= SEVEN_DIGIT_LIMIT) {
         ++exponent;
         digits = scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);

@@ -48,9 +48,9 @@ struct InputEnded {};
 // before its question on disk and on the screen.
 bool answer_may_wait(const Keyboard& keyboard);
 
-// The keyboard question: report and console are flushed when it may wait, the prompt (and "? "
-// in the question form) shown at a terminal, the answer made the current
-// source. Returns false when the input has ended.
+// The keyboard question: report and console are flushed when it may wait,
+// the prompt (and "? " in the question form) shown at a terminal, the answer
+// made the current source. Returns false when the input has ended.
 bool ask(Channels& channels, std::string_view prompt, bool with_question_mark);
 
 // ask, then read_single; throws InputEnded when the input has ended.

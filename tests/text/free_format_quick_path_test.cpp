@@ -59,7 +59,9 @@ TEST(FreeFormatQuickPath, AgreesWithTheLibraryOnBitPatternsAcrossEveryExponent) 
         compare(std::bit_cast<float>(static_cast<std::uint32_t>(bits)), first);
     }
     std::mt19937 random(20261222);
-    for (int n = 0; n < 300'000 && !first.found; ++n) compare(std::bit_cast<float>(static_cast<std::uint32_t>(random())), first);
+    for (int n = 0; n < 300'000 && !first.found; ++n) {
+        compare(std::bit_cast<float>(static_cast<std::uint32_t>(random())), first);
+    }
     EXPECT_FALSE(first.found) << describe(first);
 }
 
