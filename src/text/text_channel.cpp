@@ -62,6 +62,14 @@ bool holds_line_break(std::string_view characters) {
     const char* const data = characters.data();
     const std::size_t size = characters.size();
     if (size < 8) {
+        if (size >= 4) {
+            // Two words of four, overlapping, joined into one of eight.
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, data, 4);
+            std::memcpy(&tail, data + size - 4, 4);
+            return has_line_break((std::uint64_t{head} << 32) | tail);
+        }
         for (std::size_t i = 0; i < size; ++i) {
             if (data[i] == '\r' || data[i] == '\n') return true;
         }
@@ -194,17 +202,21 @@ char* block_room(TextChannel& channel, std::size_t count) {
     return channel.block.data() + channel.block_used;
 }
 
+void put_pair_in_parts(TextChannel& channel, std::string_view first, std::string_view second) {
+    put_chars(channel, first);
+    put_chars(channel, second);
+}
+
 // Two pieces that go out one after the other, in a single copy when the
 // block has room for both.
-void put_pair(TextChannel& channel, std::string_view first, std::string_view second) {
+inline void put_pair(TextChannel& channel, std::string_view first, std::string_view second) {
     if (char* room = block_room(channel, first.size() + second.size())) {
         copy_bytes(room, first.data(), first.size());
         copy_bytes(room + first.size(), second.data(), second.size());
         channel.block_used += first.size() + second.size();
         return;
     }
-    put_chars(channel, first);
-    put_chars(channel, second);
+    put_pair_in_parts(channel, first, second);
 }
 
 // One item and its separator. `may_break` says whether the item's characters
@@ -213,31 +225,33 @@ void put_pair(TextChannel& channel, std::string_view first, std::string_view sec
 void write_item(TextChannel& channel, std::string_view characters, bool may_break,
                 Separator separator) {
     if (!channel.is_open()) return;
-    if (separator == Separator::end) {
-        // The line end sets the column to 0, whatever the item held.
-        put_pair(channel, characters, LINE_END);
-        channel.column = 0;
-        return;
-    }
-    if (may_break) {
-        update_column(channel, characters);
+    // What follows the item: nothing, the line end, or the blanks up to the
+    // next zone (the line end on a console too near its edge).
+    std::string_view after;
+    bool ends_line = separator == Separator::end;
+    if (ends_line) {
+        after = LINE_END;
     } else {
-        advance_column(channel, characters.size());
+        if (may_break) {
+            update_column(channel, characters);
+        } else {
+            advance_column(channel, characters.size());
+        }
+        if (separator == Separator::zone) {
+            const int target = ZONE_WIDTH * ((channel.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
+            if (channel.width != 0 && target > channel.width - ZONE_WIDTH) {
+                after = LINE_END;
+                ends_line = true;
+            } else {
+                const auto blanks = static_cast<std::size_t>(target - (channel.column + 1));
+                after = ZONE_BLANKS.substr(0, blanks);
+                advance_column(channel, blanks);
+            }
+        }
     }
-    if (separator == Separator::stay) {
-        put_chars(channel, characters);
-        return;
-    }
-    const int target = ZONE_WIDTH * ((channel.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
-    // The console ends the line rather than start a zone too near its edge.
-    if (channel.width != 0 && target > channel.width - ZONE_WIDTH) {
-        put_pair(channel, characters, LINE_END);
-        channel.column = 0;
-        return;
-    }
-    const auto blanks = static_cast<std::size_t>(target - (channel.column + 1));
-    put_pair(channel, characters, ZONE_BLANKS.substr(0, blanks));
-    advance_column(channel, blanks);
+    put_pair(channel, characters, after);
+    // A line end sets the column to 0, whatever the item held.
+    if (ends_line) channel.column = 0;
 }
 
 }  // namespace
