@@ -11,7 +11,8 @@
 #   BENCH_PROGRAM    a program to time instead of building one (to compare builds)
 #   BENCH_MEMORY_LINES  lines of the memory case, a system file of about 150 MB
 #                       designed at fixed speed (default: 1850000; 0 skips it)
-# Needs python3 and /usr/bin/time (Debian package "time").
+# Needs python3 and /usr/bin/time (Debian package "time"); with strace
+# installed it also counts the write system calls of one more run per mode.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -74,6 +75,21 @@ run_once() {
         END { printf "%.2f", user + kernel }' "$folder/../time.txt")
 }
 
+# One more run, under strace, untimed: sets run_writes to the number of write
+# system calls of the program (every process and thread), "-" without strace.
+count_writes() {
+    local folder=$1 answers=$2
+    run_writes="-"
+    command -v strace > /dev/null || return 0
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp "$system_dir/input_system.dat" "$source_dir/data/circular_duct.dat" "$folder/"
+    (cd "$folder" && strace -c -f -e trace=write,writev,pwrite64 -o "$folder/../strace.txt" \
+        "$program" < "$answers" > run.stdout 2> run.stderr) || true
+    run_writes=$(awk '$NF == "write" || $NF == "writev" || $NF == "pwrite64" { calls += $4 }
+        END { print calls + 0 }' "$folder/../strace.txt")
+}
+
 # Writes the same bytes as the run did, each output into a new file with cat;
 # sets cat_seconds.
 cat_once() {
@@ -89,7 +105,7 @@ cat_once() {
     cat_seconds=$(seconds "$start" "$end")
 }
 
-declare -A run_best cpu_best rss_best cat_best bytes_of
+declare -A run_best cpu_best rss_best cat_best bytes_of writes_of
 for size in "${sizes[@]}"; do
     system_dir=$work_dir/system_$size
     python3 "$source_dir/bench/generate_system.py" "$size" "$system_dir" $modes
@@ -109,6 +125,8 @@ for size in "${sizes[@]}"; do
             best_cat=$([ -z "$best_cat" ] && echo "$cat_seconds" || smaller "$best_cat" "$cat_seconds")
             [ "$run_rss_kb" -gt "$best_rss" ] && best_rss=$run_rss_kb
         done
+        count_writes "$work_dir/strace_run" "$system_dir/answers_$mode"
+        writes_of[$size,$mode]=$run_writes
         headings=$(grep -c "  Line from " "$folder"/line_from_*.txt || true)
         if [ "$headings" -ne "$size" ]; then
             echo "run_benchmark: the report of $folder holds $headings lines, not $size" >&2
@@ -150,6 +168,11 @@ for mode in $modes; do
             "$size" "$run" "$per_thousand" "${cpu_best[$size,$mode]}" "$megabytes"
         printf "                cat of the outputs %.4f s, run / cat %s, peak RSS %s MB\n" \
             "$cat" "$(ratio "$run" "$cat")" "$rss_mb"
+        writes=${writes_of[$size,$mode]}
+        if [ "$writes" != "-" ]; then
+            printf "                write system calls %s (%s per 1,000 lines)\n" "$writes" \
+                "$(awk -v w="$writes" -v n="$size" 'BEGIN { printf "%.1f", w * 1000 / n }')"
+        fi
     done
     if [ "$first" != "$last" ]; then
         echo "  time $last / time $first lines: $(ratio "${run_best[$last,$mode]}" "${run_best[$first,$mode]}")" \

@@ -2,10 +2,14 @@
 // explicit precision it is the "%g" conversion of the "C" locale, whatever
 // locale the user has (the shorter of fixed and exponent notation, trailing
 // zeros dropped, at least two exponent digits, "inf"/"nan" by the sign bit).
+// Singles of ordinary size take a quick way in integers that writes the same
+// characters; the library decides every other value.
 #include "text/free_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace stormsewer {
 
@@ -25,16 +29,145 @@ std::string_view general_format(double value, int significant_digits, NumberText
     return out.view();
 }
 
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t POWERS_OF_TEN[] = {1,
+                                           10,
+                                           100,
+                                           1000,
+                                           10000,
+                                           100000,
+                                           1000000,
+                                           10000000,
+                                           100000000,
+                                           1000000000,
+                                           10000000000,
+                                           100000000000,
+                                           1000000000000,
+                                           10000000000000,
+                                           100000000000000,
+                                           1000000000000000,
+                                           10000000000000000};
+constexpr std::uint64_t SEVEN_DIGIT_LOW = 1000000;
+constexpr std::uint64_t SEVEN_DIGIT_LIMIT = 10000000;
+// Decimal exponents the quick way takes: every scaling it needs is exact in
+// 128 bits (a mantissa of 24 bits times at most 10^16, shifted by at most
+// 57 places).
+constexpr int LOWEST_QUICK_EXPONENT = -10;
+constexpr int HIGHEST_QUICK_EXPONENT = 14;
+
+// The magnitude m x 2^e scaled by 10^k and rounded to an integer, a half to
+// the even neighbour, as the library rounds.
+std::uint64_t scaled_to_nearest(std::uint64_t mantissa, int binary_exponent, int k) {
+    if (k >= 0) {
+        const Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[k];
+        if (binary_exponent >= 0) return static_cast<std::uint64_t>(scaled << binary_exponent);
+        const int shift = -binary_exponent;
+        const auto whole = static_cast<std::uint64_t>(scaled >> shift);
+        const Wide remainder = scaled - (static_cast<Wide>(whole) << shift);
+        const Wide half = static_cast<Wide>(1) << (shift - 1);
+        const bool up = remainder > half || (remainder == half && (whole & 1) != 0);
+        return whole + (up ? 1 : 0);
+    }
+    // k < 0 only for magnitudes of 10^7 and more, which are whole numbers.
+    const std::uint64_t number = mantissa << binary_exponent;
+    const std::uint64_t divisor = POWERS_OF_TEN[-k];
+    const std::uint64_t whole = number / divisor;
+    const std::uint64_t remainder = number % divisor;
+    const bool up = 2 * remainder > divisor || (2 * remainder == divisor && (whole & 1) != 0);
+    return whole + (up ? 1 : 0);
+}
+
+// "%.7g" of a single whose decimal exponent lies in the quick range; false,
+// with nothing written, for any other value.
+bool quick_single(float value, NumberText& out) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
+    if (biased == 0 || biased == 0xFF) return false;  // zero, subnormal, INF, NAN
+    const std::uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
+    const int binary_exponent = biased - 127 - 23;  // value = mantissa x 2^binary_exponent
+
+    // The decimal exponent X of the value is floor(log10 |value|): from the
+    // binary exponent it is this estimate or one more.
+    int exponent = ((biased - 127) * 1233) >> 12;
+    if (exponent < LOWEST_QUICK_EXPONENT || exponent > HIGHEST_QUICK_EXPONENT) return false;
+    std::uint64_t digits =
+        scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);
+    if (digits >= SEVEN_DIGIT_LIMIT) {
+        ++exponent;
+        digits = scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);
+    }
+    if (digits >= SEVEN_DIGIT_LIMIT) {  // rounded up to a power of ten
+        digits = SEVEN_DIGIT_LOW;
+        ++exponent;
+    }
+    if (digits < SEVEN_DIGIT_LOW || exponent < LOWEST_QUICK_EXPONENT ||
+        exponent > HIGHEST_QUICK_EXPONENT) {
+        return false;
+    }
+
+    // The seven digits, then without their trailing zeros.
+    char text[SINGLE_DIGITS];
+    for (int place = SINGLE_DIGITS - 1; place >= 0; --place) {
+        text[place] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    int kept = SINGLE_DIGITS;
+    while (kept > 1 && text[kept - 1] == '0') --kept;
+
+    char* cursor = out.data;
+    *cursor++ = (bits >> 31) != 0 ? '-' : ' ';
+    if (exponent < -4 || exponent >= SINGLE_DIGITS) {
+        *cursor++ = text[0];
+        if (kept > 1) {
+            *cursor++ = '.';
+            std::memcpy(cursor, text + 1, static_cast<std::size_t>(kept - 1));
+            cursor += kept - 1;
+        }
+        *cursor++ = 'e';
+        *cursor++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        *cursor++ = static_cast<char>('0' + magnitude / 10);
+        *cursor++ = static_cast<char>('0' + magnitude % 10);
+    } else if (exponent >= 0) {
+        const int integer_digits = exponent + 1;
+        std::memcpy(cursor, text, static_cast<std::size_t>(integer_digits));
+        cursor += integer_digits;
+        if (kept > integer_digits) {
+            *cursor++ = '.';
+            std::memcpy(cursor, text + integer_digits,
+                        static_cast<std::size_t>(kept - integer_digits));
+            cursor += kept - integer_digits;
+        }
+    } else {
+        *cursor++ = '0';
+        *cursor++ = '.';
+        for (int zero = 0; zero < -exponent - 1; ++zero) *cursor++ = '0';
+        std::memcpy(cursor, text, static_cast<std::size_t>(kept));
+        cursor += kept;
+    }
+    out.size = static_cast<std::size_t>(cursor - out.data);
+    return true;
+}
+#else
+bool quick_single(float, NumberText&) { return false; }
+#endif
+
 }  // namespace
 
 std::string_view free_format_single(float value, NumberText& out) {
+    if (quick_single(value, out)) return out.view();
+    return general_format(static_cast<double>(value), SINGLE_DIGITS, out);
+}
+
+std::string_view free_format_single_by_library(float value, NumberText& out) {
     return general_format(static_cast<double>(value), SINGLE_DIGITS, out);
 }
 
 std::string_view free_format_double(double value, NumberText& out) {
     return general_format(value, DOUBLE_DIGITS, out);
 }
-
 std::string_view free_format_int16(std::int16_t value, NumberText& out) {
     char* first = out.data;
     char* const last = out.data + sizeof out.data;

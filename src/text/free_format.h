@@ -17,6 +17,10 @@ struct NumberText {
 
 // « 0.5», «-2.25», « 1.234568e+07», « inf», «-nan».
 std::string_view free_format_single(float value, NumberText& out);
+// The same always through the library's conversion, never by the quick
+// integer way free_format_single takes where it can; the two agree on every
+// single.
+std::string_view free_format_single_by_library(float value, NumberText& out);
 // Up to 16 significant digits: 0.1f written as a double gives « 0.1000000014901161».
 std::string_view free_format_double(double value, NumberText& out);
 // « 2 », «-3 »: sign place, digits, one trailing blank.

@@ -3,6 +3,7 @@
 // with CR LF joined into LF and a byte 26 ending the data.
 #include "text/input_channel.h"
 
+#include <cstring>
 #include <utility>
 
 #include "text/console.h"
@@ -12,7 +13,6 @@ namespace stormsewer {
 namespace {
 
 constexpr std::size_t BLOCK_SIZE = 64 * 1024;
-constexpr char END_OF_DATA_BYTE = 26;  // Ctrl-Z
 
 // Reads the next block from the origin into the buffer once the buffer is
 // used up; false when no byte is left.
@@ -107,7 +107,7 @@ void close_channel(InputChannel& channel) {
     channel = InputChannel{};
 }
 
-int next_char(InputChannel& channel) {
+int next_char_slow(InputChannel& channel) {
     if (channel.pushed_back_count > 0) {
         return static_cast<unsigned char>(channel.pushed_back[--channel.pushed_back_count]);
     }
@@ -132,6 +132,12 @@ void push_back(InputChannel& channel, char character) {
     if (channel.pushed_back_count < static_cast<int>(sizeof channel.pushed_back)) {
         channel.pushed_back[channel.pushed_back_count++] = character;
     }
+}
+
+bool has_buffered_line(const InputChannel& channel) {
+    if (channel.buffer_position >= channel.buffer.size()) return false;
+    return std::memchr(channel.buffer.data() + channel.buffer_position, '\n',
+                       channel.buffer.size() - channel.buffer_position) != nullptr;
 }
 
 bool at_end_of_file(const InputChannel& channel) {

@@ -54,10 +54,33 @@ InputChannel standard_input_channel();
 // into the copy. The file itself closes when its last holder lets it go.
 void close_channel(InputChannel& channel);
 
+// A byte 26 (Ctrl-Z) ends the data as the end of the file does.
+inline constexpr unsigned char END_OF_DATA_BYTE = 26;
+
+// next_char for everything but a plain byte waiting in the buffer.
+int next_char_slow(InputChannel& channel);
+
 // The next character by the text rules (CR LF arrives as LF, a byte 26 ends
-// the data), or -1 at the end of the data; sets end_reached there.
-int next_char(InputChannel& channel);
+// the data), or -1 at the end of the data; sets end_reached there. A plain
+// byte already read ahead is taken here, inline: the field reader asks for
+// every character.
+inline int next_char(InputChannel& channel) {
+    constexpr unsigned char CARRIAGE_RETURN = '\r';
+    if (channel.pushed_back_count == 0 && channel.buffer_position < channel.buffer.size()) {
+        const auto byte = static_cast<unsigned char>(channel.buffer[channel.buffer_position]);
+        if (byte != CARRIAGE_RETURN && byte != END_OF_DATA_BYTE) {
+            ++channel.buffer_position;
+            ++channel.position;
+            return byte;
+        }
+    }
+    return next_char_slow(channel);
+}
 void push_back(InputChannel& channel, char character);
+
+// True when the bytes read ahead hold a line end not yet taken: the next
+// answer field can be scanned whole without waiting for the origin.
+bool has_buffered_line(const InputChannel& channel);
 
 // True when a read has run into the end, or every byte has been consumed, or
 // the channel is not open; false while a pushed-back character waits.

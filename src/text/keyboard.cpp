@@ -46,15 +46,22 @@ Keyboard typed_keyboard(std::vector<std::string> lines) {
     return keyboard;
 }
 
+bool answer_may_wait(const Keyboard& keyboard) {
+    return keyboard.interactive || !has_buffered_line(keyboard.piped);
+}
+
 bool ask(Channels& channels, std::string_view prompt, bool with_question_mark) {
     // Whatever the run has written is on disk, and shown, while it waits for
     // an answer: the console goes out with the prompt at a terminal.
-    flush_channel(channels.report);
-
     Keyboard& keyboard = channels.keyboard;
-    if (keyboard.before_wait) keyboard.before_wait();
+    const bool may_wait = answer_may_wait(keyboard);
+    if (may_wait) {
+        flush_channel(channels.report);
+        if (keyboard.before_wait) keyboard.before_wait();
+    }
+
     if (!keyboard.interactive) {
-        flush_channel(channels.console);
+        if (may_wait) flush_channel(channels.console);
         // Whether the input has ended shows only when the answer's field is
         // scanned: ask_single decides.
         begin_read(channels.input, keyboard.piped);

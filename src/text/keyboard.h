@@ -45,9 +45,15 @@ Keyboard typed_keyboard(std::vector<std::string> lines);
 // cannot be completed, and the run stops keeping the report written so far.
 struct InputEnded {};
 
-// The keyboard question: report and console are flushed, the prompt (and "? "
-// in the question form) shown at a terminal, the answer made the current
-// source. Returns false when the input has ended.
+// The flush policy: true when the next answer may make the program wait (at
+// a terminal always; piped, when no whole answer line is read ahead). Report
+// and console are flushed exactly then, so a waiting run has everything
+// before its question on disk and on the screen.
+bool answer_may_wait(const Keyboard& keyboard);
+
+// The keyboard question: report and console are flushed when it may wait,
+// the prompt (and "? " in the question form) shown at a terminal, the answer
+// made the current source. Returns false when the input has ended.
 bool ask(Channels& channels, std::string_view prompt, bool with_question_mark);
 
 // ask, then read_single; throws InputEnded when the input has ended.

@@ -1,388 +1,18 @@
-// Numeric masks. The digits of a field come from the exact binary value of
-// the number: first rounded to 16 significant digits, a half rounding up,
-// then half up (away from zero) to the field's decimals. All work is done on
-// decimal digit strings in fixed buffers.
+// The mask cursor: walks a numeric mask over a channel, the literal text
+// between the fields written as it stands and each value rendered in its
+// field.
 #include "text/numeric_mask.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "text/byte_copy.h"
 #include "text/free_format.h"
 
 namespace stormsewer {
-
-namespace {
-
-constexpr int SIGNIFICANT_DIGITS = 16;
-
-// Digits of the first, quick look beyond the 16th: enough to tell a tail
-// above or below a half unless it reads as exactly a half.
-constexpr int LOOK_AHEAD_DIGITS = 30;
-// The exact decimal expansion of any double has at most 767 significant
-// digits, so this many digits are exact, not rounded.
-constexpr int EXACT_DIGITS = 780;
-
-// A decimal value of at most 16 significant digits: digits[0] is not 0
-// unless count is 0 (the value zero); exponent is the power of ten of
-// digits[0]. Digits past count are zeros.
-struct Decimal {
-    char digits[SIGNIFICANT_DIGITS + 1] = {};
-    int count = 0;
-    int exponent = 0;
-};
-
-// Text of at most the buffer's size; what does not fit is dropped (only a
-// mask far wider than any line could come near it).
-struct Appender {
-    NumberText& out;
-    void put(char character) {
-        if (out.size < sizeof out.data) out.data[out.size++] = character;
-    }
-    std::size_t room() const { return sizeof out.data - out.size; }
-    void put(std::string_view text) {
-        const std::size_t count = std::min(room(), text.size());
-        if (count != 0) std::memcpy(out.data + out.size, text.data(), count);
-        out.size += count;
-    }
-    void repeat(char character, int times) {
-        if (times <= 0) return;
-        const std::size_t count = std::min(room(), static_cast<std::size_t>(times));
-        std::memset(out.data + out.size, character, count);
-        out.size += count;
-    }
-};
-
-// Splits to_chars scientific output "d.ddd…e±x" into its digits and exponent.
-// Returns the number of digits.
-int split_scientific(const char* first, const char* last, char* digits, int& exponent) {
-    int count = 0;
-    const char* cursor = first;
-    for (; cursor != last && *cursor != 'e'; ++cursor) {
-        if (*cursor != '.') digits[count++] = *cursor;
-    }
-    ++cursor;  // the 'e'
-    if (cursor != last && *cursor == '+') ++cursor;
-    std::from_chars(cursor, last, exponent);
-    return count;
-}
-
-// Adds one unit in the last of `count` digits; a carry out of the first digit
-// makes the value a power of ten, one exponent higher.
-void increment(Decimal& decimal, int count) {
-    int index = count - 1;
-    while (index >= 0 && decimal.digits[index] == '9') decimal.digits[index--] = '0';
-    if (index >= 0) {
-        ++decimal.digits[index];
-    } else {
-        decimal.digits[0] = '1';
-        for (int i = 1; i < count; ++i) decimal.digits[i] = '0';
-        ++decimal.exponent;
-    }
-}
-
-// The value rounded to its first `keep` significant digits, a half rounding
-// up in magnitude. Fewer than one digit kept: the result is zero, or one unit
-// of the place just above the first digit when that digit is 5 or more.
-Decimal round_significant(const Decimal& decimal, int keep) {
-    if (keep >= decimal.count) return decimal;
-    Decimal rounded;
-    if (keep <= 0) {
-        if (keep == 0 && decimal.digits[0] >= '5') {
-            rounded.digits[0] = '1';
-            rounded.count = 1;
-            rounded.exponent = decimal.exponent + 1;
-        }
-        return rounded;
-    }
-    rounded = decimal;
-    rounded.count = keep;
-    if (decimal.digits[keep] >= '5') increment(rounded, keep);
-    while (rounded.count > 0 && rounded.digits[rounded.count - 1] == '0') --rounded.count;
-    return rounded;
-}
-
-// The exact value of |value| rounded to 16 significant digits, a half up.
-Decimal sixteen_digits(double magnitude) {
-    Decimal result;
-    if (magnitude == 0.0) return result;
-
-    // to_chars with a precision is correctly rounded from the exact value;
-    // a look ahead of 30 digits settles the 16th digit unless the digits
-    // after it read as exactly 5000…, which may be a tie or a rounding of
-    // a nearby tail: then the exact expansion decides.
-    char text[EXACT_DIGITS + 16];
-    char digits[EXACT_DIGITS + 2];
-    auto look = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
-                              LOOK_AHEAD_DIGITS - 1);
-    int exponent = 0;
-    int count = split_scientific(text, look.ptr, digits, exponent);
-    bool reads_as_half = digits[SIGNIFICANT_DIGITS] == '5';
-    for (int i = SIGNIFICANT_DIGITS + 1; reads_as_half && i < count; ++i) {
-        reads_as_half = digits[i] == '0';
-    }
-    if (reads_as_half) {
-        auto exact = std::to_chars(text, text + sizeof text, magnitude,
-                                   std::chars_format::scientific, EXACT_DIGITS - 1);
-        count = split_scientific(text, exact.ptr, digits, exponent);
-    }
-
-    // From here the digits beyond the 16th are either exact or fall on the
-    // same side of a half as the exact ones: at or above a half, round up.
-    for (int i = 0; i < SIGNIFICANT_DIGITS; ++i) result.digits[i] = digits[i];
-    result.count = SIGNIFICANT_DIGITS;
-    result.exponent = exponent;
-    if (digits[SIGNIFICANT_DIGITS] >= '5') increment(result, SIGNIFICANT_DIGITS);
-    while (result.count > 0 && result.digits[result.count - 1] == '0') --result.count;
-    return result;
-}
-
-// The digit of the decimal at the given place (10^place).
-char digit_at(const Decimal& decimal, int place) {
-    int index = decimal.exponent - place;
-    if (decimal.count == 0 || index < 0 || index >= decimal.count) return '0';
-    return decimal.digits[index];
-}
-
-void put_decimals(Appender& text, const Decimal& decimal, const MaskField& field) {
-    if (!field.has_point) return;
-    text.put('.');
-    for (int place = -1; place >= -field.decimals; --place) text.put(digit_at(decimal, place));
-}
-
-int field_width(const MaskField& field) {
-    return field.integer_positions + (field.has_point ? 1 + field.decimals : 0);
-}
-
-// More than three positions short of the field: the exponent form.
-bool needs_exponent_form(bool negative, int integer_digits, const MaskField& field) {
-    return integer_digits + (negative ? 1 : 0) > field.integer_positions + 3;
-}
-
-// What comes before the integer digits of a number written in plain form:
-// the padding, the sign and a lone "0" when the number fits its field; "%"
-// and the sign when it is one to three positions short, so that it is
-// written whole, wider than its field, and the rest of the line moves right.
-void put_integer_head(bool negative, int integer_digits, const MaskField& field,
-                      Appender& text) {
-    const int needed = integer_digits + (negative ? 1 : 0);
-    const int positions = field.integer_positions;
-    if (needed <= positions) {
-        bool lone_zero = integer_digits == 0 && positions - (negative ? 1 : 0) >= 1;
-        int length = needed + (lone_zero ? 1 : 0) + (field.has_point ? 1 + field.decimals : 0);
-        text.repeat(' ', field_width(field) - length);
-        if (negative) text.put('-');
-        if (lone_zero) text.put('0');
-    } else {
-        text.put('%');
-        if (negative) text.put('-');
-    }
-}
-
-void render_not_finite(double value, const MaskField& field, Appender& text) {
-    char word[4] = {};
-    int length = 0;
-    if (std::signbit(value)) word[length++] = '-';
-    for (char character : std::string_view(std::isnan(value) ? "NAN" : "INF"))
-        word[length++] = character;
-    int width = field_width(field);
-    if (length > width) {
-        text.put('%');
-    } else {
-        text.repeat(' ', width - length);
-    }
-    text.put(std::string_view(word, static_cast<std::size_t>(length)));
-}
-
-// "%", the sign place, a mantissa of P − 1 integer digits and D decimals,
-// "E+" and the exponent (with "%" before a multi-digit exponent).
-void render_exponent_form(bool negative, const Decimal& value, const MaskField& field,
-                          Appender& text) {
-    int mantissa_integers = field.integer_positions > 1 ? field.integer_positions - 1 : 1;
-    Decimal mantissa = round_significant(value, mantissa_integers + field.decimals);
-    int exponent = mantissa.exponent - (mantissa_integers - 1);
-    // The mantissa's digits, read with its first digit in the highest
-    // integer place.
-    mantissa.exponent = mantissa_integers - 1;
-
-    text.put('%');
-    text.put(negative ? '-' : ' ');
-    for (int place = mantissa_integers - 1; place >= 0; --place)
-        text.put(digit_at(mantissa, place));
-    put_decimals(text, mantissa, field);
-    text.put("E+");
-    char exponent_digits[8];
-    auto written =
-        std::to_chars(exponent_digits, exponent_digits + sizeof exponent_digits, exponent);
-    std::string_view digits(exponent_digits,
-                            static_cast<std::size_t>(written.ptr - exponent_digits));
-    if (digits.size() > 1) text.put('%');
-    text.put(digits);
-}
-
-// The quick way to the rounded value, without a decimal expansion: the
-// magnitude M x 2^-s times 10^D is split exactly, in 128-bit integers, into a
-// whole part q and a fraction f = r / 2^s. The 16 significant digits end
-// k = 16 - (digits of q) places below the last decimal, so the two roundings
-// together round q up exactly when f, rounded half up to k places, is at
-// least a half: f >= (1 - 10^-k) / 2. The first 64 bits of f settle that
-// unless they fall on the bound itself.
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 Wide;
-
-constexpr int MAX_QUICK_DECIMALS = 19;
-
-constexpr auto POWERS_OF_TEN = [] {
-    std::array<std::uint64_t, MAX_QUICK_DECIMALS + 1> powers{};
-    std::uint64_t power = 1;
-    for (auto& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
-
-// 10^exponent for exponent = 0 .. 19, from the table.
-constexpr std::uint64_t power_of_ten(int exponent) {
-    return POWERS_OF_TEN[static_cast<std::size_t>(exponent)];
-}
-
-// The smallest 64-bit fraction that surely rounds q up, for k = 0 .. 16:
-// 2^63 for k = 0 (f >= 1/2, exact in 64 bits), and
-// ceil(2^64 (1 - 10^-k) / 2) = 2^63 - floor(2^63 / 10^k) for k >= 1.
-constexpr std::uint64_t HALF_BIT = std::uint64_t{1} << 63;
-constexpr auto ROUND_UP_FROM = [] {
-    std::array<std::uint64_t, SIGNIFICANT_DIGITS + 1> bounds{};
-    bounds[0] = HALF_BIT;
-    for (int k = 1; k <= SIGNIFICANT_DIGITS; ++k) {
-        bounds[k] = HALF_BIT - HALF_BIT / power_of_ten(k);
-    }
-    return bounds;
-}();
-
-// The magnitude rounded as the mask rules say, in units of 10^-D. False where
-// this way does not decide: a whole part of more than 16 digits, magnitudes
-// of 2^53 and more, very small ones, fields of more than 19 decimals, and a
-// fraction on the bound; the decimal expansion decides those.
-bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
-    constexpr int MANTISSA_BITS = 52;
-    constexpr int INTEGER_EXPONENT_BIAS = 1075;  // 1023 + 52: M read as an integer
-    constexpr int MAX_SHIFT = 120;
-    constexpr std::uint64_t SIXTEEN_DIGIT_LIMIT = power_of_ten(SIGNIFICANT_DIGITS);
-
-    if (decimals < 0 || decimals > MAX_QUICK_DECIMALS) return false;
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-    const auto biased_exponent = static_cast<int>(bits >> MANTISSA_BITS);
-    const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << MANTISSA_BITS) - 1);
-    if (biased_exponent == 0) {
-        units = 0;
-        return fraction_bits == 0;  // zero; a subnormal takes the expansion
-    }
-    const int shift = INTEGER_EXPONENT_BIAS - biased_exponent;
-    if (shift < 0 || shift > MAX_SHIFT) return false;
-
-    const std::uint64_t mantissa = fraction_bits | (std::uint64_t{1} << MANTISSA_BITS);
-    const Wide scaled = static_cast<Wide>(mantissa) * power_of_ten(decimals);
-    const Wide whole_wide = scaled >> shift;
-    if (whole_wide >= SIXTEEN_DIGIT_LIMIT) return false;
-    const auto whole = static_cast<std::uint64_t>(whole_wide);
-    const Wide remainder = scaled - (whole_wide << shift);
-
-    // The first 64 bits of the fraction (exact when s <= 64).
-    const auto fraction = static_cast<std::uint64_t>(
-        shift >= 64 ? remainder >> (shift - 64) : remainder << (64 - shift));
-
-    int whole_digits = 0;
-    while (whole_digits < SIGNIFICANT_DIGITS && whole >= power_of_ten(whole_digits)) {
-        ++whole_digits;
-    }
-    const int places_below = SIGNIFICANT_DIGITS - whole_digits;
-    const std::uint64_t bound = ROUND_UP_FROM[places_below];
-    // One unit of the 64 bits below the bound: the true fraction may lie on
-    // either side of it.
-    if (places_below > 0 && fraction == bound - 1) return false;
-    units = whole + (fraction >= bound ? 1 : 0);
-    return true;
-}
-
-// Writes the value of `units` x 10^-D in its field, as the expansion would;
-// false, with nothing written, when it takes the exponent form.
-bool put_units(bool negative, std::uint64_t units, const MaskField& field, Appender& text) {
-    const std::uint64_t scale = power_of_ten(field.decimals);
-    const std::uint64_t whole = units / scale;
-    char whole_digits[24];
-    int integer_digits = 0;
-    if (whole != 0) {
-        integer_digits = static_cast<int>(
-            std::to_chars(whole_digits, whole_digits + sizeof whole_digits, whole).ptr -
-            whole_digits);
-    }
-    if (needs_exponent_form(negative, integer_digits, field)) return false;
-
-    put_integer_head(negative, integer_digits, field, text);
-    text.put(std::string_view(whole_digits, static_cast<std::size_t>(integer_digits)));
-    if (field.has_point) {
-        text.put('.');
-        char decimal_digits[MAX_QUICK_DECIMALS];
-        std::uint64_t rest = units % scale;
-        for (int place = field.decimals - 1; place >= 0; --place) {
-            decimal_digits[place] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        }
-        text.put(std::string_view(decimal_digits, static_cast<std::size_t>(field.decimals)));
-    }
-    return true;
-}
-#else
-bool quick_units(double, int, std::uint64_t&) { return false; }
-bool put_units(bool, std::uint64_t, const MaskField&, Appender&) { return false; }
-#endif
-
-std::string_view render(double value, const MaskField& field, NumberText& out, bool quick) {
-    out.size = 0;
-    Appender text{out};
-    bool negative = std::signbit(value);
-    if (!std::isfinite(value)) {
-        render_not_finite(value, field, text);
-        return out.view();
-    }
-
-    std::uint64_t units = 0;
-    if (quick && quick_units(std::fabs(value), field.decimals, units) &&
-        put_units(negative, units, field, text)) {
-        return out.view();
-    }
-
-    Decimal sixteen = sixteen_digits(std::fabs(value));
-    // Keep the digits down to the place 10^-D.
-    Decimal rounded = round_significant(sixteen, sixteen.exponent + field.decimals + 1);
-
-    int integer_digits = rounded.count > 0 && rounded.exponent >= 0 ? rounded.exponent + 1 : 0;
-    if (needs_exponent_form(negative, integer_digits, field)) {
-        render_exponent_form(negative, sixteen, field, text);
-        return out.view();
-    }
-
-    put_integer_head(negative, integer_digits, field, text);
-    for (int place = integer_digits - 1; place >= 0; --place) text.put(digit_at(rounded, place));
-    put_decimals(text, rounded, field);
-    return out.view();
-}
-
-}  // namespace
-
-std::string_view render_field(double value, const MaskField& field, NumberText& out) {
-    return render(value, field, out, true);
-}
-
-std::string_view render_field_by_expansion(double value, const MaskField& field,
-                                           NumberText& out) {
-    return render(value, field, out, false);
-}
 
 namespace {
 
@@ -436,6 +66,164 @@ bool holds_line_break(std::string_view text) {
     return false;
 }
 
+// A mask read once for a whole row: the literal text before its first
+// field, and each field with the literal text that follows it up to the next
+// field or the end of the mask.
+constexpr std::size_t MAX_ROW_FIELDS = 16;  // the program's masks have at most 9
+
+struct CompiledMask {
+    std::string_view lead;
+    MaskField fields[MAX_ROW_FIELDS];
+    std::string_view after[MAX_ROW_FIELDS];
+    std::size_t count = 0;
+};
+
+// False where the row is left to the cursor: a mask without a field, with
+// more fields than the table holds, or with a line break in its literal
+// text (which moves the column otherwise than a row's pieces do).
+bool compile_mask(std::string_view text, CompiledMask& compiled) {
+    std::size_t position = next_field(text, 0);
+    compiled.lead = text.substr(0, position);
+    if (holds_line_break(compiled.lead)) return false;
+    while (position < text.size()) {
+        if (compiled.count == MAX_ROW_FIELDS) return false;
+        const MaskField field = read_field(text, position);
+        const std::size_t next = next_field(text, position);
+        const std::string_view after = text.substr(position, next - position);
+        if (holds_line_break(after)) return false;
+        compiled.fields[compiled.count] = field;
+        compiled.after[compiled.count] = after;
+        ++compiled.count;
+        position = next;
+    }
+    return compiled.count > 0;
+}
+
+// A rendered row: the bytes of a whole masked line but its line end.
+constexpr std::size_t ROW_BYTES = 1024;
+constexpr std::size_t MAX_ROW_VALUES = 16;
+
+struct RenderedRow {
+    const CompiledMask* mask = nullptr;  // nullptr: nothing kept
+    std::size_t count = 0;
+    MaskValue values[MAX_ROW_VALUES] = {};
+    char bytes[ROW_BYTES];
+    std::size_t size = 0;
+};
+
+bool same_value(const MaskValue& a, const MaskValue& b) {
+    return a.precision == b.precision &&
+           std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value);
+}
+
+// True when `row` holds exactly these values through this mask.
+bool holds_row(const RenderedRow& row, const CompiledMask& mask,
+               std::initializer_list<MaskValue> values) {
+    if (row.mask != &mask || row.count != values.size()) return false;
+    std::size_t index = 0;
+    for (const MaskValue& entry : values) {
+        if (!same_value(row.values[index++], entry)) return false;
+    }
+    return true;
+}
+
+// Renders the row as the cursor would write it: the literal text before the
+// first field at the start and at every wrap, then each field and the
+// literal text after it (the line end is the writer's). False, with `row` left empty,
+// when it does not fit (values of hundreds of digits; the cursor writes
+// those).
+bool render_row(const CompiledMask& mask, std::initializer_list<MaskValue> values,
+                RenderedRow& row) {
+    row.mask = nullptr;
+    if (values.size() > MAX_ROW_VALUES) return false;
+    std::size_t size = 0;
+    auto put = [&](std::string_view piece) {
+        if (size + piece.size() > ROW_BYTES) return false;
+        copy_bytes(row.bytes + size, piece.data(), piece.size());
+        size += piece.size();
+        return true;
+    };
+    std::size_t index = 0;
+    std::size_t count = 0;
+    for (const MaskValue& entry : values) {
+        if (index == 0 && !put(mask.lead)) return false;
+        const double value = entry.precision == Precision::single
+                                 ? static_cast<double>(static_cast<float>(entry.value))
+                                 : entry.value;
+        const MaskField& field = mask.fields[index];
+        std::size_t quick = 0;
+        if (size + QUICK_FIELD_ROOM <= ROW_BYTES) {
+            quick = render_field_quick(value, field, row.bytes + size);
+        }
+        if (quick != 0) {
+            size += quick;
+        } else {
+            NumberText rendered;
+            if (!put(render_field(value, field, rendered))) return false;
+        }
+        if (!put(mask.after[index])) return false;
+        if (++index == mask.count) index = 0;
+        row.values[count++] = entry;
+    }
+    row.mask = &mask;
+    row.count = count;
+    row.size = size;
+    return true;
+}
+
+// The program writes its rows through a handful of constant masks: each is
+// read once and kept, found again by where its text lies and what it holds.
+// The last row rendered is kept too: the console and the report mostly get
+// the same row one after the other.
+constexpr std::size_t KEPT_MASKS = 16;
+
+struct KeptMask {
+    std::string text;  // a copy, to tell a different text at the same place
+    const char* where = nullptr;
+    CompiledMask compiled;
+    bool usable = false;
+};
+
+struct MaskMemory {
+    std::array<KeptMask, KEPT_MASKS> kept;
+    std::size_t next_slot = 0;
+    RenderedRow last;
+};
+
+MaskMemory& mask_memory() {
+    thread_local MaskMemory memory;
+    return memory;
+}
+
+// The compiled form of the mask, or nullptr where the cursor writes the row.
+const CompiledMask* kept_mask(MaskMemory& memory, std::string_view text) {
+    for (KeptMask& entry : memory.kept) {
+        if (entry.where == text.data() && entry.text == text) {
+            return entry.usable ? &entry.compiled : nullptr;
+        }
+    }
+    KeptMask& entry = memory.kept[memory.next_slot];
+    memory.next_slot = (memory.next_slot + 1) % KEPT_MASKS;
+    // A row kept through the mask this slot held is forgotten with it.
+    if (memory.last.mask == &entry.compiled) memory.last.mask = nullptr;
+    entry.text.assign(text);
+    entry.where = text.data();
+    entry.compiled = CompiledMask{};
+    entry.usable = compile_mask(entry.text, entry.compiled);
+    return entry.usable ? &entry.compiled : nullptr;
+}
+
+void write_row_by_cursor(TextChannel& channel, std::string_view mask,
+                         std::initializer_list<MaskValue> values) {
+    NumericMask in_use;
+    start_mask(in_use, mask);
+    std::size_t remaining = values.size();
+    for (const MaskValue& entry : values) {
+        write_masked(channel, in_use, entry.value, entry.precision, --remaining == 0);
+    }
+    finish_mask(channel, in_use);
+}
+
 }  // namespace
 
 void start_mask(NumericMask& mask, std::string_view text) {
@@ -461,24 +249,9 @@ void write_masked(TextChannel& channel, NumericMask& mask, double value, Precisi
         MaskField field = read_field(mask.text, mask.position);
         const std::string_view number = render_field(value, field, rendered);
         const std::string_view after = take_literal(mask);
-        // The three pieces go out as one item: what a channel does with them
-        // (its column, its buffer) is the same as one after the other.
-        NumberText piece;
-        Appender text{piece};
-        text.put(before);
-        text.put(number);
-        text.put(after);
-        if (piece.size == before.size() + number.size() + after.size()) {
-            if (holds_line_break(before) || holds_line_break(after)) {
-                write_chars(channel, piece.view());
-            } else {
-                write_unbroken_chars(channel, piece.view());
-            }
-        } else {
-            write_chars(channel, before);
-            write_chars(channel, number);
-            write_chars(channel, after);
-        }
+        write_chars(channel, before);
+        write_unbroken_chars(channel, number);
+        write_chars(channel, after);
     }
     if (last) {
         write_chars(channel, LINE_END);
@@ -493,13 +266,18 @@ void finish_mask(TextChannel& channel, NumericMask& mask) {
 
 void write_masked_row(TextChannel& channel, std::string_view mask,
                       std::initializer_list<MaskValue> values) {
-    NumericMask in_use;
-    start_mask(in_use, mask);
-    std::size_t remaining = values.size();
-    for (const MaskValue& entry : values) {
-        write_masked(channel, in_use, entry.value, entry.precision, --remaining == 0);
+    if (!channel.is_open()) return;
+    MaskMemory& memory = mask_memory();
+    const CompiledMask* compiled = values.size() == 0 ? nullptr : kept_mask(memory, mask);
+    RenderedRow& row = memory.last;
+    if (compiled == nullptr ||
+        (!holds_row(row, *compiled, values) && !render_row(*compiled, values, row))) {
+        write_row_by_cursor(channel, mask, values);
+        return;
     }
-    finish_mask(channel, in_use);
+    // The row holds no line break of its own: the line end that follows it
+    // sets the column to 0, as the cursor's pieces would.
+    write_text(channel, std::string_view(row.bytes, row.size), Separator::end);
 }
 
 }  // namespace stormsewer

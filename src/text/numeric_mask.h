@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "text/field_renderer.h"
 #include "text/free_format.h"
 #include "text/text_channel.h"
 
@@ -18,23 +19,6 @@ struct NumericMask {
     std::size_t position = 0;
     bool in_use = false;
 };
-
-// One field of a mask: P integer positions, D decimals, with or without point.
-struct MaskField {
-    int integer_positions = 0;
-    int decimals = 0;
-    bool has_point = false;
-};
-
-// Renders one value in one field by the mask rules (sign bit, INF/NAN,
-// 16 significant digits of the exact value then half-up to D decimals, the
-// "%" overflow forms and the exponent form).
-std::string_view render_field(double value, const MaskField& field, NumberText& out);
-// The same rendering always through the value's decimal expansion, never by
-// the quick integer path that render_field takes where it can; the two agree
-// on every value.
-std::string_view render_field_by_expansion(double value, const MaskField& field,
-                                           NumberText& out);
 
 void start_mask(NumericMask& mask, std::string_view text);
 void write_masked(TextChannel& channel, NumericMask& mask, double value, Precision precision,

@@ -2,10 +2,11 @@
 // console it wraps at the console's width as the console's own lines do.
 #include "text/text_channel.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
+#include "text/byte_copy.h"
 #include "text/console.h"
 #include "text/free_format.h"
 
@@ -13,11 +14,9 @@ namespace stormsewer {
 
 namespace {
 
-// A report goes to disk in blocks of this size, and when it is closed.
-constexpr std::size_t FILE_BUFFER_SIZE = 8192;
-// Console output is held until the next question; past this much it is
-// shown at once so that a long stretch without a question stays small.
-constexpr std::size_t CONSOLE_BUFFER_LIMIT = 64 * 1024;
+// The report and the console go out in blocks of OUTPUT_BLOCK_SIZE, and
+// whenever the program is about to wait (see the keyboard's flush policy):
+// few, large writes.
 
 constexpr const char* STANDARD_OUTPUT_NAME = "standard output";
 
@@ -26,12 +25,32 @@ constexpr const char* STANDARD_OUTPUT_NAME = "standard output";
 [[noreturn]] void fail_channel(TextChannel& channel, std::string reason) {
     if (channel.file != nullptr) std::fclose(channel.file);
     channel.file = nullptr;
-    channel.pending.clear();
+    channel.block_used = 0;
     channel.destination = TextChannel::Destination::none;
     throw WriteFailed{channel.name, std::move(reason)};
 }
 
 std::string errno_text() { return errno != 0 ? std::strerror(errno) : "write error"; }
+
+// Hands the gathered bytes to the destination; every write is checked.
+void hand_on(TextChannel& channel, std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (channel.destination == TextChannel::Destination::console) {
+        std::string reason;
+        if (!console::write_stdout(bytes, reason)) fail_channel(channel, reason);
+    } else if (channel.destination == TextChannel::Destination::file) {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), channel.file) != bytes.size()) {
+            fail_channel(channel, errno_text());
+        }
+    }
+}
+
+void hand_on_block(TextChannel& channel) {
+    const std::size_t used = channel.block_used;
+    channel.block_used = 0;
+    hand_on(channel, std::string_view(channel.block.data(), used));
+}
 
 // The column after characters without CR or LF: it grows, and wraps at the
 // width.
@@ -40,44 +59,60 @@ void advance_column(TextChannel& channel, std::size_t count) {
     if (channel.width != 0 && channel.column >= channel.width) channel.column %= channel.width;
 }
 
-// Texts at least this long are searched for a line end with memchr first.
-constexpr std::size_t LONG_TEXT = 16;
-
-void update_column(TextChannel& channel, std::string_view characters) {
-    if (characters.size() >= LONG_TEXT &&
-        std::memchr(characters.data(), '\n', characters.size()) == nullptr &&
-        std::memchr(characters.data(), '\r', characters.size()) == nullptr) {
-        advance_column(channel, characters.size());
-        return;
-    }
-    // A plain backward scan: find_last_of looks each character up in its set,
-    // which costs a library call per character on every item written.
-    std::size_t after_break = characters.size();
-    while (after_break > 0 && characters[after_break - 1] != '\r' &&
-           characters[after_break - 1] != '\n') {
-        --after_break;
-    }
-    if (after_break == 0) {
-        advance_column(channel, characters.size());
-    } else {
-        channel.column = 0;
-        advance_column(channel, characters.size() - after_break);
-    }
+// True when any of the eight bytes in `word` is a CR or an LF: a byte equal
+// to c turns to zero in word ^ c, and (x - 0x01..) & ~x & 0x80.. marks the
+// zero bytes of x.
+bool has_line_break(std::uint64_t word) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+    const std::uint64_t cr = word ^ (ONES * '\r');
+    const std::uint64_t lf = word ^ (ONES * '\n');
+    return (((cr - ONES) & ~cr) | ((lf - ONES) & ~lf)) & HIGHS;
 }
 
-void write_file_bytes(TextChannel& channel, std::string_view characters) {
-    // Most items fit in what is left of the buffer.
-    if (channel.pending.size() + characters.size() < FILE_BUFFER_SIZE) {
-        channel.pending.append(characters);
+std::uint64_t load_word(const char* from) {
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
+}
+
+// Whether the characters hold a CR or an LF, eight at a time (the last
+// eight overlapping the ones before when the count is no multiple of 8).
+bool holds_line_break(std::string_view characters) {
+    const char* const data = characters.data();
+    const std::size_t size = characters.size();
+    if (size < 8) {
+        if (size >= 4) {
+            // Two words of four, overlapping, joined into one of eight.
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, data, 4);
+            std::memcpy(&tail, data + size - 4, 4);
+            return has_line_break((std::uint64_t{head} << 32) | tail);
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            if (data[i] == '\r' || data[i] == '\n') return true;
+        }
+        return false;
+    }
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+        if (has_line_break(load_word(data + at))) return true;
+    }
+    return has_line_break(load_word(data + size - 8));
+}
+
+void update_column(TextChannel& channel, std::string_view characters) {
+    if (!holds_line_break(characters)) {
+        advance_column(channel, characters.size());
         return;
     }
-    while (!characters.empty()) {
-        std::size_t room = FILE_BUFFER_SIZE - channel.pending.size();
-        std::size_t taken = std::min(room, characters.size());
-        channel.pending.append(characters.substr(0, taken));
-        characters.remove_prefix(taken);
-        if (channel.pending.size() == FILE_BUFFER_SIZE) flush_channel(channel);
+    // The rare text with a line break is searched from its end.
+    std::size_t after_break = characters.size();
+    while (characters[after_break - 1] != '\r' && characters[after_break - 1] != '\n') {
+        --after_break;
     }
+    channel.column = 0;
+    advance_column(channel, characters.size() - after_break);
 }
 
 // Hands the characters to the channel's destination; false when the channel
@@ -86,18 +121,28 @@ bool put_chars(TextChannel& channel, std::string_view characters) {
     switch (channel.destination) {
         case TextChannel::Destination::none:
             return false;  // not open: the write is dropped without a word
-        case TextChannel::Destination::console:
-            channel.pending.append(characters);
-            if (channel.pending.size() > CONSOLE_BUFFER_LIMIT) flush_channel(channel);
-            return true;
-        case TextChannel::Destination::file:
-            write_file_bytes(channel, characters);
-            return true;
         case TextChannel::Destination::memory:
             channel.pending.append(characters);
             return true;
+        case TextChannel::Destination::console:
+        case TextChannel::Destination::file:
+            break;
     }
-    return false;
+    if (channel.block.empty()) {  // a channel made without its block
+        hand_on(channel, characters);
+        return true;
+    }
+    // Every block goes on full: what does not fit begins the next one.
+    while (characters.size() >= channel.block.size() - channel.block_used) {
+        const std::size_t room = channel.block.size() - channel.block_used;
+        std::memcpy(channel.block.data() + channel.block_used, characters.data(), room);
+        channel.block_used += room;
+        characters.remove_prefix(room);
+        hand_on_block(channel);
+    }
+    copy_bytes(channel.block.data() + channel.block_used, characters.data(), characters.size());
+    channel.block_used += characters.size();
+    return true;
 }
 
 }  // namespace
@@ -108,6 +153,7 @@ TextChannel console_channel() {
     channel.width = console::width();
     channel.terminal = console::stdout_is_terminal();
     channel.name = STANDARD_OUTPUT_NAME;
+    channel.block.resize(OUTPUT_BLOCK_SIZE);
     return channel;
 }
 
@@ -122,33 +168,27 @@ void open_output(TextChannel& channel, const std::string& name) {
     close_channel(channel);
     channel = TextChannel{};
     channel.name = name;
-    // Binary mode: the bytes, CR LF included, reach the file unchanged.
+    // A new file, never one written through; binary mode: the bytes, CR LF
+    // included, reach the file unchanged.
     std::FILE* file = console::create_new_file(name, channel.failure);
     if (file == nullptr) return;
+    // The channel gathers its own blocks; the stream adds no buffer of its
+    // own, so each block is one write.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     channel.destination = TextChannel::Destination::file;
     channel.file = file;
-    channel.pending.reserve(FILE_BUFFER_SIZE);
+    channel.block.resize(OUTPUT_BLOCK_SIZE);
 }
 
 void flush_channel(TextChannel& channel) {
     switch (channel.destination) {
-        case TextChannel::Destination::console: {
-            std::string reason;
-            if (!channel.pending.empty() && !console::write_stdout(channel.pending, reason)) {
-                fail_channel(channel, reason);
-            }
-            channel.pending.clear();
+        case TextChannel::Destination::console:
+            hand_on_block(channel);
             console::flush_stdout();
             break;
-        }
         case TextChannel::Destination::file:
+            hand_on_block(channel);
             errno = 0;
-            if (!channel.pending.empty() &&
-                std::fwrite(channel.pending.data(), 1, channel.pending.size(), channel.file) !=
-                    channel.pending.size()) {
-                fail_channel(channel, errno_text());
-            }
-            channel.pending.clear();
             if (std::fflush(channel.file) != 0) fail_channel(channel, errno_text());
             break;
         case TextChannel::Destination::memory:
@@ -165,6 +205,7 @@ void close_channel(TextChannel& channel) {
         errno = 0;
         if (std::fclose(file) != 0) fail_channel(channel, errno_text());
     }
+    channel.block = std::vector<char>();
     channel.destination = TextChannel::Destination::none;
 }
 
@@ -176,60 +217,100 @@ void write_unbroken_chars(TextChannel& channel, std::string_view characters) {
     if (put_chars(channel, characters)) advance_column(channel, characters.size());
 }
 
-void write_separator(TextChannel& channel, Separator separator) {
-    switch (separator) {
-        case Separator::stay:
-            return;
-        case Separator::end:
-            write_chars(channel, LINE_END);
-            return;
-        case Separator::zone: {
-            static constexpr std::string_view BLANKS = "              ";  // one zone
-            int target = ZONE_WIDTH * ((channel.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
-            // The console ends the line rather than start a zone too near its edge.
+namespace {
+
+constexpr std::string_view ZONE_BLANKS = "              ";  // one zone
+
+// Room for `count` more bytes in the block of a file or console channel, or
+// nullptr (a memory channel, no block, or not enough room left).
+char* block_room(TextChannel& channel, std::size_t count) {
+    if (channel.block.size() - channel.block_used <= count) return nullptr;
+    return channel.block.data() + channel.block_used;
+}
+
+void put_pair_in_parts(TextChannel& channel, std::string_view first, std::string_view second) {
+    put_chars(channel, first);
+    put_chars(channel, second);
+}
+
+// Two pieces that go out one after the other, in a single copy when the
+// block has room for both.
+inline void put_pair(TextChannel& channel, std::string_view first, std::string_view second) {
+    if (char* room = block_room(channel, first.size() + second.size())) {
+        copy_bytes(room, first.data(), first.size());
+        copy_bytes(room + first.size(), second.data(), second.size());
+        channel.block_used += first.size() + second.size();
+        return;
+    }
+    put_pair_in_parts(channel, first, second);
+}
+
+// One item and its separator. `may_break` says whether the item's characters
+// may hold a CR or LF (texts), which the column has to look for; numbers and
+// blanks never do.
+void write_item(TextChannel& channel, std::string_view characters, bool may_break,
+                Separator separator) {
+    if (!channel.is_open()) return;
+    // What follows the item: nothing, the line end, or the blanks up to the
+    // next zone (the line end on a console too near its edge).
+    std::string_view after;
+    bool ends_line = separator == Separator::end;
+    if (ends_line) {
+        after = LINE_END;
+    } else {
+        if (may_break) {
+            update_column(channel, characters);
+        } else {
+            advance_column(channel, characters.size());
+        }
+        if (separator == Separator::zone) {
+            const int target = ZONE_WIDTH * ((channel.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
             if (channel.width != 0 && target > channel.width - ZONE_WIDTH) {
-                write_chars(channel, LINE_END);
+                after = LINE_END;
+                ends_line = true;
             } else {
-                write_unbroken_chars(
-                    channel,
-                    BLANKS.substr(0, static_cast<std::size_t>(target - (channel.column + 1))));
+                const auto blanks = static_cast<std::size_t>(target - (channel.column + 1));
+                after = ZONE_BLANKS.substr(0, blanks);
+                advance_column(channel, blanks);
             }
-            return;
         }
     }
+    put_pair(channel, characters, after);
+    // A line end sets the column to 0, whatever the item held.
+    if (ends_line) channel.column = 0;
+}
+
+}  // namespace
+
+void write_separator(TextChannel& channel, Separator separator) {
+    write_item(channel, {}, false, separator);
 }
 
 void write_text(TextChannel& channel, std::string_view text, Separator separator) {
-    write_chars(channel, text);
-    write_separator(channel, separator);
+    write_item(channel, text, true, separator);
 }
 
 void write_single(TextChannel& channel, float value, Separator separator) {
     NumberText text;
-    write_unbroken_chars(channel, free_format_single(value, text));
-    write_separator(channel, separator);
+    write_item(channel, free_format_single(value, text), false, separator);
 }
 
 void write_double(TextChannel& channel, double value, Separator separator) {
     NumberText text;
-    write_unbroken_chars(channel, free_format_double(value, text));
-    write_separator(channel, separator);
+    write_item(channel, free_format_double(value, text), false, separator);
 }
 
 void write_int16(TextChannel& channel, std::int16_t value, Separator separator) {
     NumberText text;
-    write_unbroken_chars(channel, free_format_int16(value, text));
-    write_separator(channel, separator);
+    write_item(channel, free_format_int16(value, text), false, separator);
 }
 
 void clear_screen(TextChannel& channel) {
     if (!channel.is_open()) return;
-    if (channel.destination == TextChannel::Destination::console) {
-        flush_channel(channel);
-        std::string reason;
-        if (channel.terminal && !console::write_stdout(console::CLEAR_SEQUENCE, reason)) {
-            fail_channel(channel, reason);
-        }
+    // The clear sequence takes its place among the pending bytes: it counts
+    // in no column, and the screen clears when the block is shown.
+    if (channel.destination == TextChannel::Destination::console && channel.terminal) {
+        put_chars(channel, console::CLEAR_SEQUENCE);
     }
     channel.column = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stormsewer {
 
@@ -15,15 +16,21 @@ enum class Separator { stay, end, zone };
 inline constexpr std::string_view LINE_END = "\r\n";
 inline constexpr int ZONE_WIDTH = 14;
 inline constexpr int DEFAULT_CONSOLE_WIDTH = 80;
+// Bytes a file or console channel gathers before it hands them on at once.
+inline constexpr std::size_t OUTPUT_BLOCK_SIZE = 256 * 1024;
 
 struct TextChannel {
     enum class Destination { none, console, file, memory };
 
     Destination destination = Destination::none;
     std::FILE* file = nullptr;
-    // Bytes not yet handed to the destination; for a memory channel, all
-    // bytes ever written (tests read them from here).
+    // A memory channel: all bytes ever written (tests read them from here).
+    // A file or the console: bytes gathered into a block of
+    // OUTPUT_BLOCK_SIZE, `block_used` of them not yet handed to the
+    // destination (the block is made when the channel opens).
     std::string pending;
+    std::vector<char> block;
+    std::size_t block_used = 0;
     int column = 0;
     int width = 0;  // 0: no width (files)
     // Console: standard output is a terminal, told once when the channel is

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -361,6 +362,42 @@ TEST(InputSource, StartsAsAnEmptyAnswerLine) {
     float value = -1;
     EXPECT_FALSE(read_single(source, value));
     EXPECT_EQ(0, value);
+}
+
+// A file's text fields take runs of plain characters at once; an answer line
+// is scanned a character at a time. Over the same bytes both give the same
+// fields, quotes, line ends and the 4096-character limit included. (The
+// bytes hold no byte 26, which ends a file's data, and no CR before CR LF,
+// which a file reads as one line end and an answer line as two.)
+TEST(FieldScan, AFileGivesTheFieldsAnAnswerLineGives) {
+    const char* const pieces[] = {"b",   " ", ",", "\"", "\r\n", "\n",
+                                  "\rb", "\t", ".", "D", "&",    "1"};
+    std::mt19937 random(4096);
+    for (int n = 0; n < 3000; ++n) {
+        std::string bytes;
+        const std::size_t length = random() % 3 == 0 ? 4000 + random() % 5000 : random() % 40;
+        for (std::size_t i = 0; i < length; ++i) {
+            // Long runs of one letter reach the field limit.
+            bytes += random() % 8 == 0 ? pieces[random() % std::size(pieces)] : "a";
+        }
+        InputChannel file = memory_input(bytes);
+        InputSource from_file;
+        InputSource from_line;
+        begin_read(from_file, file);
+        begin_answer(from_line, bytes);
+        for (std::size_t field = 0; field <= bytes.size() + 1; ++field) {
+            const FieldType type = random() % 2 ? FieldType::text : FieldType::number;
+            ScannedField by_run;
+            ScannedField by_character;
+            scan_field(from_file, type, by_run);
+            scan_field(from_line, type, by_character);
+            ASSERT_EQ(by_run.characters, by_character.characters)
+                << "case " << n << ", field " << field;
+            ASSERT_EQ(by_run.real, by_character.real);
+            ASSERT_EQ(by_run.ended, by_character.ended);
+            if (by_run.ended) break;
+        }
+    }
 }
 
 }  // namespace

@@ -225,10 +225,42 @@ TEST_F(ReportBeforeQuestion, TypedPauseFindsTheReportOnDisk) {
     EXPECT_EQ("Kc = 12\r\n", on_disk_while_waiting);
 }
 
-TEST_F(ReportBeforeQuestion, PipedQuestionFindsTheReportOnDisk) {
-    channels_.keyboard = piped_keyboard("5\r\n");
-    EXPECT_TRUE(ask(channels_, "D = ", true));
-    EXPECT_EQ("Kc = 12\r\n", file_bytes(path_));
+// Piped, the program waits only when no whole answer line is read ahead:
+// then report and console are flushed; while answers are buffered they
+// gather into large blocks.
+TEST_F(ReportBeforeQuestion, PipedQuestionFlushesOnlyWhenItMayWait) {
+    struct Case {
+        const char* answers;
+        std::size_t taken_before;  // answers already read from the pipe
+        bool flushed;
+    };
+    const Case cases[] = {
+        {"", 0, true},               // nothing read ahead: the read waits
+        {"5\r\n", 0, false},         // a whole line buffered
+        {"5, 6", 0, true},            // no line end yet: the scan may wait for it
+        {"5\n6", 1, true},            // the last line has no line end yet
+        {"5\n6\n", 1, false},
+        {"5\r", 0, true},             // a CR waits for a possible LF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        close_channel(channels_.report);
+        open_output(channels_.report, path_.string());
+        channels_.console = memory_channel(CONSOLE_WIDTH);
+        write_text(channels_.report, "Kc = 12", Separator::end);
+        channels_.keyboard = piped_keyboard(c.answers);
+        for (std::size_t i = 0; i < c.taken_before; ++i) ask_single(channels_, "D = ", true);
+        write_text(channels_.report, "D", Separator::end);
+        EXPECT_TRUE(ask(channels_, "D = ", true));
+        EXPECT_EQ(file_bytes(path_), c.flushed ? "Kc = 12\r\nD\r\n" : "")
+            << "flushed: " << c.flushed;
+    }
+}
+
+TEST(FlushPolicy, ATerminalAnswerAlwaysMayWait) {
+    EXPECT_TRUE(answer_may_wait(typed_keyboard({"1", "2"})));
+    EXPECT_FALSE(answer_may_wait(piped_keyboard("1\n2\n")));
+    EXPECT_TRUE(answer_may_wait(piped_keyboard("1")));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // render_field takes a quick integer path where it can; the digits must be
 // those of the decimal expansion on every value, above all where the two
 // roundings (16 significant digits, then the field's decimals) meet a half.
+// write_masked_row writes a whole row from a compiled mask and keeps the
+// last row; its bytes and column must be the mask cursor's.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "text/numeric_mask.h"
+#include "text/text_channel.h"
 
 namespace stormsewer {
 namespace {
@@ -40,6 +43,12 @@ void compare(double value, const MaskField& field, Disagreement& first) {
     const std::string_view quick = render_field(value, field, quick_text);
     const std::string_view expanded = render_field_by_expansion(value, field, expanded_text);
     if (quick != expanded) first = {true, value, field, std::string(quick), std::string(expanded)};
+    // The quick path alone, where it decides.
+    char alone[QUICK_FIELD_ROOM];
+    const std::size_t length = render_field_quick(value, field, alone);
+    if (!first.found && length != 0 && std::string_view(alone, length) != expanded) {
+        first = {true, value, field, std::string(alone, length), std::string(expanded)};
+    }
 }
 
 // Every field shape of the system's masks and a few more: no point, a point
@@ -177,6 +186,138 @@ TEST(NumericMaskQuickPath, AgreesOnZerosSubnormalsAndTheEdgesOfItsRange) {
                                   << " gives «" << first.quick << "», the expansion «"
                                   << first.expanded << "»";
     }
+}
+
+// --- the row writer against the cursor ---
+
+// Every mask of the program, and masks the row writer leaves to the cursor:
+// no field, a line break in the literal text, more fields than it compiles,
+// a field too wide for its quick path.
+const std::vector<std::string>& row_masks() {
+    static const std::vector<std::string> masks = {
+        "### ############.### #########.### #########.### ##############",
+        "#####.## ######.### #####.### ###.### #####.###",
+        "#####.## #########.### ########.### ######.### ########.###",
+        "#####.## ######.### #####.### ###.### #####.### ######.## ####.##",
+        "#####.## #########.### ########.### ######.### ########.### ######.## ####.##",
+        "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###",
+        "###.## ######.## ###.## ##.### #####.###### #######.### ########.## #####.### "
+        "############.###",
+        "###.### ####.## ###.### ####.## ##.###### #####.#",
+        "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###",
+        "#######.##",
+        "#######.###",
+        "  ##.## lead and tail  ",
+        "no field at all",
+        "##.#\r\n###",
+        std::string(20, '#') + "." + std::string(30, '#'),
+        "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##",
+        std::string(400, '#') + " " + std::string(400, '#') + " " + std::string(400, '#'),
+    };
+    return masks;
+}
+
+MaskValue draw_value(std::mt19937_64& random) {
+    switch (random() % 6) {
+        case 0: return single_value(static_cast<float>(random() % 100000) / 100.0f);
+        case 1: return double_value(static_cast<double>(random() % 2'000'000) / 1000.0 - 1000.0);
+        case 2: return double_value(std::ldexp(static_cast<double>(random() >> 11), -40));
+        case 3: return double_value(std::pow(10.0, static_cast<double>(random() % 40)));
+        case 4: {
+            double value = 0;
+            const std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+            return double_value(value);  // NaN and INF included
+        }
+        default: return single_value(-static_cast<float>(random() % 1000) / 7.0f);
+    }
+}
+
+// One row of 1 to 9 values, as the program writes them (an initializer list).
+void write_row(TextChannel& channel, const std::string& mask, const std::vector<MaskValue>& v) {
+    switch (v.size()) {
+        case 1: write_masked_row(channel, mask, {v[0]}); return;
+        case 2: write_masked_row(channel, mask, {v[0], v[1]}); return;
+        case 3: write_masked_row(channel, mask, {v[0], v[1], v[2]}); return;
+        case 4: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3]}); return;
+        case 5: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4]}); return;
+        case 6: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5]}); return;
+        case 7: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5], v[6]}); return;
+        case 8:
+            write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+            return;
+        default:
+            write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
+            return;
+    }
+}
+
+void write_by_cursor(TextChannel& channel, const std::string& mask,
+                     const std::vector<MaskValue>& values) {
+    NumericMask cursor;
+    start_mask(cursor, mask);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        write_masked(channel, cursor, values[i].value, values[i].precision,
+                     i + 1 == values.size());
+    }
+    finish_mask(channel, cursor);
+}
+
+TEST(MaskedRowWriter, WritesTheCursorsBytesAndColumnOnEveryMask) {
+    std::mt19937_64 random(777);
+    for (const int width : {0, 80}) {
+        TextChannel by_row = memory_channel(width);
+        TextChannel by_cursor = memory_channel(width);
+        for (int n = 0; n < 20'000; ++n) {
+            const std::string& mask = row_masks()[random() % row_masks().size()];
+            std::vector<MaskValue> values(1 + random() % 9);
+            for (MaskValue& value : values) value = draw_value(random);
+            // Rows start anywhere on a line; the same row often comes twice
+            // (console and report), which the writer keeps.
+            if (random() % 4 == 0) {
+                const std::string lead(random() % 70, 'x');
+                write_text(by_row, lead, Separator::stay);
+                write_text(by_cursor, lead, Separator::stay);
+            }
+            const int times = random() % 3 == 0 ? 2 : 1;
+            const std::size_t row_start = by_row.pending.size();
+            const std::size_t cursor_start = by_cursor.pending.size();
+            for (int time = 0; time < times; ++time) {
+                write_row(by_row, mask, values);
+                write_by_cursor(by_cursor, mask, values);
+            }
+            ASSERT_EQ(by_row.pending.substr(row_start), by_cursor.pending.substr(cursor_start))
+                << "mask «" << mask << "», row " << n << ", width " << width;
+            ASSERT_EQ(by_row.column, by_cursor.column) << "mask «" << mask << "», row " << n;
+        }
+    }
+}
+
+TEST(MaskedRowWriter, AKeptRowIsNotTakenForAnotherMaskOrOtherValues) {
+    // The same values through two masks in turn, then other values through
+    // the first: each row is its own.
+    TextChannel channel = memory_channel();
+    write_masked_row(channel, "##.## ###.#", {single_value(1.5f), double_value(2.25)});
+    write_masked_row(channel, "###.# ##.##", {single_value(1.5f), double_value(2.25)});
+    write_masked_row(channel, "##.## ###.#", {single_value(1.5f), double_value(2.5)});
+    write_masked_row(channel, "##.## ###.#", {double_value(1.5), double_value(2.5)});
+    // -0 and +0 look alike to ==, not to the row.
+    write_masked_row(channel, "##.## ###.#", {double_value(1.5), double_value(-0.0)});
+    write_masked_row(channel, "##.## ###.#", {double_value(1.5), double_value(0.0)});
+    EXPECT_EQ(channel.pending,
+              " 1.50   2.3\r\n"
+              "  1.5  2.25\r\n"
+              " 1.50   2.5\r\n"
+              " 1.50   2.5\r\n"
+              " 1.50  -0.0\r\n"
+              " 1.50   0.0\r\n");
+}
+
+TEST(MaskedRowWriter, AClosedChannelGetsNothing) {
+    TextChannel closed;
+    write_masked_row(closed, "##.##", {single_value(1.0f)});
+    EXPECT_TRUE(closed.pending.empty());
+    EXPECT_EQ(closed.column, 0);
 }
 
 }  // namespace

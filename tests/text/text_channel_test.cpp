@@ -110,6 +110,29 @@ TEST(TextChannel, ColumnCountsBytesSinceTheLastLineBreak) {
     }
 }
 
+// The column looks for a line break eight bytes at a time: a break in any
+// place of texts of every length up to three words, and bytes that differ
+// from CR and LF by one bit, must all count as they do one by one.
+TEST(TextChannel, ALineBreakIsFoundInAnyPlaceOfATextOfAnyLength) {
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const char breaking : {'\r', '\n'}) {
+                std::string text(length, '\x0c');  // next to CR and LF, no break
+                text[place] = breaking;
+                TextChannel channel = memory_channel();
+                write_text(channel, "12345", Separator::stay);
+                write_text(channel, text, Separator::stay);
+                EXPECT_EQ(channel.column, static_cast<int>(length - place - 1))
+                    << "length " << length << ", break at " << place;
+            }
+        }
+        TextChannel channel = memory_channel();
+        write_text(channel, std::string(length, '\x0b') + std::string(length, '\x8d'),
+                   Separator::stay);
+        EXPECT_EQ(channel.column, static_cast<int>(2 * length)) << "length " << length;
+    }
+}
+
 TEST(TextChannel, ConsoleColumnWrapsAtTheConsoleWidth) {
     TextChannel console = memory_channel(80);
     write_text(console, std::string(90, 'w'), Separator::stay);
@@ -189,13 +212,15 @@ TEST_F(FileChannelTest, LongReportsReachTheFileWholeInOrder) {
     std::string expected;
     TextChannel report;
     open_output(report, path);
-    for (int row = 0; row < 3000; ++row) {
+    for (int row = 0; row < 40000; ++row) {
         std::string text = "row " + std::to_string(row);
         write_text(report, text, Separator::end);
         expected += text + "\r\n";
     }
-    // More than one buffer's worth has gone to disk before the close.
-    EXPECT_GE(file_bytes().size(), 8192u);
+    // More than one block has gone to disk before the close, in whole blocks.
+    const std::size_t before_close = file_bytes().size();
+    EXPECT_GE(before_close, OUTPUT_BLOCK_SIZE);
+    EXPECT_LT(before_close, expected.size());
     close_channel(report);
     EXPECT_EQ(file_bytes(), expected);
 }
@@ -258,27 +283,34 @@ TEST_F(ConsoleChannelTest, OutputWaitsForTheFlushAndNeedsNoClearSequenceOffATerm
     clear_screen(console);
     int column_after_clear = console.column;
     std::string after_clear = file_bytes();
+    flush_channel(console);
+    std::string after_second_flush = file_bytes();
     restore();
 
     EXPECT_TRUE(is_console);
     EXPECT_EQ(width, 80);  // standard output is a file, not a terminal
     EXPECT_EQ(before_flush, "");
     EXPECT_EQ(after_flush, "Fix speed [m/s] = ");
-    EXPECT_EQ(after_clear, "Fix speed [m/s] = more");  // no clear sequence to a file
+    // Clearing is no reason to write: "more" waits for the next flush, and a
+    // file gets no clear sequence.
+    EXPECT_EQ(after_clear, "Fix speed [m/s] = ");
+    EXPECT_EQ(after_second_flush, "Fix speed [m/s] = more");
     EXPECT_EQ(column_after_clear, 0);
 }
 
 TEST_F(ConsoleChannelTest, ALongStretchWithoutFlushIsShownOnTheWay) {
     TextChannel console = console_channel();
     const std::string row(100, 'r');
-    for (int i = 0; i < 1000; ++i) write_text(console, row, Separator::end);
+    const int rows = 3000;  // about 300 kB, more than one block
+    for (int i = 0; i < rows; ++i) write_text(console, row, Separator::end);
     std::size_t shown_before_flush = file_bytes().size();
     flush_channel(console);
     std::size_t shown_after_flush = file_bytes().size();
     restore();
 
-    EXPECT_GT(shown_before_flush, 64u * 1024u);
-    EXPECT_EQ(shown_after_flush, 1000u * 102u);
+    EXPECT_GE(shown_before_flush, OUTPUT_BLOCK_SIZE);
+    EXPECT_LT(shown_before_flush, rows * 102u);
+    EXPECT_EQ(shown_after_flush, rows * 102u);
 }
 #endif
 

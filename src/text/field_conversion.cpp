@@ -1,74 +1,16 @@
-// The field reader: one scan for numbers and texts, fields separated by
-// commas, line ends and (for numbers) blanks, then the conversion of a number
-// field into a single, a double or a 16-bit integer. Nothing here depends on
-// the locale.
+// Conversions of a scanned number field into a single, a double or a 16-bit
+// integer: decimal numbers correctly rounded, integers of any length, and the
+// &H, &O and &B bases. Nothing here depends on the locale.
 #include "text/field_reader.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
-#include <utility>
 
 namespace stormsewer {
 
 namespace {
-
-constexpr int END = -1;
-
-// --- characters of the current source ---
-
-int take_char(InputSource& source) {
-    switch (source.kind) {
-        case InputSource::Kind::empty:
-            return END;
-        case InputSource::Kind::channel:
-            return source.channel ? next_char(*source.channel) : END;
-        case InputSource::Kind::answer_line:
-            if (source.answer_position >= source.answer_line.size()) return END;
-            return static_cast<unsigned char>(source.answer_line[source.answer_position++]);
-    }
-    return END;
-}
-
-// Gives back the character just taken; the scan never gives back more than one.
-void give_back(InputSource& source, int character) {
-    if (character == END) return;
-    if (source.kind == InputSource::Kind::channel && source.channel) {
-        push_back(*source.channel, static_cast<char>(character));
-    } else if (source.kind == InputSource::Kind::answer_line && source.answer_position > 0) {
-        --source.answer_position;
-    }
-}
-
-bool is_blank(int character) { return character == ' ' || character == '\t'; }
-
-// After a CR the line end is complete with a directly following LF.
-void finish_carriage_return(InputSource& source) {
-    const int next = take_char(source);
-    if (next != '\n') give_back(source, next);
-}
-
-// The delimiter after a field that ended at a blank, a tab, a closing quote
-// or its limit: blanks and tabs are skipped, a comma or a line end belongs to
-// this field, anything else begins the next one.
-void skip_delimiter(InputSource& source) {
-    int character = take_char(source);
-    while (is_blank(character)) character = take_char(source);
-    if (character == END || character == ',' || character == '\n') return;
-    if (character == '\r') {
-        finish_carriage_return(source);
-        return;
-    }
-    give_back(source, character);
-}
-
-bool marks_real(char character) {
-    return character == '.' || character == 'E' || character == 'e' || character == 'D' ||
-           character == 'd';
-}
-
-// --- conversions ---
 
 bool is_digit(char character) { return character >= '0' && character <= '9'; }
 
@@ -256,85 +198,6 @@ std::int16_t low_16_bits(std::uint64_t value) {
 
 }  // namespace
 
-void begin_read(InputSource& source, InputChannel& channel) {
-    source.answer_line.clear();
-    source.answer_position = 0;
-    if (channel.is_open()) {
-        source.kind = InputSource::Kind::channel;
-        source.channel = &channel;
-    } else {
-        source.kind = InputSource::Kind::empty;
-        source.channel = nullptr;
-    }
-}
-
-void begin_answer(InputSource& source, std::string answer_line) {
-    source.kind = InputSource::Kind::answer_line;
-    source.channel = nullptr;
-    source.answer_line = std::move(answer_line);
-    source.answer_position = 0;
-}
-
-void scan_field(InputSource& source, FieldType type, ScannedField& field) {
-    field.characters.clear();
-    field.real = false;
-    field.ended = false;
-    const bool number = type == FieldType::number;
-    const std::size_t limit = number ? NUMBER_FIELD_LIMIT : TEXT_FIELD_LIMIT;
-
-    int character = take_char(source);
-    while (is_blank(character)) character = take_char(source);
-    if (character == END) {
-        field.ended = true;
-        return;
-    }
-    bool quoted = false;
-    if (character == '"') {
-        quoted = true;
-        character = take_char(source);
-    }
-    bool after_ampersand = false;
-    while (true) {
-        if (character == END || character == '\n') return;
-        if (character == '\r') {
-            finish_carriage_return(source);
-            return;
-        }
-        if (quoted && character == '"') {
-            if (!number) {
-                skip_delimiter(source);
-                return;
-            }
-            // A number goes on after its closing quote as part of the same field.
-            quoted = false;
-            character = take_char(source);
-            continue;
-        }
-        if (!quoted && character == ',') return;
-        if (number && !quoted && is_blank(character)) {
-            skip_delimiter(source);
-            return;
-        }
-
-        char taken = static_cast<char>(character);
-        if (number && !after_ampersand) {
-            if (taken == '&') {
-                after_ampersand = true;
-            } else if (marks_real(taken)) {
-                field.real = true;
-                if (taken == 'D') taken = 'E';
-                if (taken == 'd') taken = 'e';
-            }
-        }
-        field.characters.push_back(taken);
-        if (field.characters.size() == limit) {
-            skip_delimiter(source);
-            return;
-        }
-        character = take_char(source);
-    }
-}
-
 float field_to_single(const ScannedField& field) { return field_to_real<float>(field); }
 
 double field_to_double(const ScannedField& field) { return field_to_real<double>(field); }
@@ -358,34 +221,6 @@ std::int16_t field_to_int16(const ScannedField& field) {
     for (char digit : integer.digits) value = (value * 10 + static_cast<std::uint32_t>(digit - '0')) & 0xFFFFu;
     if (integer.negative) value = (0x10000u - value) & 0xFFFFu;
     return low_16_bits(value);
-}
-
-bool read_single(InputSource& source, float& value) {
-    ScannedField field;
-    scan_field(source, FieldType::number, field);
-    value = field_to_single(field);
-    return !field.ended;
-}
-
-bool read_double(InputSource& source, double& value) {
-    ScannedField field;
-    scan_field(source, FieldType::number, field);
-    value = field_to_double(field);
-    return !field.ended;
-}
-
-bool read_int16(InputSource& source, std::int16_t& value) {
-    ScannedField field;
-    scan_field(source, FieldType::number, field);
-    value = field_to_int16(field);
-    return !field.ended;
-}
-
-bool read_text(InputSource& source, std::string& value) {
-    ScannedField field;
-    scan_field(source, FieldType::text, field);
-    value = std::move(field.characters);
-    return !field.ended;
 }
 
 }  // namespace stormsewer

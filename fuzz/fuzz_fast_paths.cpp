@@ -1,0 +1,241 @@
+// Fuzz target: every quick path of the text layer against the exact one it
+// stands for. It fails on the first difference.
+//
+// - A mask field by the quick integer path (render_field_quick, where it
+//   decides) against the decimal expansion (render_field_by_expansion).
+// - A single in free format by the quick integer way (free_format_single)
+//   against the library's conversion (free_format_single_by_library).
+// - Text fields scanned from a file, which takes runs of plain characters
+//   at once, against the same bytes as an answer line, scanned one
+//   character at a time (bytes 26 and CR CR LF, which a file reads otherwise,
+//   made plain).
+// - A whole masked row as write_masked_row writes it (a compiled mask, the
+//   row kept and written again) against the mask cursor, value by value,
+//   on channels that start at any column, with and without a width.
+//
+// Input layout: byte 0 chooses the mask (and, past the program's masks, a
+// field shape from bytes 1 and 2); byte 1 also says which values are
+// doubles; byte 3 the column the channels start at; the rest are the values,
+// 8 bytes each, read both as a double and as two singles.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/field_reader.h"
+#include "text/field_renderer.h"
+#include "text/free_format.h"
+#include "text/numeric_mask.h"
+#include "text/text_channel.h"
+
+namespace {
+
+using namespace stormsewer;
+
+// Every mask of the program.
+constexpr std::string_view MASKS[] = {
+    "### ############.### #########.### #########.### ##############",
+    "#####.## ######.### #####.### ###.### #####.###",
+    "#####.## #########.### ########.### ######.### ########.###",
+    "#####.## ######.### #####.### ###.### #####.### ######.## ####.##",
+    "#####.## #########.### ########.### ######.### ########.### ######.## ####.##",
+    "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###",
+    "###.## ######.## ###.## ##.### #####.###### #######.### ########.## #####.### "
+    "############.###",
+    "###.### ####.## ###.### ####.## ##.###### #####.#",
+    "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###",
+    "#######.##",
+    "#######.###",
+};
+constexpr std::size_t MASK_COUNT = sizeof MASKS / sizeof MASKS[0];
+
+[[noreturn]] void differ(const char* what, std::string_view quick, std::string_view exact,
+                         double value) {
+    std::fprintf(stderr, "fuzz_fast_paths: %s for %a (%.17g): quick «%.*s», exact «%.*s»\n",
+                 what, value, value, static_cast<int>(quick.size()), quick.data(),
+                 static_cast<int>(exact.size()), exact.data());
+    std::abort();
+}
+
+void check_field(double value, const MaskField& field) {
+    char quick[QUICK_FIELD_ROOM];
+    const std::size_t length = render_field_quick(value, field, quick);
+    NumberText exact;
+    const std::string_view expanded = render_field_by_expansion(value, field, exact);
+    if (length != 0 && std::string_view(quick, length) != expanded) {
+        differ("a quick field", std::string_view(quick, length), expanded, value);
+    }
+    NumberText chosen;
+    if (render_field(value, field, chosen) != expanded) {
+        differ("a field", chosen.view(), expanded, value);
+    }
+}
+
+void check_free_format(float value) {
+    NumberText quick;
+    NumberText library;
+    const std::string_view by_quick = free_format_single(value, quick);
+    const std::string_view by_library = free_format_single_by_library(value, library);
+    if (by_quick != by_library) differ("a single in free format", by_quick, by_library, value);
+}
+
+// The fields of a mask, read as the cursor reads them.
+std::vector<MaskField> fields_of(std::string_view mask) {
+    std::vector<MaskField> fields;
+    for (std::size_t at = 0; at < mask.size();) {
+        if (mask[at] != '#' && !(mask[at] == '.' && at + 1 < mask.size() && mask[at + 1] == '#')) {
+            ++at;
+            continue;
+        }
+        MaskField field;
+        for (; at < mask.size(); ++at) {
+            if (mask[at] == '#') {
+                ++(field.has_point ? field.decimals : field.integer_positions);
+            } else if (mask[at] == '.' && !field.has_point) {
+                field.has_point = true;
+            } else {
+                break;
+            }
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// Rows of up to 9 values (the initializer lists the program writes), by the
+// row writer and by the cursor, on a channel that starts at `column`.
+void check_row(std::string_view mask, const std::vector<MaskValue>& values, int column,
+               int width) {
+    TextChannel by_row = memory_channel(width);
+    TextChannel by_cursor = memory_channel(width);
+    by_row.column = by_cursor.column = column;
+    auto write_row = [&](TextChannel& channel) {
+        const MaskValue* v = values.data();
+        switch (values.size()) {
+            case 1: write_masked_row(channel, mask, {v[0]}); break;
+            case 2: write_masked_row(channel, mask, {v[0], v[1]}); break;
+            case 3: write_masked_row(channel, mask, {v[0], v[1], v[2]}); break;
+            case 4: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3]}); break;
+            case 5: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4]}); break;
+            case 6: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5]}); break;
+            case 7:
+                write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+                break;
+            case 8:
+                write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+                break;
+            default:
+                write_masked_row(channel, mask,
+                                 {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
+                break;
+        }
+    };
+    // Twice: the second row is the kept one.
+    for (int time = 0; time < 2; ++time) {
+        write_row(by_row);
+        NumericMask cursor;
+        start_mask(cursor, mask);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            write_masked(by_cursor, cursor, values[i].value, values[i].precision,
+                         i + 1 == values.size());
+        }
+        finish_mask(by_cursor, cursor);
+    }
+    if (by_row.pending != by_cursor.pending) {
+        differ("a masked row", by_row.pending, by_cursor.pending, values[0].value);
+    }
+    if (by_row.column != by_cursor.column) {
+        differ("the column after a row", std::to_string(by_row.column),
+               std::to_string(by_cursor.column), values[0].value);
+    }
+}
+
+void check_scan(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    // A file reads a byte 26 as the end of its data and CR CR LF as one line
+    // end; an answer line reads both as they stand.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == 26) bytes[i] = ' ';
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\r') bytes[i] = 'r';
+    }
+    InputChannel file = memory_input(bytes);
+    InputSource from_file;
+    InputSource from_line;
+    begin_read(from_file, file);
+    begin_answer(from_line, bytes);
+    for (std::size_t n = 0; n <= size + 1; ++n) {
+        const FieldType type = (data[n % size] & 1u) != 0 ? FieldType::text : FieldType::number;
+        ScannedField by_run;
+        ScannedField by_character;
+        scan_field(from_file, type, by_run);
+        scan_field(from_line, type, by_character);
+        if (by_run.characters != by_character.characters || by_run.real != by_character.real ||
+            by_run.ended != by_character.ended) {
+            differ("a scanned field", by_run.characters, by_character.characters, 0);
+        }
+        if (by_run.ended) break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 0) check_scan(data, size);
+    if (size < 4 + sizeof(double)) return 0;
+    const std::size_t choice = data[0];
+    const unsigned doubles = data[1];
+    const int column = data[3] % 100;
+
+    std::vector<MaskValue> values;
+    std::vector<double> raw;
+    for (std::size_t at = 4; at + sizeof(double) <= size && raw.size() < 9; at += sizeof(double)) {
+        double value;
+        std::memcpy(&value, data + at, sizeof value);
+        raw.push_back(value);
+        float single;
+        std::memcpy(&single, data + at, sizeof single);
+        if ((doubles >> (values.size() % 8)) & 1u) {
+            values.push_back(double_value(value));
+        } else {
+            values.push_back(single_value(single));
+        }
+        check_free_format(single);
+        float other;
+        std::memcpy(&other, data + at + sizeof single, sizeof other);
+        check_free_format(other);
+    }
+
+    std::vector<MaskField> fields;
+    std::string_view mask;
+    std::string shaped;
+    if (choice < MASK_COUNT) {
+        mask = MASKS[choice];
+        fields = fields_of(mask);
+    } else {
+        // Any field shape up to 24 positions and 24 decimals.
+        MaskField field{1 + data[1] % 24, data[2] % 25, (data[2] & 0x80) != 0};
+        if (!field.has_point) field.decimals = 0;
+        fields.push_back(field);
+        shaped = std::string(static_cast<std::size_t>(field.integer_positions), '#');
+        if (field.has_point) {
+            shaped += '.';
+            shaped += std::string(static_cast<std::size_t>(field.decimals), '#');
+        }
+        shaped += ' ';
+        mask = shaped;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const MaskField& field = fields[i % fields.size()];
+        check_field(raw[i], field);
+        check_field(values[i].value, field);
+        check_field(-values[i].value, field);
+    }
+    check_row(mask, values, column, 0);
+    check_row(mask, values, column, 80);
+    return 0;
+}

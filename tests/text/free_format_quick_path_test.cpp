@@ -1,0 +1,103 @@
+// free_format_single takes a quick integer way for singles of ordinary size;
+// its characters must be the library's "%.7g" on every single, above all at
+// exact halves of the seventh digit (which go to the even neighbour), where
+// the rounding carries into a new digit, and at the edges of the quick range.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "text/free_format.h"
+
+namespace stormsewer {
+namespace {
+
+// The first single where the two ways part, if any.
+struct Disagreement {
+    bool found = false;
+    float value = 0;
+    std::string quick;
+    std::string library;
+};
+
+void compare(float value, Disagreement& first) {
+    if (first.found) return;
+    NumberText quick_text;
+    NumberText library_text;
+    const std::string_view quick = free_format_single(value, quick_text);
+    const std::string_view library = free_format_single_by_library(value, library_text);
+    if (quick != library) first = {true, value, std::string(quick), std::string(library)};
+}
+
+std::string describe(const Disagreement& first) {
+    return std::to_string(first.value) + " gives «" + first.quick + "», the library «" +
+           first.library + "»";
+}
+
+// The single and its neighbours, a few units in the last place each way.
+void compare_around(float value, Disagreement& first) {
+    float below = value;
+    float above = value;
+    for (int step = 0; step < 4; ++step) {
+        compare(below, first);
+        compare(above, first);
+        compare(-above, first);
+        below = std::nextafter(below, 0.0f);
+        above = std::nextafter(above, std::numeric_limits<float>::infinity());
+    }
+}
+
+TEST(FreeFormatQuickPath, AgreesWithTheLibraryOnBitPatternsAcrossEveryExponent) {
+    Disagreement first;
+    // Every 4099th bit pattern: all exponents, both signs, zeros, subnormals,
+    // INF and NAN among them.
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu && !first.found; bits += 4099) {
+        compare(std::bit_cast<float>(static_cast<std::uint32_t>(bits)), first);
+    }
+    std::mt19937 random(20261222);
+    for (int n = 0; n < 300'000 && !first.found; ++n) {
+        compare(std::bit_cast<float>(static_cast<std::uint32_t>(random())), first);
+    }
+    EXPECT_FALSE(first.found) << describe(first);
+}
+
+TEST(FreeFormatQuickPath, AgreesOnExactHalvesAndCarries) {
+    Disagreement first;
+    // Whole singles of eight digits that end in 5 are exact halves of the
+    // seventh digit; those that end in 95 or 995 also carry.
+    for (std::uint32_t whole = 10'000'005; whole < (1u << 24) && !first.found; whole += 10) {
+        compare(static_cast<float>(whole), first);
+    }
+    // Halves further down: 0.5 x 10^-k steps that are exact in binary.
+    for (int k = 1; k <= 8 && !first.found; ++k) {
+        for (std::uint32_t digits = 1'000'000; digits < 1'000'200; ++digits) {
+            compare(std::ldexp(static_cast<float>(2 * digits + 1), -k), first);
+        }
+    }
+    for (const float carry : {9999999.5f, 999999.94f, 99999.996f, 0.99999996f, 9.9999997e-5f}) {
+        compare_around(carry, first);
+    }
+    EXPECT_FALSE(first.found) << describe(first);
+}
+
+TEST(FreeFormatQuickPath, AgreesAtTheEdgesOfItsRangeAndWhereTheSingleIsCoarse) {
+    Disagreement first;
+    // Powers of ten from well below to well above the quick range, and the
+    // switch between plain and exponent notation (1e-5, 1e-4, 1e7).
+    for (int exponent = -14; exponent <= 18; ++exponent) {
+        compare_around(static_cast<float>(std::pow(10.0, exponent)), first);
+    }
+    // Above 2^33 one unit in the last place of a single is more than one
+    // unit of its seventh digit.
+    for (float value = 8.5e9f; value < 1.0e10f && !first.found; value *= 1.0001f) {
+        compare_around(value, first);
+    }
+    EXPECT_FALSE(first.found) << describe(first);
+}
+
+}  // namespace
+}  // namespace stormsewer
