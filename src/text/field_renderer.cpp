@@ -301,7 +301,7 @@ bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
     // 1233 / 4096, which gives the count or one less; one comparison decides.
     int whole_digits = 0;
     if (whole != 0) {
-        const int estimate = (std::bit_width(whole) * 1233) >> 12;
+        const int estimate = (static_cast<int>(std::bit_width(whole)) * 1233) >> 12;
         whole_digits = estimate + (whole >= power_of_ten(estimate) ? 1 : 0);
     }
     const int places_below = SIGNIFICANT_DIGITS - whole_digits;
@@ -359,7 +359,7 @@ char* put_last_digits_before(char* end, std::uint64_t& number, int count) {
 // decides.
 int digit_count(std::uint64_t number) {
     if (number == 0) return 0;
-    const int estimate = (std::bit_width(number) * 1233) >> 12;
+    const int estimate = (static_cast<int>(std::bit_width(number)) * 1233) >> 12;
     return estimate + (number >= power_of_ten(estimate) ? 1 : 0);
 }
 

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "s2.dat:19: PHI of record 2 (M1) is expected here, but \"0,7\" has a decimal "
                     "comma: it reads as 0 and the comma starts the next field; write a decimal "
                     "point, and every later field shifts"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace
 }  // namespace stormsewer

@@ -139,7 +139,7 @@ TEST_P(LineDialog, AsksTheQuestionsOfItsPathAndStoresTheResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LineDialog, ::testing::ValuesIn(DIALOG_PATHS),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(LineDialog, AnswersEndingBeforeTheLineIsDoneStopTheDesign) {
     OneLineRun one(DesignMode::speed);
@@ -280,7 +280,7 @@ TEST_P(AutomaticUpstream, CandidatesAreAtLeastEveryDiameterAcceptedUpstream) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AutomaticUpstream, ::testing::ValuesIn(UPSTREAM_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(AutomaticAnswers, ConfirmsOnlyWithinTheLargestFilling) {
     RunState run;

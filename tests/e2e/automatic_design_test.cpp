@@ -115,7 +115,7 @@ TEST_P(AutomaticDesign, DesignsEveryLineAndItsAnswersReplayTheDesign) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AutomaticDesign, ::testing::ValuesIn(MODES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(AutomaticDesign, CatalogueTooSmallStopsNamingTheLineAndTheLargestDiameter) {
     const auto run = run_program("automatic_catalogue_too_small", SHIPPED, "",
@@ -190,7 +190,7 @@ TEST_P(CommandLineError, GivesStatusTwoAndTheUsageAndWritesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineError, ::testing::ValuesIn(USAGE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     const auto help = run_program("usage_help", SHIPPED, "", {"--help"});
@@ -240,6 +240,6 @@ TEST_P(PipedAnswerRefused, StopsTheRunKeepingTheReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PipedAnswerRefused, ::testing::ValuesIn(REFUSED_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

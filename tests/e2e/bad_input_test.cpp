@@ -118,7 +118,7 @@ TEST_P(StoppedRun, StopsWithAMessageAndNoReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decisions, StoppedRun, ::testing::ValuesIn(STOP_CASES),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test_info) { return test_info.param.name; });
 
 TEST(StoppedRun, FewerRecordsShowsTheCompleteRecordsOnly) {
     SystemFile system = with_count("3");
@@ -205,7 +205,7 @@ TEST_P(UnsafeLabel, WritesOnlyInTheRunFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, UnsafeLabel, ::testing::ValuesIn(LABEL_CASES),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test_info) { return test_info.param.name; });
 
 TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordWithAWarning) {
     // The label's description takes "10000"; each number then takes the
@@ -344,6 +344,6 @@ TEST_P(EndedQuestion, StopsKeepingTheReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, EndedQuestion, ::testing::ValuesIn(ENDED_CASES),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test_info) { return test_info.param.name; });
 
 }  // namespace

@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "join -o out.dat a.dat b.dat", "out.dat exists: give --force to replace it"},
         RefusalCase{"OutputIsAFolder", {{"a.dat", NORTH}, {"dir/a.dat", NORTH}},
                     "join --force -o dir a.dat", "dir is a folder"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(JoinCommand, TheSameFileUnderAnotherNameIsNeverTheOutput) {
     const auto folder = run_command("join_hard_link", {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version").folder;

@@ -182,6 +182,6 @@ TEST_P(DesignDialog, RunsAsTheDialogSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, DesignDialog, ::testing::ValuesIn(DIALOG_CASES),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test_info) { return test_info.param.name; });
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_P(LinkedName, IsReplacedAndNothingIsWrittenThroughIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkedName, ::testing::ValuesIn(LINK_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // ---- Writes that fail ----
 
@@ -229,7 +229,7 @@ TEST_P(FailingWriteStops, WithAMessageAndStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailingWriteStops, ::testing::ValuesIn(WRITE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // A file system of a few blocks, mounted for the test where that is allowed.
 class TinyFileSystem : public ::testing::Test {
@@ -306,7 +306,7 @@ TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullDiskStops, ::testing::ValuesIn(FULL_DISK_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // ---- Inputs that are not regular files, closed standard descriptors ----
 
@@ -351,7 +351,7 @@ TEST_P(OddInputStops, AtOnceWithoutBlocking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddInputStops, ::testing::ValuesIn(ODD_INPUT_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(ClosedStandardDescriptor, StdoutClosedKeepsTheConsoleOutOfTheReport) {
     SKIP_UNDER_WINE("Wine's own start-up takes the closed descriptor before the program runs");
@@ -485,7 +485,7 @@ TEST_P(Interrupted, RunLeavesNoCopyAndNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) { return std::string(strsignal(info.param)); });
+                         [](const auto& test_info) { return std::string(strsignal(test_info.param)); });
 
 // ---- Memory ----
 

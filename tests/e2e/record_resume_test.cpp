@@ -90,7 +90,7 @@ const TerminalRun& whole_typed_design(const std::string& mode) {
 
 class RecordedDesign : public ::testing::TestWithParam<std::string> {};
 INSTANTIATE_TEST_SUITE_P(EachMode, RecordedDesign, ::testing::ValuesIn(MODES),
-                         [](const auto& info) { return "mode" + info.param; });
+                         [](const auto& test_info) { return "mode" + test_info.param; });
 
 TEST_P(RecordedDesign, TypedAtATerminalKeepsOnlyTheAcceptedAnswersAndReplaysPiped) {
     const TerminalRun& typed = whole_typed_design(GetParam());

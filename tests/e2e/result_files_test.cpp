@@ -198,7 +198,7 @@ TEST_P(ResultFilesOfTheExample, TableHoldsWhatTheRunStoredAndNothingElseChanges)
 INSTANTIATE_TEST_SUITE_P(Modes, ResultFilesOfTheExample,
                          ::testing::Values(ExampleMode{"1", 6, 1.0f}, ExampleMode{"2", 9, 2.0f},
                                            ExampleMode{"3", 8, 0.005f}),
-                         [](const auto& info) { return "Mode" + info.param.mode; });
+                         [](const auto& test_info) { return "Mode" + test_info.param.mode; });
 
 // Three lines designed at 1 m/s with D = 1, one iteration each.
 const std::string THREE_LINE_ANSWERS = "\n\n1\n" + [] {

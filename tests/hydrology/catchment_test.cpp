@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No branch start yet: the INT lines gather from line 1.
         KindCase{"IntBeforeAnyExt", {INT, INT, EXT, INT}, {1, 3, 4, 12}, {0, 0, 3, 3}},
         KindCase{"ExtShowsItsOwnSurface", {MAIN, INT, EXT}, {1, 3, 4}, {0, 0, 3}}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KindCase>& test_info) { return std::string(test_info.param.name); });
 
 TEST(Catchment, PhiTotIsTheSurfaceWeightedMean) {
     // 1 ha at 0.5 and 3 ha at 0.25: (0.5 + 0.75) / 4; then 4 ha at 1 on a

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No branch start yet: from line 1; line 1 itself has nothing upstream.
         BaseVoCase{"IntBeforeAnyExt", {INT, INT, INT}, {V0, base_of(100, 3), base_of(300, 7)}},
         BaseVoCase{"ExtIgnoresLinesBefore", {MAIN, INT, EXT}, {V0, base_of(100, 3), V0}}),
-    [](const ::testing::TestParamInfo<BaseVoCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BaseVoCase>& test_info) { return std::string(test_info.param.name); });
 
 TEST(StorageIteration, EmptyRangeGivesV0EvenWithoutSurface) {
     // A MAIN or INT line 1 and an EXT line: nothing is divided by S tot. 0.
@@ -190,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvergenceCase{"NotANumberVop", NOT_A_NUMBER, 1000, 0.5, true},
                       ConvergenceCase{"InfiniteMinusInfinite", INFINITE, INFINITE, 0, true},
                       ConvergenceCase{"InfiniteFromFinite", INFINITE, 1000, 1e300, false}),
-    [](const ::testing::TestParamInfo<ConvergenceCase>& info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<ConvergenceCase>& test_info) {
+        return std::string(test_info.param.name);
     });
 
 TEST(StorageIteration, FirstIterationComparesWithThousand) {

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"aligned_columns", table_text("   ", "  \r\n")},
                     // Anything after the 900th value is not read.
                     LayoutCase{"extra_values_after_the_table", table_text(" ", "\n") + "1 2 3\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(DuctTableRead, ShortFileIsRefusedAndLeavesZeros) {
     struct Case {
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         // single precision: the later row wins.
         NearestCase{"differences_equal_in_single_precision",
                     table_with_column(AREA_RATIO, {{40, TINY}, {60, -TINY}}, 100), 1, 60}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(NearestRow, SearchesTheGivenColumnOnly) {
     DuctTable table = increasing_column(CONVEYANCE_RATIO);
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FillCase{"infinite", INF, 99},
                     FillCase{"minus_infinite", -INF, 0},
                     FillCase{"huge", 3e38f, 99}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 class RowOfChosenFill : public testing::TestWithParam<FillCase> {};
 
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FillCase{"not_a_number", NAN_VALUE, 0},
                     FillCase{"infinite", INF, 99},
                     FillCase{"minus_infinite", -INF, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace
 }  // namespace stormsewer

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A huge N over three records stops at the fourth; the storage holds three.
         EndCase{"huge_line_count", RECORD_A1 + RECORD_A2 + RECORD_A3, 1'000'000'000,
                 RecordsOutcome::incomplete, ROW_A1 + ROW_A2 + ROW_A3, CHECK, {"A1", "A2", "A3"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(LineRecords, ValuesAsStored) {
     const Outcome out = read_records(RECORD_A1 + RECORD_A2 + RECORD_A3, 3);
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"inner_blanks_kept", "North 3 b, description", "North 3 b"},
                     LabelCase{"empty_description", "B7,", "B7"},
                     LabelCase{"quoted_label_holds_a_comma", "\"B,7\", description", "B,7"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(LineRecords, EmptyDescriptionsAfterValues) {
     const Outcome out = read_records("A1,\n12500,\n100,\n0.9,\n2,\n", 1);

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The file ends early.
         SlipCase{"EndsInTheParameters", {[](auto& lines) { lines.resize(5); }}, 6,
                  "the file ends before the variability"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(SystemCheck, FileInTheLayoutIsCleanWithOrWithoutItsLastLineEnd) {
     std::string text = crlf_text(SYSTEM);
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "row 50, column 1 is expected here, but the field is empty: a run reads 0"},
         DuctCase{"FillDoesNotRise", with_replaced(duct_rows(900), "\r\n13e-2 ", "\r\n12e-2 "), 13,
                  "y/D of row 12 is 0.12: the fill column must rise, and row 11 holds 0.12"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(DuctCheck, AnyArrangementOfTheValuesInOrderIsClean) {
     EXPECT_TRUE(check_duct_text(duct_rows(900)).empty());

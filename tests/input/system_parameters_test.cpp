@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParametersCase{"missing_description_swallows_next_value",
                        joined(with_line(STANDARD_HEADER, 7, "0.001")) + "A1, first",
                        {70, 50.5f, 0.3f, 1, 40, 0.001, 0}, "A1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // The two title lines are kept as the text fields read them (leading blanks
 // dropped, trailing kept), for the drawing of the system; a comma in a title
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeriveCase{"just_above_one", std::nextafter(1.0f, 2.0f), 0.3f, 0.3f, " 0.3"},
         DeriveCase{"one_with_n_three_quarters", 1, 0.75f, 1.0f, " 1"},
         DeriveCase{"one_with_n_0_7", 1, 0.7f, 0.93333334f, " 0.9333333"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(DeriveEps, FromTheSingleConstantsWidened) {
     struct Case {

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"comma_at_the_limit_belongs_to_the_field",
                    joined({"1", std::string(66, '0'), ",5"}),
                    {real(1e66), single(5), single(0, false)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // One number field converted to each item type.
 struct ConversionCase {
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                        18446744073709551616.0, -1},
         ConversionCase{"integer_before_ampersand", "12&H5", 12, 12, 12},
         ConversionCase{"real_mark_before_ampersand", "1.5&D2", 1.5f, 1.5, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(ScanField, MarksRealAndChangesDBeforeAmpersandOnly) {
     struct Case {

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextRuleCase{"cr_before_byte_26", "a\r\x1a\n", {'a', '\r'}, 2},
                     TextRuleCase{"byte_order_mark_is_ordinary", "\xEF\xBB\xBF" "1", {0xEF, 0xBB, 0xBF, '1'}, 4},
                     TextRuleCase{"empty", "", {}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(PushBack, CharactersComeBackBeforeTheData) {
     InputChannel channel = memory_input("xy");
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EndOfFileCase{"blank_after_last_item_without_line_end", "1 ", 1, true},
                     EndOfFileCase{"read_past_the_end", "1\r\n", 3, true},
                     EndOfFileCase{"empty_file", "", 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(EndOfFile, FalseWhileAPushedBackCharacterWaits) {
     // «1 2»: the first number ends at the blank, and the 2 is pushed back.

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"trailing_letters", "D = ", true, "12abc", 12, "D = ? \r\n"},
         TypedCase{"decimal_comma", "D = ", true, "1,5", 1, "D = ? \r\n"},
         TypedCase{"empty_prompt", "", true, "2", 2, "? \r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(TypedQuestion, EachQuestionTakesTheNextLineAndOnlyItsFirstField) {
     Channels channels = typed({"1 2 3", "4"});

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineIndexCase{"LoneCrEndsALine", "a\rb\r\n", {"a", "b"}, 3},
         LineIndexCase{"EmptyLines", "\r\n\r\nx\r\n", {"", "", "x"}, 4},
         LineIndexCase{"CtrlZEndsTheData", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // The read offset of a channel after each read, looked up in the index of
 // the same bytes, gives the line on which the next field stands, a

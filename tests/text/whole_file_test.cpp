@@ -101,7 +101,7 @@ TEST_P(PlantedUnderTheName, ReportIsANewFileToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlantedUnderTheName, ::testing::ValuesIn(PLANTED),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(WholeFileTest, UntouchedUntilCommittedAndNoTemporaryAfterwards) {
     write_file_bytes("to.dat", "old");

@@ -98,7 +98,7 @@ TEST_P(KnownFillingTest, RowHoldsTheGeometryOfTheCircle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DuctGeometry, KnownFillingTest, ::testing::ValuesIn(KNOWN_FILLINGS),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(DuctGeometry, RowsRunFromOneHundredthToTheFullPipe) {
     for (int r = 0; r < DUCT_TABLE_ROWS; ++r) {
@@ -193,7 +193,7 @@ TEST_P(ColumnShapeTest, RisesUpToItsPeakAndFallsAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DuctGeometry, ColumnShapeTest, ::testing::ValuesIn(COLUMN_SHAPES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 struct ValueText {
     double value;
