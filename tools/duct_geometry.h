@@ -17,11 +17,12 @@
 #include <numbers>
 #include <string>
 
+#include "design/hydraulic_constants.h"
+
 namespace stormsewer {
 
 inline constexpr int DUCT_TABLE_ROWS = 100;
 inline constexpr int DUCT_TABLE_COLUMNS = 9;
-inline constexpr double TWO_THIRDS = 2.0 / 3.0;
 // A RH^(2/3) / D^(8/3) of the full pipe: A/D^2 = pi/4, RH/D = 1/4.
 inline const double FULL_CONVEYANCE_RATIO = std::numbers::pi / 4.0 * std::pow(0.25, TWO_THIRDS);
 // Every value is written with this many significant digits, more than the

@@ -5,19 +5,24 @@
 #include <cstddef>
 
 #include "design/design_mode.h"
+#include "design/hydraulic_constants.h"
 #include "input/duct_table.h"
 #include "input/line_storage.h"
 #include "input/system_parameters.h"
 
 namespace stormsewer {
 
-inline constexpr float FLOW_FACTOR = 0.001f;          // l/s to m^3/s
-inline constexpr float SPECIFIC_WEIGHT = 9810.0f;     // of water, N/m^3
-inline constexpr float MAX_SPEED_FILL_RATIO = 0.9f;   // largest accepted y/D at fixed speed
+// The largest y/D the fixed-speed design accepts (its prompt says 0.85, the
+// test is 0.9).
+inline constexpr float MAX_SPEED_FILL_RATIO = 0.9f;
+// The largest Z/D^(8/3) = Q / (KS i^(1/2) D^(8/3)) for which the duct table
+// is searched: the largest conveyance ratio a circular pipe reaches, at a
+// y/D of about 0.94 (row 93, 0.33527; a fuller pipe carries less, 0.3117
+// when full). A larger value means the pipe cannot carry Q at any filling,
+// and the dialog asks whether to change the diameter.
 inline constexpr float MAX_CONVEYANCE_RATIO = 0.3353f;
+// Every typed diameter starts its line's iteration at this filling.
 inline constexpr float INITIAL_FILL_RATIO = 0.8f;
-inline constexpr double TWO_THIRDS = 2.0 / 3.0;
-inline constexpr double EIGHT_THIRDS = 8.0 / 3.0;
 
 struct LineDesign {
     float v = 0;           // speed, m/s

@@ -12,7 +12,6 @@ constexpr const char* BLOCK_HEADERS[] = {"   D ", "      y/D  ", "    v    ",
                                          "   Q  ", "     i     ", "    TAU  "};
 constexpr const char* BLOCK_UNITS[] = {"   m ", "       -   ", "   m/s   ",
                                        "  l/s ", "     -     ", "   N/m^2"};
-constexpr const char* BLOCK_MASK = "###.### ####.## ###.### ####.## ##.###### #####.#";
 
 // Gauckler-Strickler speed at the table row, with its velocity factor.
 float table_speed(const DuctTable& table, int row, const SystemParameters& parameters,
@@ -59,7 +58,7 @@ void write_line_block(TextChannel& report, const LineRecord& record, const LineR
     write_text(report, ":", Separator::end);
     write_items(report, BLOCK_HEADERS);
     write_items(report, BLOCK_UNITS);
-    write_masked_row(report, BLOCK_MASK,
+    write_masked_row(report, LINE_BLOCK_MASK,
                      {single_value(result.diameter_m), single_value(result.fill_ratio),
                       single_value(result.speed_ms), single_value(result.flow_ls),
                       single_value(result.slope), single_value(result.shear_stress)});

@@ -7,6 +7,9 @@
 
 namespace stormsewer {
 
+// The row of D, y/D, v, Q, i and TAU in the block of an accepted line.
+inline constexpr const char* LINE_BLOCK_MASK = "###.### ####.## ###.### ####.## ##.###### #####.#";
+
 // Completes v (modes 2 and 3) and TAU (mode 3) and gives the six values of
 // the line's entry, with Q the flow of the last iteration head.
 void complete_line_result(DesignMode mode, const LineContext& line, float q, LineDesign& design,

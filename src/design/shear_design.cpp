@@ -9,9 +9,6 @@ namespace stormsewer {
 
 namespace {
 
-constexpr const char* SHEAR_ROW_MASK =
-    "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###";
-
 constexpr std::initializer_list<const char*> SHEAR_HEADINGS = {
     "                                                     Q/KS i^1/2   A RH^2/3",
     "   VO       U       Q      D     y/D     RH     i    ----------   --------",

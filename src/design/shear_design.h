@@ -8,6 +8,10 @@
 
 namespace stormsewer {
 
+// The iteration row, on the console and in the report alike.
+inline constexpr const char* SHEAR_ROW_MASK =
+    "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###";
+
 // The column headings of a line designed at the shear stress TAU.
 void write_shear_headings(Channels& channels, float tau);
 

@@ -9,12 +9,6 @@ namespace stormsewer {
 
 namespace {
 
-// Nine fields, of which a row fills eight: the row ends with the blank
-// before the ninth.
-constexpr const char* SLOPE_ROW_MASK =
-    "###.## ######.## ###.## ##.### #####.###### #######.### ########.## #####.### "
-    "############.###";
-
 constexpr std::initializer_list<const char*> SLOPE_HEADINGS = {
     "                                       Q        A RH^2/3",
     "   VO       U       Q      D       ----------   ---------       y/D     V_OP",

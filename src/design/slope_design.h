@@ -8,6 +8,12 @@
 
 namespace stormsewer {
 
+// The iteration row: nine fields, of which a row fills eight, so the row
+// ends with the blank before the ninth.
+inline constexpr const char* SLOPE_ROW_MASK =
+    "###.## ######.## ###.## ##.### #####.###### #######.### ########.## #####.### "
+    "############.###";
+
 // The column headings of a line designed at the slope i.
 void write_slope_headings(Channels& channels, float i);
 

@@ -8,14 +8,6 @@ namespace stormsewer {
 
 namespace {
 
-constexpr const char* CONSOLE_ITERATION_MASK = "#####.## ######.### #####.### ###.### #####.###";
-constexpr const char* REPORT_ITERATION_MASK =
-    "#####.## #########.### ########.### ######.### ########.###";
-constexpr const char* CONSOLE_DIAMETER_MASK =
-    "#####.## ######.### #####.### ###.### #####.### ######.## ####.##";
-constexpr const char* REPORT_DIAMETER_MASK =
-    "#####.## #########.### ########.### ######.### ########.### ######.## ####.##";
-
 void write_iteration_row(TextChannel& channel, const char* mask,
                          const StorageIteration& iteration) {
     write_masked_row(channel, mask,
@@ -74,8 +66,8 @@ void speed_section_step(Channels& channels, StorageIteration& iteration,
     const auto section = static_cast<float>(quotient * FLOW_FACTOR);
     apply_section(iteration, section, line.record.length_m, line.total_surface_ha);
 
-    write_iteration_row(channels.console, CONSOLE_ITERATION_MASK, iteration);
-    write_iteration_row(channels.report, REPORT_ITERATION_MASK, iteration);
+    write_iteration_row(channels.console, SPEED_CONSOLE_ITERATION_MASK, iteration);
+    write_iteration_row(channels.report, SPEED_REPORT_ITERATION_MASK, iteration);
 }
 
 SpeedRow speed_row(float section_m2, const DuctTable& table, float d) {
@@ -93,8 +85,8 @@ SpeedLookupOutcome speed_diameter_lookup(Channels& channels, const StorageIterat
     design.fill_ratio = line.table.at(found.row, FILL_RATIO);
     design.radius_ratio = line.table.at(found.row, RADIUS_RATIO);
 
-    write_diameter_row(channels.console, CONSOLE_DIAMETER_MASK, iteration, design);
-    write_diameter_row(channels.report, REPORT_DIAMETER_MASK, iteration, design);
+    write_diameter_row(channels.console, SPEED_CONSOLE_DIAMETER_MASK, iteration, design);
+    write_diameter_row(channels.report, SPEED_REPORT_DIAMETER_MASK, iteration, design);
     if (design.fill_ratio > MAX_SPEED_FILL_RATIO) return SpeedLookupOutcome::fill_too_high;
 
     // Gauckler-Strickler: v = KS RH^(2/3) i^(1/2), solved for i.

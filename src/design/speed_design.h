@@ -8,6 +8,17 @@
 
 namespace stormsewer {
 
+// The rows of an iteration and of a diameter tried, on the console and in
+// the report.
+inline constexpr const char* SPEED_CONSOLE_ITERATION_MASK =
+    "#####.## ######.### #####.### ###.### #####.###";
+inline constexpr const char* SPEED_REPORT_ITERATION_MASK =
+    "#####.## #########.### ########.### ######.### ########.###";
+inline constexpr const char* SPEED_CONSOLE_DIAMETER_MASK =
+    "#####.## ######.### #####.### ###.### #####.### ######.## ####.##";
+inline constexpr const char* SPEED_REPORT_DIAMETER_MASK =
+    "#####.## #########.### ########.### ######.### ########.### ######.## ####.##";
+
 // The column headings of a line designed at the speed v, on console and
 // report.
 void write_speed_headings(Channels& channels, float v);

@@ -13,9 +13,6 @@ namespace {
 // 1 mm/h of rain on 1 ha is 10 / 3.6 l/s.
 constexpr double RAIN_UNIT_FACTOR = 3.6;
 
-constexpr std::string_view CATCHMENT_ROW_MASK =
-    "### ############.### #########.### #########.### ##############";
-
 // Heading and unit lines; the Kc column is spaced differently on the console
 // and in the report.
 struct CatchmentHeadings {

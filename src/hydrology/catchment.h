@@ -10,6 +10,10 @@
 
 namespace stormsewer {
 
+// The catchment row of the report: L, S aff., S tot., PHI tot. and Kc.
+inline constexpr std::string_view CATCHMENT_ROW_MASK =
+    "### ############.### #########.### #########.### ##############";
+
 // Running sums over the lines designed so far, kept per branch and over all
 // lines, so that no line's work grows with its number. Each sum adds the
 // lines in ascending order, rounding to single after every addition, exactly

@@ -14,6 +14,8 @@ namespace stormsewer {
 inline constexpr const char* DUCT_FILE_NAME = "circular_duct.dat";
 inline constexpr int DUCT_ROWS = 100;
 inline constexpr int DUCT_COLUMNS = 9;
+// The searches stop at row 93 (y/D 0.94), where a circular pipe carries the
+// most: a fuller pipe carries less, so a filling above it is never chosen.
 inline constexpr int LAST_SEARCHED_ROW = 93;
 
 // Column numbers as in the file, counted from 1.

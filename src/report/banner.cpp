@@ -25,8 +25,6 @@ const std::string_view BANNER_LINES[] = {
     "  ~~~~~~~~~~~~~~~~~~~~ documentation: README.md ~~~~~~~~~~~~~~~~~~~~",
 };
 
-constexpr std::string_view BLANK_LINE = " ";
-
 }  // namespace
 
 void write_banner(TextChannel& channel, int closing_blank_lines) {

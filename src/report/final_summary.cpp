@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "input/system_parameters.h"
+#include "report/banner.h"
 #include "text/console.h"
 #include "text/numeric_mask.h"
 #include "text/text_channel.h"
@@ -14,16 +15,12 @@ namespace {
 
 constexpr double SQUARE_METRES_PER_HECTARE = 10000.0;
 
-constexpr std::string_view SUMMARY_RULE =
-    "___________________________________________________________________________";
 constexpr std::string_view SUMMARY_TITLE = "                              SUMMARY";
 constexpr std::string_view SUMMARY_HEADINGS =
     "Line from   L           ST      D      y/D      v      Q       i      TAU";
 constexpr std::string_view SUMMARY_UNITS =
     "    -       m          m^2      m       -      m/s    l/s      -     N/m^2";
 constexpr std::string_view ROW_INDENT = "    ";
-constexpr std::string_view ROW_MASK =
-    "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###";
 
 constexpr std::string_view SAVED_IN = "The results are saved in ";
 constexpr std::string_view SAVED_IN_END = " file";
@@ -40,8 +37,6 @@ constexpr std::string_view MEAN_SHEAR_STRESS = "Weighted mean of TAU            
 constexpr std::string_view MEAN_SLOPE = "Weighted mean of slope               [-]  ";
 constexpr std::string_view MEAN_DIAMETER = "Weighted mean of diameter            [m]  ";
 constexpr std::string_view MEAN_FILL_RATIO = "Weighted mean of y/D media           [-]  ";
-constexpr std::string_view TOTAL_MASK = "#######.##";
-constexpr std::string_view MEAN_MASK = "#######.###";
 
 constexpr std::size_t TOTALS_TEXT_WIDTH = 42;
 static_assert(TOTALS_RULE.size() == TOTALS_TEXT_WIDTH);
@@ -62,7 +57,7 @@ float weighted_mean(float weighted_sum, float total_length) {
 void write_line_row(TextChannel& channel, const LineRecord& record, const LineResult& result) {
     write_text(channel, ROW_INDENT, Separator::stay);
     write_text(channel, record.label, Separator::stay);
-    write_masked_row(channel, ROW_MASK,
+    write_masked_row(channel, SUMMARY_ROW_MASK,
                      {single_value(record.length_m),
                       double_value(square_metres(result.total_surface_ha)),
                       single_value(result.diameter_m), single_value(result.fill_ratio),
@@ -138,11 +133,11 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
     TextChannel& console = channels.console;
     TextChannel& report = channels.report;
 
-    write_text(report, " ", Separator::end);
+    write_text(report, BLANK_LINE, Separator::end);
     clear_screen(console);
-    write_line_on_both(report, console, SUMMARY_RULE);
+    write_line_on_both(report, console, RULE_LINE);
     write_line_on_both(report, console, SUMMARY_TITLE);
-    write_line_on_both(console, report, " ");
+    write_line_on_both(console, report, BLANK_LINE);
     write_line_on_both(report, console, SUMMARY_HEADINGS);
     write_line_on_both(report, console, SUMMARY_UNITS);
     for (std::size_t k = 1; k <= storage.size(); ++k) {
@@ -159,17 +154,17 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
 
     // The report is finished and closed before the console says where the
     // results are saved: each channel keeps its own order of bytes.
-    write_text(report, " ", Separator::end);
-    write_text(report, " ", Separator::end);
+    write_text(report, BLANK_LINE, Separator::end);
+    write_text(report, BLANK_LINE, Separator::end);
     write_totals_block(report, totals, last_surface_m2, phi_tot);
     close_channel(report);
 
-    write_text(console, " ", Separator::end);
+    write_text(console, BLANK_LINE, Separator::end);
     write_text(console, SAVED_IN, Separator::stay);
     write_text(console, report_file_name, Separator::stay);
     write_text(console, SAVED_IN_END, Separator::end);
-    write_text(console, " ", Separator::end);
-    write_text(console, " ", Separator::end);
+    write_text(console, BLANK_LINE, Separator::end);
+    write_text(console, BLANK_LINE, Separator::end);
     write_totals_block(console, totals, last_surface_m2, phi_tot);
 
     // The console too is whole before the copy is made: a run whose console

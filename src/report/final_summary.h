@@ -10,6 +10,12 @@
 
 namespace stormsewer {
 
+// A line's row of the summary table, and the values of the totals block.
+inline constexpr std::string_view SUMMARY_ROW_MASK =
+    "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###";
+inline constexpr std::string_view TOTAL_MASK = "#######.##";
+inline constexpr std::string_view MEAN_MASK = "#######.###";
+
 struct SummaryTotals {
     float total_length_m = 0;
     float mean_diameter_m = 0;

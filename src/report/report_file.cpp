@@ -21,10 +21,7 @@ constexpr std::string_view COPY_SUFFIX = ".dat";
 
 constexpr int REPORT_BANNER_BLANK_LINES = 2;
 
-constexpr std::string_view RULE =
-    "___________________________________________________________________________";
 constexpr std::string_view DEFINED_BY = "                  The system is defined by input_system.dat";
-constexpr std::string_view BLANK_LINE = " ";
 constexpr std::string_view EMPTY = "";
 constexpr std::string_view SUMMARY_TITLE = "                         SUMMARY OF LINES INSERTED";
 constexpr std::string_view SURFACE_UNIT_HA = "   ha";
@@ -102,11 +99,11 @@ void open_report(TextChannel& report, const std::string& name) { open_output(rep
 void write_report_header(TextChannel& report, const SystemParameters& parameters,
                          const LineStorage& storage) {
     write_banner(report, REPORT_BANNER_BLANK_LINES);
-    write_text(report, RULE, Separator::end);
+    write_text(report, RULE_LINE, Separator::end);
     write_text(report, DEFINED_BY, Separator::end);
     write_text(report, BLANK_LINE, Separator::end);
     write_data_block(report, parameters);
-    write_text(report, RULE, Separator::end);
+    write_text(report, RULE_LINE, Separator::end);
 
     write_text(report, SUMMARY_TITLE, Separator::end);
     write_lines_summary_head(report, SURFACE_UNIT_HA);

@@ -16,8 +16,11 @@ namespace stormsewer::console {
 bool stdin_is_terminal();
 bool stdout_is_terminal();
 
-// Columns of the terminal when standard output is one (80 when the system
-// reports none); 80 otherwise.
+// The width of a console whose size cannot be told.
+inline constexpr int DEFAULT_WIDTH = 80;
+
+// Columns of the terminal when standard output is one (DEFAULT_WIDTH when
+// the system reports none); DEFAULT_WIDTH otherwise.
 int width();
 
 // The bytes that clear a terminal screen and home the cursor: ESC [H ESC [2J.

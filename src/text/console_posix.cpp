@@ -23,9 +23,9 @@ bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) != 0; }
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
 int width() {
-    if (!stdout_is_terminal()) return 80;
+    if (!stdout_is_terminal()) return DEFAULT_WIDTH;
     winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return DEFAULT_WIDTH;
     return size.ws_col;
 }
 

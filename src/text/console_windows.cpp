@@ -125,10 +125,10 @@ bool stdin_is_terminal() { return streams().stdin_console; }
 bool stdout_is_terminal() { return streams().stdout_console; }
 
 int width() {
-    if (!stdout_is_terminal()) return 80;
+    if (!stdout_is_terminal()) return DEFAULT_WIDTH;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) == 0 || info.dwSize.X <= 0) {
-        return 80;
+        return DEFAULT_WIDTH;
     }
     return info.dwSize.X;
 }

@@ -10,6 +10,9 @@
 
 namespace stormsewer {
 
+// The longest fields: a number field ends after 67 characters (room for any
+// decimal a user types, with its sign and exponent), a text field after
+// 4096; what is left of a longer field is read as the next field.
 inline constexpr std::size_t NUMBER_FIELD_LIMIT = 67;
 inline constexpr std::size_t TEXT_FIELD_LIMIT = 4096;
 

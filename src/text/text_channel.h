@@ -15,7 +15,6 @@ enum class Separator { stay, end, zone };
 
 inline constexpr std::string_view LINE_END = "\r\n";
 inline constexpr int ZONE_WIDTH = 14;
-inline constexpr int DEFAULT_CONSOLE_WIDTH = 80;
 // Bytes a file or console channel gathers before it hands them on at once.
 inline constexpr std::size_t OUTPUT_BLOCK_SIZE = 256 * 1024;
 
