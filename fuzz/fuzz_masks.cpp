@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program_masks.h"
 #include "text/free_format.h"
 #include "text/numeric_mask.h"
 #include "text/text_channel.h"
@@ -33,24 +34,8 @@ namespace {
 
 using namespace stormsewer;
 
-// Every mask of the program: the catchment row, the speed mode's console and
-// report rows without and with the diameter, the shear-stress row, the
-// slope row, the line block, the summary row and the summary totals.
-constexpr std::string_view MASKS[] = {
-    "### ############.### #########.### #########.### ##############",
-    "#####.## ######.### #####.### ###.### #####.###",
-    "#####.## #########.### ########.### ######.### ########.###",
-    "#####.## ######.### #####.### ###.### #####.### ######.## ####.##",
-    "#####.## #########.### ########.### ######.### ########.### ######.## ####.##",
-    "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###",
-    "###.## ######.## ###.## ##.### #####.###### #######.### ########.## #####.### "
-    "############.###",
-    "###.### ####.## ###.### ####.## ##.###### #####.#",
-    "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###",
-    "#######.##",
-    "#######.###",
-};
-constexpr std::size_t MASK_COUNT = sizeof MASKS / sizeof MASKS[0];
+constexpr const std::string_view* MASKS = fuzzing::PROGRAM_MASKS;
+constexpr std::size_t MASK_COUNT = fuzzing::PROGRAM_MASK_COUNT;
 
 constexpr std::size_t FREE_FORMAT_LONGEST = 24;
 

@@ -26,11 +26,11 @@ int width();
 // The bytes that clear a terminal screen and home the cursor: ESC [H ESC [2J.
 inline constexpr std::string_view CLEAR_SEQUENCE = "\x1b[H\x1b[2J";
 
-// Writes raw bytes to standard output, unchanged (no line-end translation).
+// Writes raw bytes to standard output, unchanged (no line-end translation)
+// and at once: nothing is kept back to flush later.
 // False when they could not all be written (a full device, a closed pipe);
 // `reason` then says why.
 bool write_stdout(std::string_view bytes, std::string& reason);
-void flush_stdout();
 
 // One line typed at the terminal, without its line end; nullopt once the
 // input has ended. Editing and echo are the terminal's own.

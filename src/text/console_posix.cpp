@@ -54,8 +54,6 @@ bool write_stdout(std::string_view bytes, std::string& reason) {
     return false;
 }
 
-void flush_stdout() {}
-
 namespace {
 
 // The terminal's settings while a line is typed, restored on every way out,

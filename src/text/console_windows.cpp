@@ -140,8 +140,6 @@ bool write_stdout(std::string_view bytes, std::string& reason) {
     return false;
 }
 
-void flush_stdout() {}
-
 namespace {
 
 // The line as the console's own line-input mode edits and echoes it.

@@ -260,7 +260,7 @@ constexpr auto ROUND_UP_FROM = [] {
     std::array<std::uint64_t, SIGNIFICANT_DIGITS + 1> bounds{};
     bounds[0] = HALF_BIT;
     for (int k = 1; k <= SIGNIFICANT_DIGITS; ++k) {
-        bounds[k] = HALF_BIT - HALF_BIT / power_of_ten(k);
+        bounds[static_cast<std::size_t>(k)] = HALF_BIT - HALF_BIT / power_of_ten(k);
     }
     return bounds;
 }();
@@ -305,7 +305,7 @@ bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
         whole_digits = estimate + (whole >= power_of_ten(estimate) ? 1 : 0);
     }
     const int places_below = SIGNIFICANT_DIGITS - whole_digits;
-    const std::uint64_t bound = ROUND_UP_FROM[places_below];
+    const std::uint64_t bound = ROUND_UP_FROM[static_cast<std::size_t>(places_below)];
     // One unit of the 64 bits below the bound: the true fraction may lie on
     // either side of it.
     if (places_below > 0 && fraction == bound - 1) return false;

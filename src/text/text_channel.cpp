@@ -184,7 +184,6 @@ void flush_channel(TextChannel& channel) {
     switch (channel.destination) {
         case TextChannel::Destination::console:
             hand_on_block(channel);
-            console::flush_stdout();
             break;
         case TextChannel::Destination::file:
             hand_on_block(channel);

@@ -7,15 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "design/speed_design.h"
 #include "driver/automatic_answers.h"
 #include "driver/run_sequence.h"
+#include "support/file_bytes.h"
 
 namespace stormsewer {
 namespace {
@@ -46,12 +44,7 @@ private:
     std::size_t next_ = 0;
 };
 
-std::string shipped_duct_table() {
-    const std::filesystem::path path =
-        std::filesystem::path(STORMSEWER_SOURCE_DIR_PATH) / "data" / "circular_duct.dat";
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string shipped_duct_table() { return testing_support::shipped_bytes("circular_duct.dat"); }
 
 // A run of one EXT line (1 ha, 100 m, PHI 0.5) on the shipped duct table,
 // its data read and its channels in memory.

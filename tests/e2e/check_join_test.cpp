@@ -28,7 +28,7 @@ CommandRun run_command(const std::string& scenario, const std::map<std::string, 
     run.folder = scratch_folder(scenario);
     for (const auto& [name, bytes] : files) {
         std::filesystem::create_directories((run.folder / name).parent_path());
-        write_file(run.folder / name, bytes);
+        write_file_bytes(run.folder / name, bytes);
     }
     const char* binary = std::getenv("STORMSEWER_BINARY");
     const std::string command = "cd '" + run.folder.string() + "' && timeout 60 '" +
@@ -36,8 +36,8 @@ CommandRun run_command(const std::string& scenario, const std::map<std::string, 
                                 " < /dev/null > run.stdout 2> run.stderr";
     const int status = std::system(command.c_str());
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_file(run.folder / "run.stdout");
-    run.errors = read_file(run.folder / "run.stderr");
+    run.out = file_bytes(run.folder / "run.stdout");
+    run.errors = file_bytes(run.folder / "run.stderr");
     return run;
 }
 
@@ -146,7 +146,7 @@ TEST(JoinCommand, ShippedExampleAndASystemDownstreamDesignedAsOne) {
     const auto join = run_command("join_design", files, "join -o joined.dat north.dat outfall.dat");
     ASSERT_EQ(0, join.exit_status) << join.errors;
     EXPECT_EQ("", join.errors);
-    const std::string joined = read_file(join.folder / "joined.dat");
+    const std::string joined = file_bytes(join.folder / "joined.dat");
     const auto lines = split_lines(joined);
     const auto north = split_lines(shipped("input_system.dat"));
     ASSERT_EQ(55u, lines.size());
@@ -163,7 +163,7 @@ TEST(JoinCommand, ShippedExampleAndASystemDownstreamDesignedAsOne) {
 
     // The example's own answers, then those of M3: its catchment pause, the
     // speed 1, four iteration pauses, D 1.3, accept, its pause.
-    std::string answers = read_file(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt");
+    std::string answers = file_bytes(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt");
     ASSERT_FALSE(answers.empty());
     answers.pop_back();
     answers += "\n1\n\n\n\n\n1.3\n1\n\n";
@@ -176,7 +176,7 @@ TEST(JoinCommand, ShippedExampleAndASystemDownstreamDesignedAsOne) {
     const auto example = run_program("join_design_example",
                                      {{"input_system.dat", shipped("input_system.dat")},
                                       {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                     read_file(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt"));
+                                     file_bytes(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt"));
     ASSERT_EQ(0, example.exit_status);
     // Lines gather only what lies upstream: the eight lines of the example
     // come out as they do alone, and M3 follows them.
@@ -217,7 +217,7 @@ TEST_P(JoinRefusals, StatusOneAMessageAndNoOutput) {
         if (name.rfind("run.", 0) != 0 && name != "dir") ++entries;
     }
     EXPECT_EQ(c.files.size() - (c.files.count("dir/a.dat") ? 1 : 0), entries);
-    for (const auto& [name, bytes] : c.files) EXPECT_EQ(bytes, read_file(run.folder / name)) << name;
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(bytes, file_bytes(run.folder / name)) << name;
 }
 
 const std::string NORTH = shipped("input_system.dat");
@@ -253,9 +253,9 @@ TEST(JoinCommand, TheSameFileUnderAnotherNameIsNeverTheOutput) {
                                 "' join --force -o link.dat a.dat b.dat 2> run.stderr";
     const int status = std::system(command.c_str());
     EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    EXPECT_NE(read_file(folder / "run.stderr").find("link.dat is one of the files to join"),
+    EXPECT_NE(file_bytes(folder / "run.stderr").find("link.dat is one of the files to join"),
               std::string::npos);
-    EXPECT_EQ(OUTFALL, read_file(folder / "b.dat"));
+    EXPECT_EQ(OUTFALL, file_bytes(folder / "b.dat"));
 }
 
 TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
@@ -263,7 +263,7 @@ TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
                                  {{"a.dat", NORTH}, {"b.dat", NORTH}, {"out.dat", "an older join\r\n"}},
                                  "join --force -o out.dat a.dat b.dat");
     EXPECT_EQ(0, run.exit_status) << run.errors;
-    EXPECT_NE(read_file(run.folder / "out.dat").find("16, number of lines to design N\r\n"),
+    EXPECT_NE(file_bytes(run.folder / "out.dat").find("16, number of lines to design N\r\n"),
               std::string::npos);
     EXPECT_EQ(8u, count_of(run.errors, "stormsewer: warning: join: the label "));
     EXPECT_NE(run.errors.find("the label A1 of b.dat is a label of a.dat too"), std::string::npos);

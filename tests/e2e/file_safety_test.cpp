@@ -33,15 +33,11 @@ const std::string ONE_LINE_ANSWERS = "\n\n1\n\n1\n\n1\n1\n\n\n";
 const std::string REPORT = "line_from_A1_to_A1.txt";
 const std::string COPY = "input_system_from_A1_to_A1.dat";
 
-std::string program() {
-    const char* binary = std::getenv("STORMSEWER_BINARY");
-    return binary ? binary : STORMSEWER_BINARY_PATH;
-}
 
 // Standard error with its line ends as LF (the Windows program ends its
 // lines with CR LF).
 std::string messages(const fs::path& file) {
-    std::string text = read_file(file);
+    std::string text = file_bytes(file);
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
         text.erase(at, 1);
     }
@@ -63,9 +59,9 @@ bool is_full_disk(const std::string& errors) {
 fs::path prepare(const std::string& scenario, const std::string& system_text,
                  const std::string& answers = ONE_LINE_ANSWERS) {
     const fs::path folder = scratch_folder("safety_" + scenario);
-    write_file(folder / "input_system.dat", system_text);
-    write_file(folder / "circular_duct.dat", shipped("circular_duct.dat"));
-    write_file(folder / "run.answers", answers);
+    write_file_bytes(folder / "input_system.dat", system_text);
+    write_file_bytes(folder / "circular_duct.dat", shipped("circular_duct.dat"));
+    write_file_bytes(folder / "run.answers", answers);
     return folder;
 }
 
@@ -77,14 +73,10 @@ int run_in(const fs::path& folder, const std::string& shell_text) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The Windows program run under Wine: POSIX signals, FIFOs, address-space
-// limits and SIGPIPE do not reach it as they reach a POSIX program.
-bool under_wine() { return program().find("under-wine") != std::string::npos; }
-
 #define SKIP_UNDER_WINE(why) \
     if (under_wine()) GTEST_SKIP() << why
 
-std::string quoted_program() { return "timeout 20 '" + program() + "'"; }
+std::string quoted_program_path() { return "timeout 20 '" + program_path() + "'"; }
 
 // Names in the folder that are neither the inputs nor the run's captures:
 // what the program left behind.
@@ -115,8 +107,8 @@ std::string normal_report() {
     static const std::string report = [] {
         // A folder of this test's own: the tests may run at the same time.
         const fs::path folder = prepare("normal_" + test_name(), SystemFile{}.text());
-        run_in(folder, quoted_program() + " < run.answers > run.stdout 2> run.stderr");
-        return read_file(folder / REPORT);
+        run_in(folder, quoted_program_path() + " < run.answers > run.stdout 2> run.stderr");
+        return file_bytes(folder / REPORT);
     }();
     return report;
 }
@@ -145,7 +137,7 @@ TEST_P(LinkedName, IsReplacedAndNothingIsWrittenThroughIt) {
     const std::string input = SystemFile{}.text();
     const fs::path folder = prepare(std::string("link_") + c.name, input);
     const fs::path outside = folder.parent_path() / (std::string(c.name) + "_outside.txt");
-    write_file(outside, "a file outside the run folder");
+    write_file_bytes(outside, "a file outside the run folder");
     const fs::path target = c.to_input ? folder / "input_system.dat" : outside;
     if (c.symbolic) {
         fs::create_symlink(target, folder / c.link_name);
@@ -154,9 +146,9 @@ TEST_P(LinkedName, IsReplacedAndNothingIsWrittenThroughIt) {
     }
 
     const int status =
-        run_in(folder, quoted_program() + " < run.answers > run.stdout 2> run.stderr");
-    EXPECT_EQ(read_file(folder / "input_system.dat"), input);
-    EXPECT_EQ(read_file(outside), "a file outside the run folder");
+        run_in(folder, quoted_program_path() + " < run.answers > run.stdout 2> run.stderr");
+    EXPECT_EQ(file_bytes(folder / "input_system.dat"), input);
+    EXPECT_EQ(file_bytes(outside), "a file outside the run folder");
     if (under_wine() && c.to_input && status == 1) {
         // Wine shows a link as the file it points to, here the input held
         // open and locked by the run, and refuses to replace it: a stop,
@@ -165,8 +157,8 @@ TEST_P(LinkedName, IsReplacedAndNothingIsWrittenThroughIt) {
         return;
     }
     ASSERT_EQ(status, 0) << messages(folder / "run.stderr");
-    EXPECT_EQ(read_file(folder / COPY), input);
-    EXPECT_EQ(read_file(folder / REPORT), normal_report());
+    EXPECT_EQ(file_bytes(folder / COPY), input);
+    EXPECT_EQ(file_bytes(folder / REPORT), normal_report());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / COPY)));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / REPORT)));
     EXPECT_EQ(left_behind(folder), (std::set<std::string>{REPORT, COPY}));
@@ -212,7 +204,7 @@ TEST_P(FailingWriteStops, WithAMessageAndStatusOne) {
     const FailingWrite& c = GetParam();
     const fs::path folder = prepare(std::string("write_") + c.name, SystemFile{}.text());
     std::string shell = c.shell;
-    shell.replace(shell.find("PROGRAM"), 7, quoted_program());
+    shell.replace(shell.find("PROGRAM"), 7, quoted_program_path());
     const int status = run_in(folder, shell);
     const std::string errors = messages(folder / "run.stderr");
     EXPECT_EQ(status, 1) << errors;
@@ -271,8 +263,8 @@ TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
     const FullDisk& c = GetParam();
     const fs::path folder = mount_point_;
     const std::string input = system_with_trailing(16 * 1024);
-    write_file(folder / "input_system.dat", input);
-    write_file(folder / "circular_duct.dat", shipped("circular_duct.dat"));
+    write_file_bytes(folder / "input_system.dat", input);
+    write_file_bytes(folder / "circular_duct.dat", shipped("circular_duct.dat"));
     struct statvfs disk{};
     ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
     const std::size_t block = disk.f_frsize;
@@ -280,11 +272,11 @@ TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
     const std::size_t room = static_cast<std::size_t>(
         static_cast<long>(copy_blocks) + c.blocks_beyond_copy);
     // The rest of the disk is taken by a file of the user's.
-    write_file(folder / "filler", std::string((disk.f_bavail - room) * block, 'f'));
+    write_file_bytes(folder / "filler", std::string((disk.f_bavail - room) * block, 'f'));
     const fs::path captures = scratch_folder(std::string("safety_full_") + c.name);
-    write_file(captures / "run.answers", ONE_LINE_ANSWERS);
+    write_file_bytes(captures / "run.answers", ONE_LINE_ANSWERS);
     const auto capture = [&](const char* name) { return "'" + (captures / name).string() + "'"; };
-    const int status = run_in(folder, quoted_program() + " < " + capture("run.answers") + " > " +
+    const int status = run_in(folder, quoted_program_path() + " < " + capture("run.answers") + " > " +
                                           capture("run.stdout") + " 2> " + capture("run.stderr"));
     const std::string errors = messages(captures / "run.stderr");
     EXPECT_EQ(status, 1) << errors;
@@ -293,10 +285,10 @@ TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
     EXPECT_TRUE(is_full_disk(errors)) << errors;
     if (std::string(c.failing_file) == REPORT) {
         EXPECT_NE(errors.find("the report is incomplete"), std::string::npos) << errors;
-        EXPECT_EQ(read_file(captures / "run.stdout").find("The results are saved in"),
+        EXPECT_EQ(file_bytes(captures / "run.stdout").find("The results are saved in"),
                   std::string::npos);
     }
-    EXPECT_EQ(read_file(folder / "input_system.dat"), input);
+    EXPECT_EQ(file_bytes(folder / "input_system.dat"), input);
     EXPECT_FALSE(fs::exists(folder / COPY));
     for (const auto& name : left_behind(folder)) {
         if (name != "filler") {
@@ -343,7 +335,7 @@ TEST_P(OddInputStops, AtOnceWithoutBlocking) {
     }
     const auto start = std::chrono::steady_clock::now();
     const int status =
-        run_in(folder, quoted_program() + " < run.answers > run.stdout 2> run.stderr");
+        run_in(folder, quoted_program_path() + " < run.answers > run.stdout 2> run.stderr");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(status, 1);
     EXPECT_EQ(messages(folder / "run.stderr"), c.message);
@@ -356,10 +348,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddInputStops, ::testing::ValuesIn(ODD_INPUT_CAS
 TEST(ClosedStandardDescriptor, StdoutClosedKeepsTheConsoleOutOfTheReport) {
     SKIP_UNDER_WINE("Wine's own start-up takes the closed descriptor before the program runs");
     const fs::path folder = prepare("stdout_closed", SystemFile{}.text());
-    const int status = run_in(folder, quoted_program() + " < run.answers >&- 2> run.stderr");
+    const int status = run_in(folder, quoted_program_path() + " < run.answers >&- 2> run.stderr");
     ASSERT_EQ(status, 0) << messages(folder / "run.stderr");
-    EXPECT_EQ(read_file(folder / REPORT), normal_report());
-    EXPECT_EQ(read_file(folder / COPY), SystemFile{}.text());
+    EXPECT_EQ(file_bytes(folder / REPORT), normal_report());
+    EXPECT_EQ(file_bytes(folder / COPY), SystemFile{}.text());
 }
 
 TEST(ClosedStandardDescriptor, StdinClosedIsNoAnswersNotTheSystemFile) {
@@ -368,12 +360,12 @@ TEST(ClosedStandardDescriptor, StdinClosedIsNoAnswersNotTheSystemFile) {
     std::string input = SystemFile{}.text();
     for (int i = 0; i < 40000; ++i) input += "1\r\n";
     const fs::path folder = prepare("stdin_closed", input);
-    const int status = run_in(folder, quoted_program() + " <&- > run.stdout 2> run.stderr");
+    const int status = run_in(folder, quoted_program_path() + " <&- > run.stdout 2> run.stderr");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(messages(folder / "run.stderr"),
               "stormsewer: the input ended before the design was complete; the report " + REPORT +
                   " keeps the work done so far\n");
-    EXPECT_EQ(read_file(folder / "input_system.dat"), input);
+    EXPECT_EQ(file_bytes(folder / "input_system.dat"), input);
     EXPECT_EQ(left_behind(folder), (std::set<std::string>{REPORT}));
 }
 
@@ -399,7 +391,7 @@ public:
             for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
                 std::signal(signal_number, SIG_DFL);
             }
-            const std::string binary = program();
+            const std::string binary = program_path();
             ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -422,7 +414,7 @@ public:
         return false;
     }
     bool shows(const std::string& text) const {
-        return read_file(folder_ / "run.stdout").find(text) != std::string::npos;
+        return file_bytes(folder_ / "run.stdout").find(text) != std::string::npos;
     }
     void answer(const std::string& answers) {
         (void)!::write(writer_, answers.data(), answers.size());
@@ -449,7 +441,7 @@ TEST(OneRunPerFolder, ASecondRunStopsAtOnceAndTheFirstIsUnmixed) {
     WaitingRun first(folder);
     ASSERT_TRUE(first.wait_until([&] { return first.shows("DATA FOR THE SYSTEM"); }));
 
-    const int second = run_in(folder, quoted_program() + " < run.answers > run.second_stdout "
+    const int second = run_in(folder, quoted_program_path() + " < run.answers > run.second_stdout "
                                                          "2> run.second_stderr");
     EXPECT_EQ(second, 1);
     EXPECT_EQ(messages(folder / "run.second_stderr"),
@@ -460,8 +452,8 @@ TEST(OneRunPerFolder, ASecondRunStopsAtOnceAndTheFirstIsUnmixed) {
     const int status = first.wait_status();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << messages(folder / "run.stderr");
-    EXPECT_EQ(read_file(folder / REPORT), normal_report());
-    EXPECT_EQ(read_file(folder / COPY), SystemFile{}.text());
+    EXPECT_EQ(file_bytes(folder / REPORT), normal_report());
+    EXPECT_EQ(file_bytes(folder / COPY), SystemFile{}.text());
 }
 
 class Interrupted : public ::testing::TestWithParam<int> {};
@@ -481,7 +473,7 @@ TEST_P(Interrupted, RunLeavesNoCopyAndNoTemporary) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_TRUE(left_behind(folder).empty()) << *left_behind(folder).begin();
-    EXPECT_EQ(read_file(folder / "input_system.dat"), input);
+    EXPECT_EQ(file_bytes(folder / "input_system.dat"), input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
@@ -510,7 +502,7 @@ TEST(OutOfMemory, IsAStopWithAMessage) {
                         std::to_string(RECORDS) + ",\r\nLines\r\n";
     for (int k = 0; k < RECORDS; ++k) input += "L,\r\n1,\r\n1,\r\n1,\r\n0,\r\n";
     const fs::path folder = prepare("out_of_memory", input);
-    const int status = run_in(folder, "ulimit -v 160000; " + quoted_program() +
+    const int status = run_in(folder, "ulimit -v 160000; " + quoted_program_path() +
                                           " < run.answers > run.stdout 2> run.stderr");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(messages(folder / "run.stderr"),

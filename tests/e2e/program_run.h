@@ -13,24 +13,28 @@
 
 #include <sys/wait.h>
 
+#include "support/file_bytes.h"
+
 namespace e2e {
 
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+using stormsewer::testing_support::file_bytes;
+using stormsewer::testing_support::source_dir;
+using stormsewer::testing_support::write_file_bytes;
+
+inline std::string shipped(const std::string& name) { return stormsewer::testing_support::shipped_bytes(name); }
+
+// The program under test: build/stormsewer, or another build named in
+// STORMSEWER_BINARY (the Windows program run under Wine, say).
+inline std::string program_path() {
+    const char* binary = std::getenv("STORMSEWER_BINARY");
+    return binary ? binary : STORMSEWER_BINARY_PATH;
 }
 
-inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline std::filesystem::path source_dir() {
-    const char* dir = std::getenv("STORMSEWER_SOURCE_DIR");
-    return dir ? dir : STORMSEWER_SOURCE_DIR_PATH;
-}
-
-inline std::string shipped(const std::string& name) { return read_file(source_dir() / "data" / name); }
+// The Windows program run under Wine: POSIX signals, FIFOs, address-space
+// limits and SIGPIPE do not reach it as they reach a POSIX program, a
+// pseudo-terminal is no console to it, and its standard error ends lines
+// with CR LF.
+inline bool under_wine() { return program_path().find("under-wine") != std::string::npos; }
 
 // Stands for a folder, not a file, among the files of a run.
 inline const std::string FOLDER = "<folder>";
@@ -42,14 +46,14 @@ struct ProgramRun {
     std::filesystem::path folder;
 
     bool has_file(const std::string& name) const { return std::filesystem::exists(folder / name); }
-    std::string file(const std::string& name) const { return read_file(folder / name); }
+    std::string file(const std::string& name) const { return file_bytes(folder / name); }
     // Files in the folder after the run, but the run's own captures.
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("run.", 0) == 0) continue;
-            found[name] = entry.is_directory() ? FOLDER : read_file(entry.path());
+            found[name] = entry.is_directory() ? FOLDER : file_bytes(entry.path());
         }
         return found;
     }
@@ -74,20 +78,18 @@ inline ProgramRun run_program(const std::string& scenario,
         if (bytes == FOLDER) {
             std::filesystem::create_directories(run.folder / name);
         } else {
-            write_file(run.folder / name, bytes);
+            write_file_bytes(run.folder / name, bytes);
         }
     }
-    write_file(run.folder / "run.answers", answers);
-    const char* binary = std::getenv("STORMSEWER_BINARY");  // another build to test
+    write_file_bytes(run.folder / "run.answers", answers);
     std::ostringstream command;
-    command << "cd '" << run.folder.string() << "' && timeout 60 '"
-            << (binary ? binary : STORMSEWER_BINARY_PATH) << "'";
+    command << "cd '" << run.folder.string() << "' && timeout 60 '" << program_path() << "'";
     for (const auto& argument : arguments) command << " '" << argument << "'";
     command << " < run.answers > run.stdout 2> run.stderr";
     const int status = std::system(command.str().c_str());
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.console = read_file(run.folder / "run.stdout");
-    run.errors = read_file(run.folder / "run.stderr");
+    run.console = file_bytes(run.folder / "run.stdout");
+    run.errors = file_bytes(run.folder / "run.stderr");
     return run;
 }
 

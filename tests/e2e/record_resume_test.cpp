@@ -26,14 +26,14 @@ std::map<std::string, std::string> example_files() {
 
 std::filesystem::path example_folder(const std::string& scenario) {
     const std::filesystem::path folder = scratch_folder(scenario);
-    for (const auto& [name, bytes] : example_files()) write_file(folder / name, bytes);
+    for (const auto& [name, bytes] : example_files()) write_file_bytes(folder / name, bytes);
     return folder;
 }
 
 // The answers an engineer typed for the shipped example, one a line.
 std::vector<std::string> typed_answers(const std::string& mode) {
     const std::string text =
-        read_file(source_dir() / "tests" / "e2e" / "answers" / ("example_mode" + mode + ".txt"));
+        file_bytes(source_dir() / "tests" / "e2e" / "answers" / ("example_mode" + mode + ".txt"));
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -53,6 +53,12 @@ std::vector<std::string> tail(const std::vector<std::string>& lines, std::size_t
 }
 
 // The first m lines of an answers file.
+// A one-line message as standard error on Windows ends it: CR LF.
+std::string with_crlf(std::string message) {
+    message.insert(message.size() - 1, "\r");
+    return message;
+}
+
 std::string first_lines(const std::string& text, std::size_t m) {
     std::size_t end = 0;
     for (std::size_t i = 0; i < m; ++i) end = text.find('\n', end) + 1;
@@ -143,7 +149,7 @@ TEST_P(RecordedDesign, ResumedAfterItsFirstAnswersWithTheRestTypedIsTheWholeDesi
         SCOPED_TRACE("resumed after " + std::to_string(m) + " answers");
         const std::filesystem::path folder =
             example_folder("resume_typed_" + GetParam() + "_" + std::to_string(m));
-        write_file(folder / "first.txt", first_lines(answers, m));
+        write_file_bytes(folder / "first.txt", first_lines(answers, m));
         const TerminalRun run =
             run_at_terminal(folder, tail(accepted, m), {"--resume", "first.txt"});
         ASSERT_EQ(run.exit_status, 0) << run.errors;
@@ -186,7 +192,7 @@ TEST(ResumedDesign, FromTheAnswersFileOfTheSameNameReplacesItWithTheWholeDesign)
     const std::vector<std::string> accepted = typed_answers("2");
     const std::size_t m = 60;
     const std::filesystem::path folder = example_folder("resume_same_name");
-    write_file(folder / ANSWERS, first_lines(whole.file(ANSWERS), m));
+    write_file_bytes(folder / ANSWERS, first_lines(whole.file(ANSWERS), m));
     const TerminalRun run = run_at_terminal(folder, tail(accepted, m), {"--resume", ANSWERS});
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     expect_same_design(run, whole);
@@ -207,7 +213,7 @@ TEST(ResumedDesign, UndoesASlipAsTheReadmeShows) {
     ASSERT_EQ(whole.exit_status, 0) << whole.errors;
     const std::string kept_before_closing = first_lines(whole.file(ANSWERS), 110) + "12\n1\n\n";
     const TerminalRun slipped = run_at_terminal(folder, with_slip, {"--record"}, [&] {
-        return read_file(folder / ANSWERS) == kept_before_closing;
+        return file_bytes(folder / ANSWERS) == kept_before_closing;
     });
     EXPECT_TRUE(slipped.hung_up);
     EXPECT_NE(slipped.exit_status, 0);
@@ -215,16 +221,19 @@ TEST(ResumedDesign, UndoesASlipAsTheReadmeShows) {
     EXPECT_NE(slipped.console.find(" D[m]= 12 Q[l/s]="), std::string::npos);
     // On disk when the terminal closed: every answer up to the question the
     // program was waiting on.
-    const std::string answers = read_file(folder / ANSWERS);
+    const std::string answers = file_bytes(folder / ANSWERS);
     ASSERT_EQ(answers, kept_before_closing);
     ASSERT_EQ(answers.substr(answers.size() - 10), "1.1\n12\n1\n\n");
 
-    write_file(folder / ANSWERS, first_lines(answers, line_count(answers) - 3));
+    write_file_bytes(folder / ANSWERS, first_lines(answers, line_count(answers) - 3));
     const TerminalRun resumed = run_at_terminal(folder, tail(accepted, 110), {"--resume", ANSWERS});
     ASSERT_EQ(resumed.exit_status, 0) << resumed.errors;
-    // The first prompt shown is the diameter asked again at M1.
-    EXPECT_EQ(resumed.console.find("? "),
-              resumed.console.find("                    y/D>0.85, Choose again D[m]=? ") + 48);
+    // The first prompt shown is the diameter asked again at M1 (no prompt
+    // shows where the pseudo-terminal is no console to the program).
+    if (!under_wine()) {
+        EXPECT_EQ(resumed.console.find("? "),
+                  resumed.console.find("                    y/D>0.85, Choose again D[m]=? ") + 48);
+    }
     expect_same_design(resumed, whole);
 }
 
@@ -272,7 +281,7 @@ TEST(ResumedDesign, StopsAtAnAnswerOfTheFileThatIsRefused) {
         const ProgramRun run =
             run_program("resume_refused", files, "\n\n1\n\n1\n", {"--resume", "first.txt"});
         EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.errors, c.message);
+        EXPECT_EQ(run.errors, under_wine() ? with_crlf(c.message) : c.message);
         EXPECT_TRUE(run.has_file(REPORT));
         EXPECT_FALSE(run.has_file(COPY));
         // The answers before the refused one are kept.

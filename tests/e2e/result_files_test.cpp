@@ -123,7 +123,7 @@ std::map<std::string, std::string> example_files() {
 }
 
 std::string example_answers(const std::string& mode) {
-    return read_file(source_dir() / "tests" / "e2e" / "answers" / ("example_mode" + mode + ".txt"));
+    return file_bytes(source_dir() / "tests" / "e2e" / "answers" / ("example_mode" + mode + ".txt"));
 }
 
 struct ExampleMode {

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "design/line_result.h"
+#include "design/shear_design.h"
+#include "design/slope_design.h"
+#include "design/speed_design.h"
 #include "program_run.h"
 
 namespace e2e {
@@ -97,19 +101,18 @@ inline std::size_t count_of(const std::string& text, const std::string& piece) {
     return count;
 }
 
-inline constexpr const char* SPEED_CONSOLE_ROW = "#####.## ######.### #####.### ###.### #####.###";
-inline constexpr const char* SPEED_CONSOLE_DIAMETER_ROW =
-    "#####.## ######.### #####.### ###.### #####.### ######.## ####.##";
-inline constexpr const char* SPEED_REPORT_ROW =
-    "#####.## #########.### ########.### ######.### ########.###";
-inline constexpr const char* SPEED_REPORT_DIAMETER_ROW =
-    "#####.## #########.### ########.### ######.### ########.### ######.## ####.##";
-inline constexpr const char* SHEAR_ROW =
-    "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###";
+// The program's own row masks, by the names the scenarios read them with.
+inline constexpr const char* SPEED_CONSOLE_ROW = stormsewer::SPEED_CONSOLE_ITERATION_MASK;
+inline constexpr const char* SPEED_CONSOLE_DIAMETER_ROW = stormsewer::SPEED_CONSOLE_DIAMETER_MASK;
+inline constexpr const char* SPEED_REPORT_ROW = stormsewer::SPEED_REPORT_ITERATION_MASK;
+inline constexpr const char* SPEED_REPORT_DIAMETER_ROW = stormsewer::SPEED_REPORT_DIAMETER_MASK;
+inline constexpr const char* SHEAR_ROW = stormsewer::SHEAR_ROW_MASK;
+inline constexpr const char* LINE_BLOCK_ROW = stormsewer::LINE_BLOCK_MASK;
 // Eight values in the nine-field mask: the row ends with the blank before
 // the ninth field.
-inline constexpr const char* SLOPE_ROW =
-    "###.## ######.## ###.## ##.### #####.###### #######.### ########.## #####.### ";
-inline constexpr const char* LINE_BLOCK_ROW = "###.### ####.## ###.### ####.## ##.###### #####.#";
+inline const std::string SLOPE_ROW = [] {
+    const std::string mask = stormsewer::SLOPE_ROW_MASK;
+    return mask.substr(0, mask.rfind(' ') + 1);
+}();
 
 }  // namespace e2e

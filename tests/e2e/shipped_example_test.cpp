@@ -23,7 +23,7 @@ class ShippedExample : public ::testing::TestWithParam<ExampleCase> {};
 TEST_P(ShippedExample, DesignsEveryLineAndCopiesTheInput) {
     const ExampleCase& c = GetParam();
     const std::string answers =
-        read_file(source_dir() / "tests" / "e2e" / "answers" / ("example_mode" + c.mode + ".txt"));
+        file_bytes(source_dir() / "tests" / "e2e" / "answers" / ("example_mode" + c.mode + ".txt"));
     ASSERT_FALSE(answers.empty());
     const auto run = run_program("example_mode_" + c.mode,
                                  {{"input_system.dat", shipped("input_system.dat")},

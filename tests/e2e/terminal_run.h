@@ -25,11 +25,6 @@ struct TerminalRun : ProgramRun {
     bool hung_up = false;  // the terminal was closed while the program waited
 };
 
-inline std::string binary_path() {
-    const char* binary = std::getenv("STORMSEWER_BINARY");
-    return binary ? binary : STORMSEWER_BINARY_PATH;
-}
-
 // Types `typed` (one answer a line) into the program and reads the terminal
 // until the program ends. When `close_when` is given and becomes true while
 // the program runs, the terminal is closed, as when its window is closed.
@@ -42,7 +37,7 @@ inline TerminalRun run_at_terminal(const std::filesystem::path& folder,
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return run;
     const std::string slave_name = ::ptsname(master);
-    const std::string binary = binary_path();
+    const std::string binary = program_path();
     const std::string errors_path = (folder / "run.stderr").string();
 
     const pid_t child = ::fork();
@@ -114,7 +109,7 @@ inline TerminalRun run_at_terminal(const std::filesystem::path& folder,
     int status = 0;
     ::waitpid(child, &status, 0);
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = read_file(folder / "run.stderr");
+    run.errors = file_bytes(folder / "run.stderr");
     return run;
 }
 

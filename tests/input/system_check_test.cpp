@@ -11,7 +11,7 @@
 #include "text/field_reader.h"
 #include "text/input_channel.h"
 #include "text/text_channel.h"
-#include "tools/shipped_file.h"
+#include "support/file_bytes.h"
 
 namespace stormsewer {
 namespace {
@@ -176,11 +176,11 @@ TEST(SystemCheck, FileInTheLayoutIsCleanWithOrWithoutItsLastLineEnd) {
 }
 
 TEST(SystemCheck, ShippedExampleIsClean) {
-    ASSERT_TRUE(std::filesystem::exists(stormsewer::testing::shipped_path("input_system.dat")));
-    const SystemCheck check = check_system_text(stormsewer::testing::shipped_bytes("input_system.dat"));
+    ASSERT_TRUE(std::filesystem::exists(stormsewer::testing_support::shipped_path("input_system.dat")));
+    const SystemCheck check = check_system_text(stormsewer::testing_support::shipped_bytes("input_system.dat"));
     for (const CheckProblem& problem : check.problems) ADD_FAILURE() << problem.line << ": " << problem.message;
     EXPECT_EQ(8u, check.records.size());
-    EXPECT_TRUE(check_duct_text(stormsewer::testing::shipped_bytes("circular_duct.dat")).empty());
+    EXPECT_TRUE(check_duct_text(stormsewer::testing_support::shipped_bytes("circular_duct.dat")).empty());
 }
 
 // The check reads what a run reads: the same parameters and the same

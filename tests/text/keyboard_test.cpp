@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/file_bytes.h"
 
 namespace stormsewer {
 namespace {
@@ -176,10 +176,7 @@ TEST(PipedQuestion, FileReadsAndQuestionsKeepTheirOwnPlaces) {
 
 // --- the report is on disk while the program waits ---
 
-std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::file_bytes;
 
 class ReportBeforeQuestion : public testing::Test {
 protected:

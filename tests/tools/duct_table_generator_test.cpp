@@ -15,7 +15,7 @@
 
 #include "text/field_reader.h"
 #include "text/input_channel.h"
-#include "tools/shipped_file.h"
+#include "support/file_bytes.h"
 
 namespace stormsewer {
 namespace {
@@ -302,9 +302,9 @@ TEST(DuctTableText, ProgramReaderTakesNineHundredValues) {
 }
 
 TEST(ShippedDuctTable, EqualsWhatTheGeneratorWrites) {
-    ASSERT_TRUE(std::filesystem::exists(testing::shipped_path("circular_duct.dat")))
-        << testing::shipped_path("circular_duct.dat");
-    const std::string shipped = testing::shipped_bytes("circular_duct.dat");
+    ASSERT_TRUE(std::filesystem::exists(testing_support::shipped_path("circular_duct.dat")))
+        << testing_support::shipped_path("circular_duct.dat");
+    const std::string shipped = testing_support::shipped_bytes("circular_duct.dat");
     const std::string generated = duct_table_text();
     if (shipped == generated) return;
     const auto shipped_lines = split(shipped, "\n");

@@ -17,7 +17,7 @@
 
 #include "text/field_reader.h"
 #include "text/input_channel.h"
-#include "tools/shipped_file.h"
+#include "support/file_bytes.h"
 
 namespace stormsewer {
 namespace {
@@ -26,9 +26,9 @@ constexpr int PARAMETER_LINES = 10;  // two titles, seven values, the records' h
 constexpr int LINES_PER_RECORD = 5;
 
 std::string example() {
-    EXPECT_TRUE(std::filesystem::exists(testing::shipped_path("input_system.dat")))
-        << testing::shipped_path("input_system.dat");
-    return testing::shipped_bytes("input_system.dat");
+    EXPECT_TRUE(std::filesystem::exists(testing_support::shipped_path("input_system.dat")))
+        << testing_support::shipped_path("input_system.dat");
+    return testing_support::shipped_bytes("input_system.dat");
 }
 
 // The lines of a text whose every line ends with CR LF; fails on any other
