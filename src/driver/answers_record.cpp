@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "text/console.h"
 #include "text/shortest_decimal.h"
 #include "text/text_channel.h"
+#include "text/whole_file.h"
 
 namespace stormsewer {
 
@@ -41,7 +41,7 @@ void write_kept_answers(AnswersRecord& record) {
     if (!record.active || record.file_name.empty()) return;
     if (record.on_disk && record.written == record.kept.size()) return;
     std::string reason;
-    if (!console::write_whole_file(record.file_name, record.kept, reason)) {
+    if (!write_whole_file(record.file_name, record.kept, reason)) {
         throw WriteFailed{record.file_name, reason};
     }
     record.written = record.kept.size();

@@ -158,7 +158,7 @@ int run_join(const JoinRequest& request) {
         console::write_stderr_line("stormsewer: warning: join: " + warning);
     }
     std::string write_error;
-    if (!console::write_whole_file(std::filesystem::path(output).string(), text, write_error)) {
+    if (!write_whole_file(std::filesystem::path(output).string(), text, write_error)) {
         return refuse({request.output + ": " + write_error});
     }
     return 0;

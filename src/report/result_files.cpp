@@ -7,6 +7,7 @@
 #include "report/report_file.h"
 #include "report/results_table_csv.h"
 #include "text/console.h"
+#include "text/whole_file.h"
 
 namespace stormsewer {
 
@@ -17,7 +18,7 @@ constexpr const char* SVG_EXTENSION = ".svg";
 
 bool write_named(TextChannel& console, const std::string& name, const std::string& bytes) {
     std::string reason;
-    if (console::write_whole_file(name, bytes, reason)) return true;
+    if (write_whole_file(name, bytes, reason)) return true;
     flush_channel(console);
     console::write_stderr_line("stormsewer: cannot write " + name + ": " + reason);
     return false;

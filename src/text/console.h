@@ -107,11 +107,6 @@ private:
     std::unique_ptr<Temporary> temporary_;
 };
 
-// The common case: `bytes` written whole as the file `name` through a
-// WholeFile. False, with `reason`, when it could not be; `name` is then as
-// it was before.
-bool write_whole_file(const std::string& name, std::string_view bytes, std::string& reason);
-
 // A new, empty file for writing as it goes (the report): created as a
 // temporary and renamed at once onto `name`, so that a file or a link of that
 // name is replaced, never written through or truncated. Binary mode. Null

@@ -474,13 +474,6 @@ void WholeFile::abandon() {
     temporary_.reset();
 }
 
-bool write_whole_file(const std::string& name, std::string_view bytes, std::string& reason) {
-    WholeFile file;
-    if (!file.begin(name, reason)) return false;
-    file.write(bytes);
-    return file.commit(name, reason);
-}
-
 std::FILE* create_new_file(const std::string& name, std::string& reason) {
     WholeFile::Temporary temporary;
     if (!create_temporary(name, temporary, reason)) return nullptr;

@@ -23,4 +23,11 @@ bool read_whole_file(const std::filesystem::path& path, std::string& bytes) {
     return read_whole_file(path, bytes, reason);
 }
 
+bool write_whole_file(const std::string& name, std::string_view bytes, std::string& reason) {
+    console::WholeFile file;
+    if (!file.begin(name, reason)) return false;
+    file.write(bytes);
+    return file.commit(name, reason);
+}
+
 }  // namespace stormsewer

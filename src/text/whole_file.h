@@ -1,10 +1,11 @@
-// Files read in one piece: a system file the program checks or joins, and an
-// answers file a run resumes from. (A file the user keeps is written whole
-// by console::write_whole_file.)
+// Files in one piece: a system file the program checks or joins and an
+// answers file a run resumes from, read whole; the answers, a joined system
+// and the result files, written whole.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace stormsewer {
 
@@ -13,5 +14,10 @@ namespace stormsewer {
 bool read_whole_file(const std::filesystem::path& path, std::string& bytes,
                      std::string& reason);
 bool read_whole_file(const std::filesystem::path& path, std::string& bytes);
+
+// `bytes` written whole as the file `name` through a console::WholeFile
+// (never through a link, never half written). False, with `reason`, when
+// it could not be; `name` is then as it was before.
+bool write_whole_file(const std::string& name, std::string_view bytes, std::string& reason);
 
 }  // namespace stormsewer

@@ -6,8 +6,8 @@
 
 #include "report/profile_drawing.h"
 #include "report/profile_svg.h"
-#include "text/console.h"
 #include "support/generated_system.h"
+#include "text/whole_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         {"Generated system of " + std::to_string(lines) + " lines",
          "branches of " + std::to_string(branch_lines) + " lines, then the main lines"});
     std::string reason;
-    if (!stormsewer::console::write_whole_file(argv[3], stormsewer::profile_svg(page), reason)) {
+    if (!stormsewer::write_whole_file(argv[3], stormsewer::profile_svg(page), reason)) {
         std::fprintf(stderr, "cannot write %s: %s\n", argv[3], reason.c_str());
         return 1;
     }

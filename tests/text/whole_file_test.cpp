@@ -10,6 +10,7 @@
 
 #include "text/console.h"
 #include "text/text_channel.h"
+#include "text/whole_file.h"
 
 #include "support/working_folder.h"
 
@@ -40,7 +41,7 @@ TEST_F(WholeFileTest, WritesEveryByteUnchanged) {
     for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>((i * 7) % 256));
 
     std::string reason;
-    ASSERT_TRUE(console::write_whole_file("to.dat", bytes, reason)) << reason;
+    ASSERT_TRUE(write_whole_file("to.dat", bytes, reason)) << reason;
     EXPECT_EQ(file_bytes("to.dat"), bytes);
     EXPECT_EQ(names_in_folder(), std::vector<std::string>{"to.dat"});
 }
@@ -75,7 +76,7 @@ TEST_P(PlantedUnderTheName, IsReplacedNotWrittenThrough) {
     GetParam().plant();
     const bool kept_before = fs::exists("kept.dat");
     std::string reason;
-    ASSERT_TRUE(console::write_whole_file("to.dat", "short", reason)) << reason;
+    ASSERT_TRUE(write_whole_file("to.dat", "short", reason)) << reason;
     EXPECT_EQ(file_bytes("to.dat"), "short");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("to.dat")));
     if (kept_before) {
@@ -133,7 +134,7 @@ TEST_F(WholeFileTest, FailedSourceLeavesTheFinalNameAsItWas) {
 
 TEST_F(WholeFileTest, FailsWhereTheFolderCannotBeWritten) {
     std::string reason;
-    EXPECT_FALSE(console::write_whole_file("no_such_folder/to.dat", "data", reason));
+    EXPECT_FALSE(write_whole_file("no_such_folder/to.dat", "data", reason));
     EXPECT_FALSE(reason.empty());
     EXPECT_TRUE(names_in_folder().empty());
 }
@@ -142,7 +143,7 @@ TEST_F(WholeFileTest, AFolderUnderTheNameIsLeftAsItWas) {
     fs::create_directory("taken.csv");
     write_file_bytes("taken.csv/inside", "x");
     std::string reason;
-    EXPECT_FALSE(console::write_whole_file("taken.csv", "data", reason));
+    EXPECT_FALSE(write_whole_file("taken.csv", "data", reason));
     EXPECT_FALSE(reason.empty());
     EXPECT_TRUE(fs::is_directory("taken.csv"));
     EXPECT_EQ(names_in_folder(), std::vector<std::string>{"taken.csv"});
