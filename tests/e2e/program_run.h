@@ -31,9 +31,10 @@ inline std::string program_path() {
 }
 
 // The Windows program run under Wine: POSIX signals, FIFOs, address-space
-// limits and SIGPIPE do not reach it as they reach a POSIX program, a
-// pseudo-terminal is no console to it, and its standard error ends lines
-// with CR LF.
+// limits and SIGPIPE do not reach it as they reach a POSIX program, Wine's
+// console draws its screen on a pseudo-terminal (cursor moves, no trailing
+// blanks) rather than passing its bytes on, and its standard error ends
+// lines with CR LF.
 inline bool under_wine() { return program_path().find("under-wine") != std::string::npos; }
 
 // Stands for a folder, not a file, among the files of a run.

@@ -228,8 +228,8 @@ TEST(ResumedDesign, UndoesASlipAsTheReadmeShows) {
     write_file_bytes(folder / ANSWERS, first_lines(answers, line_count(answers) - 3));
     const TerminalRun resumed = run_at_terminal(folder, tail(accepted, 110), {"--resume", ANSWERS});
     ASSERT_EQ(resumed.exit_status, 0) << resumed.errors;
-    // The first prompt shown is the diameter asked again at M1 (no prompt
-    // shows where the pseudo-terminal is no console to the program).
+    // The first prompt shown is the diameter asked again at M1 (Wine's
+    // console draws the prompts without the blank of their "? ").
     if (!under_wine()) {
         EXPECT_EQ(resumed.console.find("? "),
                   resumed.console.find("                    y/D>0.85, Choose again D[m]=? ") + 48);

@@ -12,24 +12,11 @@ server="stormsewer-suspend-$$"
 cleanup() { tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$folder"; }
 trap cleanup EXIT
 
-cp "$source_dir/data/circular_duct.dat" "$folder/"
-printf '%s\r\n' "Suspend test" "second title" "80, KS" "40, a" "0.5, n" "0, variability" \
-  "40, v0" "1e30, MIN" "1, N" "Lines" "A1, first line" "10000, surface" "100, length" \
-  "0.5, phi" "0, kind" > "$folder/input_system.dat"
+source "$(dirname "$0")/tmux_support.sh"
+write_one_line_system "Suspend test"
 
 # An interactive shell, so that Ctrl-Z stops the program and fg continues it.
 tmux -L "$server" new-session -d -x 100 -y 45 -c "$folder" "bash --norc --noprofile -i"
-
-screen() { tmux -L "$server" capture-pane -p; }
-fail() { echo "FAIL: $1"; echo "----- screen -----"; screen; exit 1; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-keys() { tmux -L "$server" send-keys "$@"; }
 
 keys "PS1='$ '; ( '$binary'; echo \"EXIT=\$?\" > '$folder/exit' )" Enter
 wait_for "Numbers of lines to design [-]= 1"

@@ -16,28 +16,13 @@ server="stormsewer-terminal-$$"
 cleanup() { tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$folder"; }
 trap cleanup EXIT
 
-cp "$source_dir/data/circular_duct.dat" "$folder/"
-printf '%s\r\n' "Terminal test" "second title" "80, KS" "40, a" "0.5, n" "0, variability" \
-  "40, v0" "1e30, MIN" "1, N" "Lines" "A1, first line" "10000, surface" "100, length" \
-  "0.5, phi" "0, kind" > "$folder/input_system.dat"
+source "$(dirname "$0")/tmux_support.sh"
+write_one_line_system "Terminal test"
 
 tmux -L "$server" new-session -d -s plain -x 100 -y 45 \
   "cd '$folder' && '$binary'; echo \"EXIT=\$?\" > '$folder/exit'; sleep 60"
 
 target=plain  # the session the keys go to and the screen is read from
-screen() { tmux -L "$server" capture-pane -p -t "$target"; }
-fail() { echo "FAIL: $1"; echo "----- screen -----"; screen; exit 1; }
-# Waits until the screen shows the pattern (a fixed string), for 10 seconds.
-# The pane drops blanks at the end of a line, so a prompt that ends the
-# screen is matched without the blank of its "? ".
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-keys() { tmux -L "$server" send-keys -t "$target" "$@"; }
 last_line() { screen | sed '/^[[:space:]]*$/d' | tail -n 1; }
 
 # First pause: the banner and the data block, then "? ".
