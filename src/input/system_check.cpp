@@ -7,10 +7,13 @@
 // records after it are not judged.
 #include "input/system_check.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "input/duct_table.h"
@@ -27,12 +30,38 @@ namespace {
 constexpr int DUCT_VALUES = DUCT_ROWS * DUCT_COLUMNS;
 constexpr const char* SHIFT_CONSEQUENCE = "and every later field shifts";
 
-// One read of a line of the layout, with the line each field came from.
+// One read of a line of the layout (one or two fields), with the line each
+// field came from.
 struct LineRead {
+    static constexpr std::size_t MOST_FIELDS = 2;
     std::size_t line = 0;  // the line the layout gives this read
-    std::vector<ScannedField> fields;
-    std::vector<std::size_t> field_lines;
+    std::size_t field_count = 0;
+    std::array<ScannedField, MOST_FIELDS> fields;
+    std::array<std::size_t, MOST_FIELDS> field_lines{};
     std::uint64_t end = 0;  // where the next read begins
+};
+
+// What a problem names: a fixed text ("KS", "the first title"), or a part
+// of a record ("the surface of record 3 (A3)"). Put into words only when a
+// problem is told, so that a clean record costs no text.
+class Subject {
+public:
+    Subject(const char* whole) : part_(whole) {}
+    Subject(std::string_view before, std::uint64_t record, const std::string* label = nullptr)
+        : part_(before), record_(record), label_(label) {}
+
+    std::string text() const {
+        std::string words(part_);
+        if (record_ == 0) return words;
+        words += "record " + std::to_string(record_);
+        if (label_ != nullptr) words += " (" + *label_ + ")";
+        return words;
+    }
+
+private:
+    std::string_view part_;  // the whole text, or what comes before the record
+    std::uint64_t record_ = 0;  // 0: no record
+    const std::string* label_ = nullptr;  // after the record's number, when given
 };
 
 bool is_digit(char character) { return character >= '0' && character <= '9'; }
@@ -127,39 +156,43 @@ std::string quoted(std::string_view text) {
 // label and its description, or a number and its description.
 enum class LineShape { text, label, value };
 
+// Reads the bytes it holds (taken, not copied: a system file may be large)
+// and indexes their lines.
 class LayoutReader {
 public:
-    explicit LayoutReader(std::string_view bytes)
-        : index_(bytes), file_(memory_input(std::string(bytes))) {}
+    explicit LayoutReader(std::string bytes)
+        : file_(memory_input(std::move(bytes))), index_(file_.buffer) {}
+    LayoutReader(const LayoutReader&) = delete;
+    LayoutReader& operator=(const LayoutReader&) = delete;
 
     const LineIndex& index() const { return index_; }
 
-    LineRead read(std::size_t line, std::initializer_list<FieldType> types) {
-        LineRead result;
-        result.line = line;
+    const LineRead& read(std::size_t line, std::initializer_list<FieldType> types) {
+        read_.line = line;
+        read_.field_count = 0;
         begin_read(source_, file_);
         for (FieldType type : types) {
-            result.field_lines.push_back(index_.line_of(read_offset(file_)));
-            ScannedField field;
-            scan_field(source_, type, field);
-            result.fields.push_back(std::move(field));
+            read_.field_lines[read_.field_count] = index_.line_of(read_offset(file_));
+            scan_field(source_, type, read_.fields[read_.field_count]);
+            ++read_.field_count;
         }
-        result.end = read_offset(file_);
-        return result;
+        read_.end = read_offset(file_);
+        return read_;
     }
 
     bool at_end() const { return at_end_of_file(file_); }
     std::uint64_t offset() const { return read_offset(file_); }
 
 private:
+    InputChannel file_;  // before the index, which looks into its bytes
     LineIndex index_;
-    InputChannel file_;
     InputSource source_;
+    LineRead read_;  // the last read, its fields' storage kept for the next
 };
 
 class SystemChecker {
 public:
-    explicit SystemChecker(std::string_view bytes) : reader_(bytes) {}
+    SystemChecker(std::string bytes, KeptRecords kept) : reader_(std::move(bytes)), kept_(kept) {}
 
     SystemCheck run() {
         if (read_header()) read_records();
@@ -175,7 +208,7 @@ private:
 
     // Every field of the read from its own line, and nothing of that line left.
     bool reads_in_step(const LineRead& read) const {
-        for (std::size_t i = 1; i < read.fields.size(); ++i) {
+        for (std::size_t i = 1; i < read.field_count; ++i) {
             if (!read.fields[i].ended && read.field_lines[i] != read.line) return false;
         }
         return read.end >= reader_.index().start_of(read.line + 1);
@@ -183,16 +216,16 @@ private:
 
     // False (after telling why) when a field of the read came from another
     // line than the layout gives it: every later field is then shifted.
-    bool in_step(const LineRead& read, const std::string& what, LineShape shape) {
+    bool in_step(const LineRead& read, const Subject& what, LineShape shape) {
         const std::size_t line = read.line;
         const std::string_view text = reader_.index().text_of(line);
-        for (std::size_t i = 1; i < read.fields.size(); ++i) {
+        for (std::size_t i = 1; i < read.field_count; ++i) {
             if (read.fields[i].ended || read.field_lines[i] == line) continue;
             if (is_blank_text(text)) {
-                problem(line, "an empty line, where " + what + " was expected: the next line is "
+                problem(line, "an empty line, where " + what.text() + " was expected: the next line is "
                                   "read in its place, " + SHIFT_CONSEQUENCE);
             } else {
-                problem(line, what + " is expected here followed by a comma and a description, "
+                problem(line, what.text() + " is expected here followed by a comma and a description, "
                                      "but the line ends before the description: it is read from "
                                      "line " + std::to_string(line + 1) + ", " + SHIFT_CONSEQUENCE);
             }
@@ -203,7 +236,7 @@ private:
         const std::string written = shape == LineShape::value ? decimal_comma(text) : std::string();
         const bool shifts = read.end < reader_.index().start_of(line + 1);
         if (!written.empty()) {
-            problem(line, what + " is expected here, but " + quoted(written) +
+            problem(line, what.text() + " is expected here, but " + quoted(written) +
                               " has a decimal comma: it reads as " +
                               shortest_decimal(field_to_single(read.fields[0])) +
                               " and the comma starts the next field; write a decimal point" +
@@ -212,12 +245,12 @@ private:
         }
         if (shifts) {
             if (shape != LineShape::text) {
-                problem(line, "the line holds more than " + what +
+                problem(line, "the line holds more than " + what.text() +
                                   " and a description (a comma in the description?): the "
                                   "rest is read in place of the next line, " +
                                   SHIFT_CONSEQUENCE);
             } else {
-                problem(line, "the line holds more than " + what +
+                problem(line, "the line holds more than " + what.text() +
                                   " (a comma in it?): the rest is read in place of the next "
                                   "line, " + SHIFT_CONSEQUENCE);
             }
@@ -227,7 +260,7 @@ private:
     }
 
     // The number of a value line; false when it is not one (told).
-    bool number_of(const LineRead& read, const std::string& what, std::string_view hint = {}) {
+    bool number_of(const LineRead& read, const Subject& what, std::string_view hint = {}) {
         const ScannedField& field = read.fields[0];
         if (is_whole_number(field.characters)) return true;
         if (field.characters.empty() && is_blank_text(reader_.index().text_of(read.line)) &&
@@ -235,7 +268,7 @@ private:
             in_step(read, what, LineShape::value);  // an empty line in place of the value line
             return false;
         }
-        std::string message = what + " is expected here, but ";
+        std::string message = what.text() + " is expected here, but ";
         if (field.characters.empty()) {
             message += "the line holds no value: a run reads 0";
         } else {
@@ -248,23 +281,23 @@ private:
 
     // Values are shown in their own precision, as they were read.
     template <typename Real>
-    void positive(std::size_t line, const std::string& what, Real value) {
+    void positive(std::size_t line, const Subject& what, Real value) {
         if (!(value > 0) || !std::isfinite(value)) {
-            problem(line, what + " must be positive, not " + shortest_decimal(value));
+            problem(line, what.text() + " must be positive, not " + shortest_decimal(value));
         }
     }
 
     template <typename Real>
-    void within_0_1(std::size_t line, const std::string& what, Real value) {
+    void within_0_1(std::size_t line, const Subject& what, Real value) {
         if (!(value >= 0 && value <= 1)) {
-            problem(line, what + " must lie between 0 and 1, not " + shortest_decimal(value));
+            problem(line, what.text() + " must lie between 0 and 1, not " + shortest_decimal(value));
         }
     }
 
     // Lines 1 to 10; false when the reading cannot go on in step.
     bool read_header() {
         for (std::size_t line = 1; line <= 2; ++line) {
-            const LineRead title = reader_.read(line, {FieldType::text});
+            const LineRead& title = reader_.read(line, {FieldType::text});
             const char* what = line == 1 ? "the first title" : "the second title";
             if (title.fields[0].ended) {
                 problem(line, std::string("the file ends before ") + what);
@@ -287,7 +320,7 @@ private:
         };
         std::size_t line = 3;
         for (const ValueLine& value_line : lines) {
-            const LineRead read = reader_.read(line, {FieldType::number, FieldType::text});
+            const LineRead& read = reader_.read(line, {FieldType::number, FieldType::text});
             if (read.fields[0].ended) {
                 problem(line, std::string("the file ends before ") + value_line.what);
                 return false;
@@ -309,7 +342,7 @@ private:
         // A run stops after this line when N is not valid; nothing after it counts.
         if (!line_count_is_valid(p.line_count)) return false;
 
-        const LineRead heading = reader_.read(RECORDS_HEADING_LINE, {FieldType::text});
+        const LineRead& heading = reader_.read(RECORDS_HEADING_LINE, {FieldType::text});
         if (heading.fields[0].ended) {
             problem(RECORDS_HEADING_LINE, "the file ends before the heading of the records");
             return false;
@@ -346,12 +379,14 @@ private:
         std::size_t line = FIRST_RECORD_LINE;
         std::uint64_t complete = 0;
         bool partial = false;
+        RecordOutcome outcome = RecordOutcome::read;
         for (std::uint64_t k = 1; k <= wanted; ++k, line += LINES_PER_RECORD) {
-            const RecordOutcome outcome = read_record(k, line, partial);
-            if (outcome == RecordOutcome::out_of_step) return;
-            if (outcome == RecordOutcome::ended) break;
+            outcome = read_record(k, line, partial);
+            if (outcome != RecordOutcome::read) break;
             ++complete;
         }
+        tell_labels_used_twice();
+        if (outcome == RecordOutcome::out_of_step) return;
         const std::string count = shortest_decimal(check_.parameters.line_count);
         if (complete < wanted) {
             problem(LINE_COUNT_LINE, "N is " + count + ", but the file holds " +
@@ -378,76 +413,71 @@ private:
     }
 
     RecordOutcome read_record(std::uint64_t k, std::size_t line, bool& partial) {
-        const std::string number = "record " + std::to_string(k);
         CheckedRecord checked;
         checked.label_line = line;
         LineRecord& record = checked.record;
 
-        const LineRead label = reader_.read(line, {FieldType::text, FieldType::text});
+        const LineRead& label = reader_.read(line, {FieldType::text, FieldType::text});
         if (label.fields[0].ended) return RecordOutcome::ended;
-        if (!in_step(label, "the label of " + number, LineShape::label)) return RecordOutcome::out_of_step;
+        if (!in_step(label, Subject("the label of ", k), LineShape::label)) {
+            return RecordOutcome::out_of_step;
+        }
         record.label = label.fields[0].characters;
-        const std::string name = number + " (" + record.label + ")";
 
-        struct ValueLine {
-            std::string what;
-            float value = 0;
-        };
-        ValueLine values[] = {{"the surface of " + name},
-                              {"the length of " + name},
-                              {"PHI of " + name},
-                              {"the kind of " + name}};
+        const Subject values[] = {Subject("the surface of ", k, &record.label),
+                                  Subject("the length of ", k, &record.label),
+                                  Subject("PHI of ", k, &record.label),
+                                  Subject("the kind of ", k, &record.label)};
+        float read_values[4] = {};
         double kind = 0;
         for (std::size_t i = 0; i < 4; ++i) {
             const std::size_t value_line = line + 1 + i;
-            const LineRead read = reader_.read(value_line, {FieldType::number, FieldType::text});
+            const LineRead& read = reader_.read(value_line, {FieldType::number, FieldType::text});
             if (read.fields[0].ended) {
                 partial = true;
                 return RecordOutcome::ended;
             }
-            if (!number_of(read, values[i].what,
+            if (!number_of(read, values[i],
                            "; a line missing above puts every later field out of step")) {
                 return RecordOutcome::out_of_step;
             }
-            if (!in_step(read, values[i].what, LineShape::value)) {
+            if (!in_step(read, values[i], LineShape::value)) {
                 return RecordOutcome::out_of_step;
             }
-            values[i].value = field_to_single(read.fields[0]);
+            read_values[i] = field_to_single(read.fields[0]);
             if (i == 3) {
                 record.kind = field_to_int16(read.fields[0]);
                 kind = field_to_double(read.fields[0]);
             }
         }
-        const float surface_m2 = values[0].value;
+        const float surface_m2 = read_values[0];
         record.surface_ha = static_cast<float>(0.0001 * static_cast<double>(surface_m2));
-        record.length_m = values[1].value;
-        record.phi = values[2].value;
+        record.length_m = read_values[1];
+        record.phi = read_values[2];
 
-        judge_label(checked, number);
-        positive(line + 1, values[0].what, surface_m2);
-        positive(line + 2, values[1].what, record.length_m);
-        within_0_1(line + 3, values[2].what, record.phi);
+        judge_label(record.label, k, line);
+        positive(line + 1, values[0], surface_m2);
+        positive(line + 2, values[1], record.length_m);
+        within_0_1(line + 3, values[2], record.phi);
         if (!(kind == double{EXT} || kind == double{INT} || kind == double{MAIN})) {
-            problem(line + 4, values[3].what + " must be 0 (EXT), 1 (INT) or 2 (MAIN), not " +
+            problem(line + 4, values[3].text() + " must be 0 (EXT), 1 (INT) or 2 (MAIN), not " +
                                   shortest_decimal(kind));
         }
-        check_.records.push_back(std::move(checked));
+        if (kept_ == KeptRecords::all) check_.records.push_back(std::move(checked));
         return RecordOutcome::read;
     }
 
-    void judge_label(const CheckedRecord& checked, const std::string& number) {
-        const std::string& label = checked.record.label;
-        const std::size_t line = checked.label_line;
+    // The label of record k, on `line`: empty, or holding characters that
+    // the file names replace. The label is kept for the search of labels
+    // used twice, made once all records are read.
+    void judge_label(const std::string& label, std::uint64_t k, std::size_t line) {
         if (label.empty()) {
-            problem(line, "the label of " + number + " is empty");
+            problem(line, "the label of record " + std::to_string(k) + " is empty");
             return;
         }
-        const auto [first, fresh] = labels_.try_emplace(label, number, line);
-        if (!fresh) {
-            problem(line, "the label " + quoted(label) + " of " + number +
-                              " is already the label of " + first->second.first + " (line " +
-                              std::to_string(first->second.second) + ")");
-        }
+        labels_.push_back(
+            {label_bytes_.size(), static_cast<std::uint32_t>(label.size()), k, check_.problems.size()});
+        label_bytes_ += label;
         std::string replaced;
         for (char character : label) {
             if (is_replaced_in_file_name(character) && replaced.find(character) == std::string::npos) {
@@ -455,25 +485,93 @@ private:
             }
         }
         if (!replaced.empty()) {
-            problem(line, "the label " + quoted(label) + " of " + number + " holds " +
-                              quoted(replaced) +
+            problem(line, "the label " + quoted(label) + " of record " + std::to_string(k) +
+                              " holds " + quoted(replaced) +
                               ", which the names of the report and of the copy replace by \"" +
                               std::string(1, FILE_NAME_REPLACEMENT) + "\"");
         }
     }
 
+    // A label used by an earlier record is told at the later record's label
+    // line, naming the first record that used it, in the place of the
+    // problems its record was judged at (before what else its label line
+    // holds). The labels are sorted rather than kept in a map: a system of
+    // millions of records then costs a few bytes a record.
+    void tell_labels_used_twice() {
+        const auto text_of = [this](const KeptLabel& kept) {
+            return std::string_view(label_bytes_).substr(kept.offset, kept.length);
+        };
+        std::vector<KeptLabel>& sorted = labels_;  // not needed in reading order again
+        std::sort(sorted.begin(), sorted.end(), [&](const KeptLabel& x, const KeptLabel& y) {
+            const int order = text_of(x).compare(text_of(y));
+            return order != 0 ? order < 0 : x.record < y.record;
+        });
+        struct Told {
+            std::size_t place;
+            std::uint64_t record;
+            CheckProblem problem;
+        };
+        std::vector<Told> told;
+        for (std::size_t i = 1; i < sorted.size(); ++i) {
+            std::size_t first = i - 1;
+            if (text_of(sorted[first]) != text_of(sorted[i])) continue;
+            while (first > 0 && text_of(sorted[first - 1]) == text_of(sorted[i])) --first;
+            const KeptLabel& later = sorted[i];
+            const KeptLabel& earlier = sorted[first];
+            told.push_back({later.problem_place, later.record,
+                            {label_line(later.record),
+                             "the label " + quoted(text_of(later)) + " of record " +
+                                 std::to_string(later.record) + " is already the label of record " +
+                                 std::to_string(earlier.record) + " (line " +
+                                 std::to_string(label_line(earlier.record)) + ")"}});
+        }
+        if (told.empty()) return;
+        // In the order of the records, at the place each was judged at.
+        std::sort(told.begin(), told.end(), [](const Told& x, const Told& y) {
+            return x.place != y.place ? x.place < y.place : x.record < y.record;
+        });
+        std::vector<CheckProblem> merged;
+        merged.reserve(check_.problems.size() + told.size());
+        std::size_t next_told = 0;
+        for (std::size_t place = 0; place <= check_.problems.size(); ++place) {
+            while (next_told < told.size() && told[next_told].place == place) {
+                merged.push_back(std::move(told[next_told++].problem));
+            }
+            if (place < check_.problems.size()) merged.push_back(std::move(check_.problems[place]));
+        }
+        check_.problems = std::move(merged);
+    }
+
+    // A label kept for the search of labels used twice: its bytes in
+    // label_bytes_, its record, and how many problems were told before it.
+    struct KeptLabel {
+        std::size_t offset = 0;
+        std::uint32_t length = 0;
+        std::uint64_t record = 0;
+        std::size_t problem_place = 0;
+    };
+
+    // The label line of a record read in step with the layout.
+    static std::size_t label_line(std::uint64_t record) {
+        return FIRST_RECORD_LINE + static_cast<std::size_t>(record - 1) * LINES_PER_RECORD;
+    }
+
     LayoutReader reader_;
+    KeptRecords kept_;
     SystemCheck check_;
-    std::map<std::string, std::pair<std::string, std::size_t>> labels_;
+    std::vector<KeptLabel> labels_;
+    std::string label_bytes_;
 };
 
 }  // namespace
 
-SystemCheck check_system_text(std::string_view bytes) { return SystemChecker(bytes).run(); }
+SystemCheck check_system_text(std::string bytes, KeptRecords kept) {
+    return SystemChecker(std::move(bytes), kept).run();
+}
 
-std::vector<CheckProblem> check_duct_text(std::string_view bytes) {
+std::vector<CheckProblem> check_duct_text(std::string bytes) {
     std::vector<CheckProblem> problems;
-    LayoutReader reader(bytes);
+    LayoutReader reader(std::move(bytes));
     const LineIndex& index = reader.index();
     float previous_fill = 0;
     bool previous_fill_known = false;
@@ -483,7 +581,7 @@ std::vector<CheckProblem> check_duct_text(std::string_view bytes) {
         const int column = at % DUCT_COLUMNS + 1;
         const std::string place = "row " + std::to_string(row) + ", column " + std::to_string(column);
         // Each value is a read of its own, as a run reads it.
-        const LineRead read = reader.read(index.line_of(reader.offset()), {FieldType::number});
+        const LineRead& read = reader.read(index.line_of(reader.offset()), {FieldType::number});
         const ScannedField& field = read.fields[0];
         if (field.ended) {
             const std::size_t last = index.line_count() > 0 ? index.line_count() : 1;

@@ -41,11 +41,15 @@ struct SystemCheck {
     std::vector<CheckedRecord> records;
 };
 
+// Whether a check keeps the records it reads (a join needs them; the
+// warnings before a run and `check` need the problems only).
+enum class KeptRecords { all, none };
+
 // The bytes of a system file, as input_system.dat is read by a run.
-SystemCheck check_system_text(std::string_view bytes);
+SystemCheck check_system_text(std::string bytes, KeptRecords kept = KeptRecords::all);
 
 // The bytes of a duct table, as circular_duct.dat is read by a run: 900
 // values, each a number, the fill column y/D rising row by row.
-std::vector<CheckProblem> check_duct_text(std::string_view bytes);
+std::vector<CheckProblem> check_duct_text(std::string bytes);
 
 }  // namespace stormsewer

@@ -1,5 +1,3 @@
-// Line starts of a text, found once, so that the line of any offset is a
-// binary search.
 #include "text/line_index.h"
 
 #include <algorithm>
@@ -14,37 +12,65 @@ constexpr char END_OF_DATA_BYTE = 26;  // Ctrl-Z ends the data, as for the reade
 
 LineIndex::LineIndex(std::string_view bytes)
     : data_(bytes.substr(0, bytes.find(END_OF_DATA_BYTE))) {
-    const std::uint64_t size = data_.size();
     std::uint64_t at = 0;
-    while (at < size) {
-        starts_.push_back(at);
-        while (at < size && data_[at] != '\n' && data_[at] != '\r') ++at;
-        text_ends_.push_back(at);
-        if (at == size) break;
-        if (data_[at] == '\r' && at + 1 < size && data_[at + 1] == '\n') ++at;
-        ++at;
+    while (at < data_.size()) {
+        if (line_count_ % LINE_INDEX_STRIDE == 0) checkpoints_.push_back(at);
+        ++line_count_;
+        const Place place = place_at(line_count_, at);
+        ends_with_line_end_ = place.end < data_.size();
+        at = place.next;
     }
+    if (line_count_ > 0) last_ = place_at(1, 0);
+}
+
+LineIndex::Place LineIndex::place_at(std::size_t line, std::uint64_t start) const {
+    const char* const data = data_.data();
+    const std::uint64_t size = data_.size();
+    std::uint64_t end = start;
+    while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+    std::uint64_t next = end;
+    if (next < size) next += data[next] == '\r' && next + 1 < size && data[next + 1] == '\n' ? 2 : 1;
+    return {line, start, end, next};
+}
+
+LineIndex::Place LineIndex::known_place_before_line(std::size_t line) const {
+    if (last_.line <= line && last_.line + LINE_INDEX_STRIDE > line) return last_;
+    const std::size_t checkpoint = (line - 1) / LINE_INDEX_STRIDE;
+    return place_at(checkpoint * LINE_INDEX_STRIDE + 1, checkpoints_[checkpoint]);
+}
+
+LineIndex::Place LineIndex::known_place_before_offset(std::uint64_t offset) const {
+    const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset);
+    const auto checkpoint = static_cast<std::size_t>(after - checkpoints_.begin()) - 1;
+    const std::size_t marked_line = checkpoint * LINE_INDEX_STRIDE + 1;
+    if (last_.start <= offset && last_.line >= marked_line) return last_;
+    return place_at(marked_line, checkpoints_[checkpoint]);
 }
 
 std::size_t LineIndex::line_of(std::uint64_t offset) const {
-    if (offset >= data_.size()) {
-        const bool ends_with_line_end = starts_.empty() || text_ends_.back() < data_.size();
-        return starts_.size() + (ends_with_line_end ? 1 : 0);
+    if (offset >= data_.size()) return line_count_ + (ends_with_line_end_ ? 1 : 0);
+    if (last_.start <= offset && offset < last_.next) return last_.line;
+    Place place = known_place_before_offset(offset);
+    while (place.next <= offset && place.line < line_count_) {
+        place = place_at(place.line + 1, place.next);
     }
-    // The last line that starts at or before the offset (line 1 starts at 0).
-    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    return static_cast<std::size_t>(after - starts_.begin());
+    last_ = place;
+    return place.line;
 }
 
 std::uint64_t LineIndex::start_of(std::size_t line) const {
-    if (line >= 1 && line <= starts_.size()) return starts_[line - 1];
-    return data_.size();
+    if (line < 1 || line > line_count_) return data_.size();
+    Place place = known_place_before_line(line);
+    while (place.line < line) place = place_at(place.line + 1, place.next);
+    last_ = place;
+    return place.start;
 }
 
 std::string_view LineIndex::text_of(std::size_t line) const {
-    if (line < 1 || line > starts_.size()) return {};
-    const std::uint64_t start = starts_[line - 1];
-    return data_.substr(start, text_ends_[line - 1] - start);
+    if (line < 1 || line > line_count_) return {};
+    start_of(line);
+    return data_.substr(static_cast<std::size_t>(last_.start),
+                        static_cast<std::size_t>(last_.end - last_.start));
 }
 
 }  // namespace stormsewer

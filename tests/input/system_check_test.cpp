@@ -175,6 +175,40 @@ TEST(SystemCheck, FileInTheLayoutIsCleanWithOrWithoutItsLastLineEnd) {
     EXPECT_EQ(50.0f, check.parameters.a);
 }
 
+// Several problems at once come in the order of the lines, and on one label
+// line a label used twice is told before the characters it holds; labels
+// used two and three times each name the first record that used them. Made
+// on a system of many records, and with the records not kept, as before a
+// run.
+TEST(SystemCheck, ProblemsOfManyRecordsInTheOrderOfTheLines) {
+    std::vector<std::string> lines(SYSTEM.begin(), SYSTEM.begin() + 10);
+    const char* const labels[] = {"B", "C", "B/", "B/", "C", "D", "B/", "E", "C", "B"};
+    for (const char* label : labels) {
+        lines.push_back(std::string(label) + ", line");
+        lines.insert(lines.end(), {"100, surface", "10, length", "0.5, PHI", "1, kind"});
+    }
+    lines[8] = std::to_string(std::size(labels)) + ", N";
+    lines[10 + 5 * 5 + 3] = "1.5, PHI";  // record 6, D
+    const SystemCheck check = check_system_text(crlf_text(lines), KeptRecords::none);
+    std::string told;
+    for (const CheckProblem& problem : check.problems) {
+        told += std::to_string(problem.line) + ": " + problem.message + "\n";
+    }
+    const std::string replaced = " holds \"/\", which the names of the report and of the copy "
+                                 "replace by \"_\"\n";
+    EXPECT_EQ(told,
+              "21: the label \"B/\" of record 3" + replaced +
+                  "26: the label \"B/\" of record 4 is already the label of record 3 (line 21)\n"
+                  "26: the label \"B/\" of record 4" + replaced +
+                  "31: the label \"C\" of record 5 is already the label of record 2 (line 16)\n"
+                  "39: PHI of record 6 (D) must lie between 0 and 1, not 1.5\n"
+                  "41: the label \"B/\" of record 7 is already the label of record 3 (line 21)\n"
+                  "41: the label \"B/\" of record 7" + replaced +
+                  "51: the label \"C\" of record 9 is already the label of record 2 (line 16)\n"
+                  "56: the label \"B\" of record 10 is already the label of record 1 (line 11)\n");
+    EXPECT_TRUE(check.records.empty());
+}
+
 TEST(SystemCheck, ShippedExampleIsClean) {
     ASSERT_TRUE(std::filesystem::exists(stormsewer::testing_support::shipped_path("input_system.dat")));
     const SystemCheck check = check_system_text(stormsewer::testing_support::shipped_bytes("input_system.dat"));

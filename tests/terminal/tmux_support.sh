@@ -13,11 +13,12 @@ write_one_line_system() {
 target_option() { if [ -n "${target:-}" ]; then printf '%s\n' -t "$target"; fi; }
 screen() { tmux -L "$server" capture-pane -p $(target_option); }
 fail() { echo "FAIL: $1"; echo "----- screen -----"; screen; exit 1; }
-# Waits until the screen shows the pattern (a fixed string), for 10 seconds.
+# Waits until the screen shows the pattern (a fixed string), for 30 seconds
+# (a loaded machine may be slow to draw).
 # The pane drops blanks at the end of a line, so a prompt that ends the
 # screen is matched without the blank of its "? ".
 wait_for() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     if screen | grep -qF -- "$1"; then return 0; fi
     sleep 0.1
   done

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,48 @@ TEST(ReadOffset, TellsTheLineOfTheNextField) {
     EXPECT_EQ(bytes.find("rest"), read_offset(channel));
     read_text(source, text);
     EXPECT_EQ(4u, index.line_of(read_offset(channel)));
+}
+
+// A text of many lines, longer than the stretch between the lines the index
+// marks, looked up forward, backward and at random: every answer is the one
+// of a plain walk over the bytes.
+TEST(LineIndexOfManyLines, AnswersAsAWalkOverTheBytesInAnyOrder) {
+    const char* const line_ends[] = {"\r\n", "\n", "\r"};
+    std::string bytes;
+    std::vector<std::uint64_t> starts;
+    std::vector<std::string> texts;
+    const std::size_t count = LINE_INDEX_STRIDE * 5 + 7;
+    for (std::size_t k = 0; k < count; ++k) {
+        starts.push_back(bytes.size());
+        texts.push_back(k % 11 == 0 ? "" : "line " + std::to_string(k));
+        bytes += texts.back();
+        if (k + 1 < count) bytes += line_ends[k % 3];
+    }
+    const LineIndex index(bytes);
+    ASSERT_EQ(count, index.line_count());
+    const auto line_by_walk = [&](std::uint64_t offset) {
+        return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
+                                        starts.begin());
+    };
+    std::vector<std::uint64_t> offsets;
+    for (std::uint64_t offset = 0; offset < bytes.size(); ++offset) offsets.push_back(offset);
+    std::vector<std::uint64_t> backward(offsets.rbegin(), offsets.rend());
+    std::vector<std::uint64_t> shuffled = offsets;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(12345));
+    for (const auto* order : {&offsets, &backward, &shuffled}) {
+        for (std::uint64_t offset : *order) {
+            ASSERT_EQ(line_by_walk(offset), index.line_of(offset)) << "offset " << offset;
+        }
+    }
+    std::vector<std::size_t> lines;
+    for (std::size_t line = 1; line <= count; ++line) lines.push_back(line);
+    std::shuffle(lines.begin(), lines.end(), std::mt19937(54321));
+    for (std::size_t line : lines) {
+        ASSERT_EQ(starts[line - 1], index.start_of(line)) << line;
+        ASSERT_EQ(texts[line - 1], index.text_of(line)) << line;
+    }
+    EXPECT_EQ(bytes.size(), index.start_of(count + 1));
+    EXPECT_EQ(count, index.line_of(bytes.size()));  // no final line end
 }
 
 }  // namespace
