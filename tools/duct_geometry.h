@@ -106,7 +106,7 @@ inline std::string duct_table_text() {
         const auto columns = duct_geometry_row(fill_ratio_of_row(r)).columns();
         for (int c = 0; c < DUCT_TABLE_COLUMNS; ++c) {
             if (c > 0) text += ' ';
-            append_table_value(text, columns[c]);
+            append_table_value(text, columns[static_cast<std::size_t>(c)]);
         }
         text += DUCT_TABLE_LINE_END;
     }

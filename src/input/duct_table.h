@@ -5,6 +5,7 @@
 #include <string>
 
 #include <array>
+#include <cstddef>
 
 #include "text/field_reader.h"
 #include "text/input_channel.h"
@@ -30,7 +31,9 @@ enum DuctColumn : int {
 struct DuctTable {
     std::array<std::array<float, DUCT_COLUMNS>, DUCT_ROWS> values{};
 
-    float at(int row, int column) const { return values[row][column - 1]; }
+    float at(int row, int column) const {
+        return values[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)];
+    }
 };
 
 // Loads the 900 values; false when the file cannot be opened or its data ends
