@@ -10,13 +10,20 @@
 //   character at a time (bytes 26 and CR CR LF, which a file reads otherwise,
 //   made plain).
 // - A whole masked row as write_masked_row writes it (a compiled mask, the
-//   row kept and written again) against the mask cursor, value by value,
-//   on channels that start at any column, with and without a width.
+//   row kept and written again, then the same values through another mask,
+//   whose fields take what the first one's quick path kept) against the mask
+//   cursor, value by value, on channels that start at any column, with and
+//   without a width.
+// - A field through the memo of the quick path, after the same value in
+//   another field, against the quick path alone.
+// - Items and separators on a channel that gathers blocks (of a size from
+//   the input) against one that takes every item on its own.
 //
 // Input layout: byte 0 chooses the mask (and, past the program's masks, a
 // field shape from bytes 1 and 2); byte 1 also says which values are
 // doubles; byte 3 the column the channels start at; the rest are the values,
 // 8 bytes each, read both as a double and as two singles.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +67,22 @@ constexpr std::size_t MASK_COUNT = sizeof MASKS / sizeof MASKS[0];
                  what, value, value, static_cast<int>(quick.size()), quick.data(),
                  static_cast<int>(exact.size()), exact.data());
     std::abort();
+}
+
+// The value through the memo, first in `first` then in `field`: each time
+// what the quick path alone gives.
+void check_memo(double value, const MaskField& first, const MaskField& field) {
+    QuickFieldMemo memo;
+    for (const MaskField* shape : {&first, &field, &first}) {
+        char through_memo[QUICK_FIELD_ROOM];
+        char alone[QUICK_FIELD_ROOM];
+        const std::size_t length = render_field_quick(value, *shape, through_memo, memo);
+        const std::size_t alone_length = render_field_quick(value, *shape, alone);
+        if (std::string_view(through_memo, length) != std::string_view(alone, alone_length)) {
+            differ("a field through the memo", std::string_view(through_memo, length),
+                   std::string_view(alone, alone_length), value);
+        }
+    }
 }
 
 void check_field(double value, const MaskField& field) {
@@ -109,12 +132,12 @@ std::vector<MaskField> fields_of(std::string_view mask) {
 
 // Rows of up to 9 values (the initializer lists the program writes), by the
 // row writer and by the cursor, on a channel that starts at `column`.
-void check_row(std::string_view mask, const std::vector<MaskValue>& values, int column,
-               int width) {
+void check_row(std::string_view mask, std::string_view other_mask,
+               const std::vector<MaskValue>& values, int column, int width) {
     TextChannel by_row = memory_channel(width);
     TextChannel by_cursor = memory_channel(width);
     by_row.column = by_cursor.column = column;
-    auto write_row = [&](TextChannel& channel) {
+    auto write_row = [&](TextChannel& channel, std::string_view mask) {
         const MaskValue* v = values.data();
         switch (values.size()) {
             case 1: write_masked_row(channel, mask, {v[0]}); break;
@@ -135,11 +158,11 @@ void check_row(std::string_view mask, const std::vector<MaskValue>& values, int 
                 break;
         }
     };
-    // Twice: the second row is the kept one.
-    for (int time = 0; time < 2; ++time) {
-        write_row(by_row);
+    // Twice: the second row is the kept one; then through the other mask.
+    for (const std::string_view row_mask : {mask, mask, other_mask}) {
+        write_row(by_row, row_mask);
         NumericMask cursor;
-        start_mask(cursor, mask);
+        start_mask(cursor, row_mask);
         for (std::size_t i = 0; i < values.size(); ++i) {
             write_masked(by_cursor, cursor, values[i].value, values[i].precision,
                          i + 1 == values.size());
@@ -152,6 +175,48 @@ void check_row(std::string_view mask, const std::vector<MaskValue>& values, int 
     if (by_row.column != by_cursor.column) {
         differ("the column after a row", std::to_string(by_row.column),
                std::to_string(by_cursor.column), values[0].value);
+    }
+}
+
+// The input's bytes as items on a channel of blocks of 1 to 64 bytes and on
+// one without a block: each byte picks an item (a text of the bytes after
+// it, a number, or the empty item) and its separator.
+void check_blocks(const std::uint8_t* data, std::size_t size) {
+    for (const int width : {0, 80}) {
+        TextChannel single = memory_channel(width);
+        TextChannel blocked = memory_channel_in_blocks(width, 1 + data[0] % 64);
+        for (std::size_t at = 1; at < size; ++at) {
+            const Separator separator = static_cast<Separator>(data[at] % 3);
+            const std::size_t length = std::min<std::size_t>(size - at - 1, (data[at] >> 2) % 24);
+            switch ((data[at] >> 6) & 3u) {
+                case 0:
+                case 1: {
+                    const std::string_view text(reinterpret_cast<const char*>(data + at + 1),
+                                                length);
+                    write_text(single, text, separator);
+                    write_text(blocked, text, separator);
+                    break;
+                }
+                case 2: {
+                    const float value = static_cast<float>(data[at]) * 0.37f;
+                    write_single(single, value, separator);
+                    write_single(blocked, value, separator);
+                    break;
+                }
+                default:
+                    write_separator(single, separator);
+                    write_separator(blocked, separator);
+                    break;
+            }
+            if (single.column != blocked.column) {
+                differ("the column of a channel of blocks", std::to_string(blocked.column),
+                       std::to_string(single.column), 0);
+            }
+        }
+        flush_channel(blocked);
+        if (single.pending != blocked.pending) {
+            differ("the bytes of a channel of blocks", blocked.pending, single.pending, 0);
+        }
     }
 }
 
@@ -186,6 +251,7 @@ void check_scan(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 0) check_scan(data, size);
+    if (size > 0) check_blocks(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];
@@ -234,8 +300,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_field(raw[i], field);
         check_field(values[i].value, field);
         check_field(-values[i].value, field);
+        // Another width (and at times other decimals) for the memo.
+        MaskField other = field;
+        other.integer_positions = 1 + (data[2] + static_cast<int>(i)) % 20;
+        if ((data[3] & 0x80) != 0) other.decimals = (data[1] >> 4) % 8;
+        if (!other.has_point) other.decimals = 0;
+        check_memo(values[i].value, field, other);
     }
-    check_row(mask, values, column, 0);
-    check_row(mask, values, column, 80);
+    // The other mask: one of the program's, chosen by byte 2.
+    const std::string_view other_mask = MASKS[data[2] % MASK_COUNT];
+    check_row(mask, other_mask, values, column, 0);
+    check_row(mask, other_mask, values, column, 80);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <array>
+#include <cstddef>
 
 #include "text/field_reader.h"
 #include "text/input_channel.h"

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/byte_copy.h"
 #include "text/free_format.h"
 
 namespace stormsewer {
@@ -367,7 +368,8 @@ int digit_count(std::uint64_t number) {
 // its length is known first, so the characters go straight to `out`, from
 // the right end: decimals, point, integer digits, then the sign (and the
 // "%" of a number wider than its field). 0 when it takes the exponent form.
-std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field, char* out) {
+std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field, char* out,
+                      QuickFieldMemo* memo) {
     const int decimals = field.decimals;
     const int integer_digits = std::max(digit_count(units) - decimals, 0);
     if (needs_exponent_form(negative, integer_digits, field)) return 0;
@@ -391,18 +393,59 @@ std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field
     if (lone_zero) *--cursor = '0';
     if (negative) *--cursor = '-';
     if (!fits) *--cursor = '%';
+    if (memo != nullptr && fits) {
+        const auto characters = static_cast<std::size_t>(out + length - cursor);
+        copy_bytes(memo->characters, cursor, characters);
+        memo->length = characters;
+        memo->decimals = decimals;
+        memo->has_point = field.has_point;
+        memo->negative = negative;
+        memo->lone_zero = lone_zero;
+        memo->needed = needed;
+        memo->integer_digits = integer_digits;
+        memo->holds = true;
+    }
     return static_cast<std::size_t>(length);
 }
 
-std::size_t quick_field(double value, const MaskField& field, char* out) {
+std::size_t quick_field(double value, const MaskField& field, char* out,
+                        QuickFieldMemo* memo = nullptr) {
     if (field_width(field) > MAX_QUICK_WIDTH || !std::isfinite(value)) return 0;
     if (!field.has_point && field.decimals != 0) return 0;  // no mask reads so
     std::uint64_t units = 0;
     if (!quick_units(std::fabs(value), field.decimals, units)) return 0;
-    return put_units(std::signbit(value), units, field, out);
+    return put_units(std::signbit(value), units, field, out, memo);
+}
+
+// The memo's characters serve a field when the value and the decimals are
+// the same (so are the units) and the padding is all that differs: the
+// value fits both fields, and both or neither get the lone "0".
+std::size_t quick_field_again(double value, const MaskField& field, char* out,
+                              QuickFieldMemo& memo) {
+    const int width = field_width(field);
+    if (memo.holds && memo.bits == std::bit_cast<std::uint64_t>(value) &&
+        memo.decimals == field.decimals && memo.has_point == field.has_point &&
+        width <= MAX_QUICK_WIDTH) {
+        const int positions = field.integer_positions;
+        const bool fits = memo.needed <= positions;
+        const bool lone_zero =
+            fits && memo.integer_digits == 0 && positions - (memo.negative ? 1 : 0) >= 1;
+        if (fits && lone_zero == memo.lone_zero) {
+            std::memcpy(out, BLANK_BUFFER.data(), QUICK_COPY);
+            copy_bytes(out + width - static_cast<int>(memo.length), memo.characters, memo.length);
+            return static_cast<std::size_t>(width);
+        }
+    }
+    memo.holds = false;
+    memo.bits = std::bit_cast<std::uint64_t>(value);
+    return quick_field(value, field, out, &memo);
 }
 #else
 std::size_t quick_field(double, const MaskField&, char*) { return 0; }
+std::size_t quick_field_again(double, const MaskField&, char*, QuickFieldMemo& memo) {
+    memo.holds = false;
+    return 0;
+}
 #endif
 
 std::string_view render(double value, const MaskField& field, NumberText& out, bool quick) {
@@ -439,6 +482,11 @@ std::string_view render(double value, const MaskField& field, NumberText& out, b
 
 std::size_t render_field_quick(double value, const MaskField& field, char* out) {
     return quick_field(value, field, out);
+}
+
+std::size_t render_field_quick(double value, const MaskField& field, char* out,
+                               QuickFieldMemo& memo) {
+    return quick_field_again(value, field, out, memo);
 }
 
 std::string_view render_field(double value, const MaskField& field, NumberText& out) {

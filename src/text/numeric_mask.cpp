@@ -132,8 +132,11 @@ bool holds_row(const RenderedRow& row, const CompiledMask& mask,
 // literal text after it (the line end is the writer's). False, with `row` left empty,
 // when it does not fit (values of hundreds of digits; the cursor writes
 // those).
+// `memos` hold, for each place in the row, what the quick path wrote there
+// last: the console and the report mostly get the same values one after
+// the other, through masks whose fields differ only in width.
 bool render_row(const CompiledMask& mask, std::initializer_list<MaskValue> values,
-                RenderedRow& row) {
+                RenderedRow& row, QuickFieldMemo* memos) {
     row.mask = nullptr;
     if (values.size() > MAX_ROW_VALUES) return false;
     std::size_t size = 0;
@@ -153,7 +156,7 @@ bool render_row(const CompiledMask& mask, std::initializer_list<MaskValue> value
         const MaskField& field = mask.fields[index];
         std::size_t quick = 0;
         if (size + QUICK_FIELD_ROOM <= ROW_BYTES) {
-            quick = render_field_quick(value, field, row.bytes + size);
+            quick = render_field_quick(value, field, row.bytes + size, memos[count]);
         }
         if (quick != 0) {
             size += quick;
@@ -188,6 +191,7 @@ struct MaskMemory {
     std::array<KeptMask, KEPT_MASKS> kept;
     std::size_t next_slot = 0;
     RenderedRow last;
+    QuickFieldMemo memos[MAX_ROW_VALUES];
 };
 
 MaskMemory& mask_memory() {
@@ -271,7 +275,7 @@ void write_masked_row(TextChannel& channel, std::string_view mask,
     const CompiledMask* compiled = values.size() == 0 ? nullptr : kept_mask(memory, mask);
     RenderedRow& row = memory.last;
     if (compiled == nullptr ||
-        (!holds_row(row, *compiled, values) && !render_row(*compiled, values, row))) {
+        (!holds_row(row, *compiled, values) && !render_row(*compiled, values, row, memory.memos))) {
         write_row_by_cursor(channel, mask, values);
         return;
     }

@@ -35,7 +35,9 @@ std::string errno_text() { return errno != 0 ? std::strerror(errno) : "write err
 // Hands the gathered bytes to the destination; every write is checked.
 void hand_on(TextChannel& channel, std::string_view bytes) {
     if (bytes.empty()) return;
-    if (channel.destination == TextChannel::Destination::console) {
+    if (channel.destination == TextChannel::Destination::memory) {
+        channel.pending.append(bytes);
+    } else if (channel.destination == TextChannel::Destination::console) {
         std::string reason;
         if (!console::write_stdout(bytes, reason)) fail_channel(channel, reason);
     } else if (channel.destination == TextChannel::Destination::file) {
@@ -118,15 +120,8 @@ void update_column(TextChannel& channel, std::string_view characters) {
 // Hands the characters to the channel's destination; false when the channel
 // is not open and they are dropped.
 bool put_chars(TextChannel& channel, std::string_view characters) {
-    switch (channel.destination) {
-        case TextChannel::Destination::none:
-            return false;  // not open: the write is dropped without a word
-        case TextChannel::Destination::memory:
-            channel.pending.append(characters);
-            return true;
-        case TextChannel::Destination::console:
-        case TextChannel::Destination::file:
-            break;
+    if (channel.destination == TextChannel::Destination::none) {
+        return false;  // not open: the write is dropped without a word
     }
     if (channel.block.empty()) {  // a channel made without its block
         hand_on(channel, characters);
@@ -164,6 +159,12 @@ TextChannel memory_channel(int width) {
     return channel;
 }
 
+TextChannel memory_channel_in_blocks(int width, std::size_t block_size) {
+    TextChannel channel = memory_channel(width);
+    channel.block.resize(block_size);
+    return channel;
+}
+
 void open_output(TextChannel& channel, const std::string& name) {
     close_channel(channel);
     channel = TextChannel{};
@@ -191,6 +192,8 @@ void flush_channel(TextChannel& channel) {
             if (std::fflush(channel.file) != 0) fail_channel(channel, errno_text());
             break;
         case TextChannel::Destination::memory:
+            hand_on_block(channel);
+            break;
         case TextChannel::Destination::none:
             break;
     }
@@ -220,63 +223,89 @@ namespace {
 
 constexpr std::string_view ZONE_BLANKS = "              ";  // one zone
 
-// Room for `count` more bytes in the block of a file or console channel, or
-// nullptr (a memory channel, no block, or not enough room left).
-char* block_room(TextChannel& channel, std::size_t count) {
-    if (channel.block.size() - channel.block_used <= count) return nullptr;
-    return channel.block.data() + channel.block_used;
+// Blanks for one fixed-size store: a zone's blanks go out as 16 bytes, of
+// which those past the zone are overwritten by what follows.
+constexpr char SIXTEEN_BLANKS[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+// Room past an item that its separator may take in one store.
+constexpr std::size_t SEPARATOR_ROOM = sizeof SIXTEEN_BLANKS;
+
+// The bytes of a zone separator after the column has reached `column`: the
+// blanks up to the next zone, or none and the line end on a console too
+// near its edge (a negative count).
+int zone_blanks(const TextChannel& channel, int column) {
+    const int target = ZONE_WIDTH * ((column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
+    if (channel.width != 0 && target > channel.width - ZONE_WIDTH) return -1;
+    return target - (column + 1);
 }
 
-void put_pair_in_parts(TextChannel& channel, std::string_view first, std::string_view second) {
-    put_chars(channel, first);
-    put_chars(channel, second);
-}
-
-// Two pieces that go out one after the other, in a single copy when the
-// block has room for both.
-inline void put_pair(TextChannel& channel, std::string_view first, std::string_view second) {
-    if (char* room = block_room(channel, first.size() + second.size())) {
-        copy_bytes(room, first.data(), first.size());
-        copy_bytes(room + first.size(), second.data(), second.size());
-        channel.block_used += first.size() + second.size();
+// One item and its separator, piece by piece: for a channel without a block
+// (a memory channel) or a block too full for the whole.
+[[gnu::noinline]] void write_item_in_parts(TextChannel& channel, std::string_view characters,
+                                           bool may_break, Separator separator) {
+    put_chars(channel, characters);
+    if (separator == Separator::end) {
+        put_chars(channel, LINE_END);
+        channel.column = 0;
         return;
     }
-    put_pair_in_parts(channel, first, second);
+    if (may_break) {
+        update_column(channel, characters);
+    } else {
+        advance_column(channel, characters.size());
+    }
+    if (separator == Separator::zone) {
+        const int blanks = zone_blanks(channel, channel.column);
+        if (blanks < 0) {
+            put_chars(channel, LINE_END);
+            channel.column = 0;
+        } else {
+            put_chars(channel, ZONE_BLANKS.substr(0, static_cast<std::size_t>(blanks)));
+            advance_column(channel, static_cast<std::size_t>(blanks));
+        }
+    }
 }
 
 // One item and its separator. `may_break` says whether the item's characters
 // may hold a CR or LF (texts), which the column has to look for; numbers and
-// blanks never do.
-void write_item(TextChannel& channel, std::string_view characters, bool may_break,
-                Separator separator) {
+// blanks never do. Where the block has room for the item and the widest
+// separator, both go in with fixed-size stores.
+inline void write_item(TextChannel& channel, std::string_view characters, bool may_break,
+                       Separator separator) {
     if (!channel.is_open()) return;
-    // What follows the item: nothing, the line end, or the blanks up to the
-    // next zone (the line end on a console too near its edge).
-    std::string_view after;
-    bool ends_line = separator == Separator::end;
-    if (ends_line) {
-        after = LINE_END;
+    const std::size_t count = characters.size();
+    if (channel.block.size() - channel.block_used <= count + SEPARATOR_ROOM) {
+        write_item_in_parts(channel, characters, may_break, separator);
+        return;
+    }
+    char* const room = channel.block.data() + channel.block_used;
+    copy_bytes(room, characters.data(), count);
+    char* const after = room + count;
+    if (separator == Separator::end) {
+        std::memcpy(after, LINE_END.data(), 2);
+        channel.block_used += count + 2;
+        channel.column = 0;  // whatever the item held
+        return;
+    }
+    if (may_break) {
+        update_column(channel, characters);
     } else {
-        if (may_break) {
-            update_column(channel, characters);
+        advance_column(channel, count);
+    }
+    std::size_t used = count;
+    if (separator == Separator::zone) {
+        const int blanks = zone_blanks(channel, channel.column);
+        if (blanks < 0) {
+            std::memcpy(after, LINE_END.data(), 2);
+            used += 2;
+            channel.column = 0;
         } else {
-            advance_column(channel, characters.size());
-        }
-        if (separator == Separator::zone) {
-            const int target = ZONE_WIDTH * ((channel.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
-            if (channel.width != 0 && target > channel.width - ZONE_WIDTH) {
-                after = LINE_END;
-                ends_line = true;
-            } else {
-                const auto blanks = static_cast<std::size_t>(target - (channel.column + 1));
-                after = ZONE_BLANKS.substr(0, blanks);
-                advance_column(channel, blanks);
-            }
+            std::memcpy(after, SIXTEEN_BLANKS, sizeof SIXTEEN_BLANKS);
+            used += static_cast<std::size_t>(blanks);
+            advance_column(channel, static_cast<std::size_t>(blanks));
         }
     }
-    put_pair(channel, characters, after);
-    // A line end sets the column to 0, whatever the item held.
-    if (ends_line) channel.column = 0;
+    channel.block_used += used;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ struct TextChannel {
 
     Destination destination = Destination::none;
     std::FILE* file = nullptr;
-    // A memory channel: all bytes ever written (tests read them from here).
+    // A memory channel: all bytes ever written (tests read them from here;
+    // with a block, all bytes handed on so far).
     // A file or the console: bytes gathered into a block of
     // OUTPUT_BLOCK_SIZE, `block_used` of them not yet handed to the
     // destination (the block is made when the channel opens).
@@ -54,6 +55,10 @@ struct WriteFailed {
 TextChannel console_channel();
 // A channel that keeps everything written in `pending`, with the given width.
 TextChannel memory_channel(int width = 0);
+// A memory channel that gathers its bytes in blocks of `block_size` as a file
+// or the console does: `pending` gets them when a block is full and at each
+// flush (tests of the block's paths).
+TextChannel memory_channel_in_blocks(int width, std::size_t block_size);
 
 // Creates the named file in the current folder as a new file, replacing a
 // file or a link of that name (never writing through it); the channel stays

@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/numeric_mask.h"
@@ -152,6 +153,98 @@ TEST(NumericMaskQuickPath, AgreesWithTheExpansionOnEveryFamilyOfValues) {
     }
 }
 
+// The quick path through its memo, against the expansion: `memo` is carried
+// from one call to the next, as a row position carries it from the console's
+// row to the report's.
+std::string through_memo(double value, const MaskField& field, QuickFieldMemo& memo) {
+    char out[QUICK_FIELD_ROOM];
+    return std::string(out, render_field_quick(value, field, out, memo));
+}
+
+std::string expansion(double value, const MaskField& field) {
+    NumberText text;
+    return std::string(render_field_by_expansion(value, field, text));
+}
+
+TEST(NumericMaskQuickPath, AValueKeptFromOneFieldIsExactInTheNext) {
+    // The console and the report write the same values through fields of
+    // other widths: what the memo kept from one field must give another's
+    // characters only where the padding is all that differs.
+    const std::vector<MaskField> shapes = fields();
+    for (const ValueFamily& family : families()) {
+        std::mt19937_64 random(99);
+        QuickFieldMemo memo;
+        double kept = 0;
+        MaskField field = shapes[0];
+        for (int n = 0; n < 20'000; ++n) {
+            // Mostly the same value again in a field of the same decimals
+            // and any width (no integer position at all, with a point); at
+            // times other decimals, or a new value.
+            const int draw = n == 0 ? 0 : static_cast<int>(random() % 8);
+            if (draw == 0) {
+                field = shapes[random() % shapes.size()];
+                kept = (random() % 2 ? -1 : 1) * family.draw(random, field);
+            } else if (draw == 1 && field.has_point) {
+                field.decimals = static_cast<int>(random() % 8);
+            } else {
+                field.integer_positions =
+                    static_cast<int>(random() % 17) + (field.has_point ? 0 : 1);
+            }
+            const std::string memo_text = through_memo(kept, field, memo);
+            char alone[QUICK_FIELD_ROOM];
+            const std::size_t alone_length = render_field_quick(kept, field, alone);
+            ASSERT_EQ(memo_text, std::string_view(alone, alone_length))
+                << family.name << ": value " << kept << " in P=" << field.integer_positions
+                << " D=" << field.decimals << " point " << field.has_point;
+            if (!memo_text.empty()) {
+                ASSERT_EQ(memo_text, expansion(kept, field))
+                    << family.name << ": value " << kept << " in P=" << field.integer_positions
+                    << " D=" << field.decimals << " point " << field.has_point;
+            }
+        }
+    }
+}
+
+TEST(NumericMaskQuickPath, AKeptValueTakesTheLoneZeroAndTheOverflowOfEachField) {
+    // One value through a run of fields: the lone "0" comes and goes with
+    // the room before the point, a field too narrow takes the "%" form, and
+    // other decimals or a zero of the other sign are another value.
+    struct Run {
+        const char* name;
+        std::vector<std::pair<double, MaskField>> steps;
+    };
+    const std::vector<Run> runs = {
+        {"a half, down to no integer position",
+         {{0.5, {3, 2, true}}, {0.5, {1, 2, true}}, {0.5, {0, 2, true}}, {0.5, {3, 2, true}}}},
+        {"a negative half: the sign leaves the zero no room, then none for itself",
+         {{-0.5, {3, 2, true}}, {-0.5, {1, 2, true}}, {-0.5, {2, 2, true}},
+          {-0.5, {0, 2, true}}, {-0.5, {4, 2, true}}}},
+        {"one to three positions short of the field",
+         {{123.456, {6, 1, true}}, {123.456, {3, 1, true}}, {123.456, {2, 1, true}},
+          {123.456, {0, 1, true}}, {123.456, {6, 1, true}}}},
+        {"a whole number without a point",
+         {{-123.0, {5, 0, false}}, {-123.0, {4, 0, false}}, {-123.0, {3, 0, false}},
+          {-123.0, {5, 0, false}}}},
+        {"the same value with other decimals",
+         {{2.675, {5, 2, true}}, {2.675, {5, 1, true}}, {2.675, {3, 3, true}},
+          {2.675, {7, 2, true}}, {2.675, {7, 0, true}}}},
+        {"zeros of both signs",
+         {{0.0, {3, 1, true}}, {-0.0, {3, 1, true}}, {-0.0, {5, 1, true}},
+          {0.0, {5, 1, true}}}},
+        {"a rounding that carries into a new digit",
+         {{99.996, {4, 2, true}}, {99.996, {3, 2, true}}, {99.996, {2, 2, true}},
+          {99.996, {6, 2, true}}}},
+    };
+    for (const Run& run : runs) {
+        QuickFieldMemo memo;
+        for (std::size_t step = 0; step < run.steps.size(); ++step) {
+            const auto& [value, field] = run.steps[step];
+            EXPECT_EQ(through_memo(value, field, memo), expansion(value, field))
+                << run.name << ", step " << step;
+        }
+    }
+}
+
 TEST(NumericMaskQuickPath, AgreesOnZerosSubnormalsAndTheEdgesOfItsRange) {
     const double values[] = {
         0.0,
@@ -285,6 +378,13 @@ TEST(MaskedRowWriter, WritesTheCursorsBytesAndColumnOnEveryMask) {
             for (int time = 0; time < times; ++time) {
                 write_row(by_row, mask, values);
                 write_by_cursor(by_cursor, mask, values);
+            }
+            // Or the same values through another mask, as the console and
+            // the report get them in the speed mode.
+            if (random() % 3 == 0) {
+                const std::string& other = row_masks()[random() % row_masks().size()];
+                write_row(by_row, other, values);
+                write_by_cursor(by_cursor, other, values);
             }
             ASSERT_EQ(by_row.pending.substr(row_start), by_cursor.pending.substr(cursor_start))
                 << "mask «" << mask << "», row " << n << ", width " << width;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,17 +65,77 @@ TEST(PrintZones, MoveToTheNextZoneOrEndTheConsoleLine) {
          {{"ab", Separator::end}, {"c", Separator::zone}, {"d", Separator::end}},
          "ab\r\nc" + blanks(13) + "d\r\n", 0},
     };
+    // Each case on a channel that takes every item on its own, and on ones
+    // that gather blocks as the report and the console do: roomy, and so
+    // small that items and separators fall across block ends.
     for (const ZoneCase& c : cases) {
-        TextChannel channel = memory_channel(c.width);
-        for (const Item& item : c.items) {
-            if (item.text == nullptr) {
-                write_separator(channel, item.separator);
-            } else {
-                write_text(channel, item.text, item.separator);
+        for (const std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{17},
+                                        std::size_t{40}, std::size_t{4096}}) {
+            TextChannel channel =
+                block == 0 ? memory_channel(c.width) : memory_channel_in_blocks(c.width, block);
+            for (const Item& item : c.items) {
+                if (item.text == nullptr) {
+                    write_separator(channel, item.separator);
+                } else {
+                    write_text(channel, item.text, item.separator);
+                }
             }
+            flush_channel(channel);
+            EXPECT_EQ(channel.pending, c.expected) << c.name << ", block " << block;
+            EXPECT_EQ(channel.column, c.column_after) << c.name << ", block " << block;
         }
-        EXPECT_EQ(channel.pending, c.expected) << c.name;
-        EXPECT_EQ(channel.column, c.column_after) << c.name;
+    }
+}
+
+TEST(TextChannel, ABlockOfAnySizeHoldsTheSameBytesAndColumnsAsSingleItems) {
+    // Texts with and without line breaks, numbers, empty items, each with
+    // any separator, on a console width and without one.
+    const std::vector<std::string> texts = {"",        " ",          "  ",     "KS=",
+                                            "ab\r\ncd", "line\n",     "\r",    std::string(15, 'z'),
+                                            std::string(70, 'w'), "Line from "};
+    const Separator separators[] = {Separator::stay, Separator::end, Separator::zone};
+    std::uint64_t state = 12345;
+    const auto draw = [&state](std::uint64_t bound) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return (state >> 33) % bound;
+    };
+    for (const int width : {0, 80}) {
+        for (const std::size_t block : {std::size_t{1}, std::size_t{16}, std::size_t{17},
+                                        std::size_t{18}, std::size_t{33}, std::size_t{1000}}) {
+            TextChannel single = memory_channel(width);
+            TextChannel blocked = memory_channel_in_blocks(width, block);
+            for (int n = 0; n < 3000; ++n) {
+                const Separator separator = separators[draw(3)];
+                switch (draw(4)) {
+                    case 0: {
+                        const std::string& text = texts[draw(texts.size())];
+                        write_text(single, text, separator);
+                        write_text(blocked, text, separator);
+                        break;
+                    }
+                    case 1:
+                        write_separator(single, separator);
+                        write_separator(blocked, separator);
+                        break;
+                    case 2: {
+                        const float value = static_cast<float>(draw(100000)) / 7.0f;
+                        write_single(single, value, separator);
+                        write_single(blocked, value, separator);
+                        break;
+                    }
+                    default: {
+                        const auto value = static_cast<std::int16_t>(draw(65536));
+                        write_int16(single, value, separator);
+                        write_int16(blocked, value, separator);
+                        break;
+                    }
+                }
+                ASSERT_EQ(blocked.column, single.column)
+                    << "item " << n << ", width " << width << ", block " << block;
+            }
+            flush_channel(blocked);
+            EXPECT_EQ(blocked.pending, single.pending) << "width " << width << ", block " << block;
+        }
     }
 }
 
