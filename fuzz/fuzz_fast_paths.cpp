@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program_masks.h"
 #include "text/field_reader.h"
 #include "text/field_renderer.h"
 #include "text/free_format.h"
@@ -44,22 +45,8 @@ namespace {
 
 using namespace stormsewer;
 
-// Every mask of the program.
-constexpr std::string_view MASKS[] = {
-    "### ############.### #########.### #########.### ##############",
-    "#####.## ######.### #####.### ###.### #####.###",
-    "#####.## #########.### ########.### ######.### ########.###",
-    "#####.## ######.### #####.### ###.### #####.### ######.## ####.##",
-    "#####.## #########.### ########.### ######.### ########.### ######.## ####.##",
-    "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###",
-    "###.## ######.## ###.## ##.### #####.###### #######.### ########.## #####.### "
-    "############.###",
-    "###.### ####.## ###.### ####.## ##.###### #####.#",
-    "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###",
-    "#######.##",
-    "#######.###",
-};
-constexpr std::size_t MASK_COUNT = sizeof MASKS / sizeof MASKS[0];
+constexpr const std::string_view* MASKS = fuzzing::PROGRAM_MASKS;
+constexpr std::size_t MASK_COUNT = fuzzing::PROGRAM_MASK_COUNT;
 
 [[noreturn]] void differ(const char* what, std::string_view quick, std::string_view exact,
                          double value) {
