@@ -90,16 +90,36 @@ void restore_and_reraise(int signal_number) {
     std::raise(signal_number);
 }
 
+volatile sig_atomic_t continued = 0;
+
+void set_key_settings_again() {
+    if (!typing) return;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &key_settings) == 0) settings_changed = 1;
+}
+
+// Ctrl-Z: the terminal's settings go back, and the run stops at once, here in
+// the handler (SIGTSTP unblocked, so the raise stops before it returns). A
+// shell that watches a parent of the run (a subshell, a script) may continue
+// the job before the run has stopped: a SIGCONT that came first continues
+// nothing, so the run then does not stop at all.
 void stop_typing(int) {
+    continued = 0;
     restore_settings();
     std::signal(SIGTSTP, SIG_DFL);
-    std::raise(SIGTSTP);
+    sigset_t stop_signal;
+    sigemptyset(&stop_signal);
+    sigaddset(&stop_signal, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+    if (!continued) std::raise(SIGTSTP);
+    // Continued: the key settings again, whenever the SIGCONT came.
+    std::signal(SIGTSTP, stop_typing);
+    set_key_settings_again();
 }
 
 void continue_typing(int) {
-    if (!typing) return;
-    if (::tcsetattr(STDIN_FILENO, TCSANOW, &key_settings) == 0) settings_changed = 1;
-    std::signal(SIGTSTP, stop_typing);
+    continued = 1;
+    set_key_settings_again();
+    if (typing) std::signal(SIGTSTP, stop_typing);
 }
 
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
