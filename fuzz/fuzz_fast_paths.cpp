@@ -50,8 +50,8 @@ constexpr std::size_t MASK_COUNT = fuzzing::PROGRAM_MASK_COUNT;
 
 [[noreturn]] void differ(const char* what, std::string_view quick, std::string_view exact,
                          double value) {
-    std::fprintf(stderr, "fuzz_fast_paths: %s for %a (%.17g): quick «%.*s», exact «%.*s»\n",
-                 what, value, value, static_cast<int>(quick.size()), quick.data(),
+    std::fprintf(stderr, "fuzz_fast_paths: %s for %a (%.17g): quick «%.*s», exact «%.*s»\n", what,
+                 value, value, static_cast<int>(quick.size()), quick.data(),
                  static_cast<int>(exact.size()), exact.data());
     std::abort();
 }

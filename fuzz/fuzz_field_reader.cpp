@@ -93,9 +93,7 @@ bool file_step(Step step, InputSource& source, const InputChannel& channel) {
             return !field.ended;
         }
         case END_TEST:
-        case QUESTION:
-            (void)at_end_of_file(channel);
-            return false;
+        case QUESTION: (void)at_end_of_file(channel); return false;
     }
     return false;
 }
@@ -191,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t step_count = std::size_t{data[0]} % 16 + 1;
     if (size < 1 + step_count) return 0;
     std::vector<Step> steps;
-    for (std::size_t i = 0; i < step_count; ++i) steps.push_back(static_cast<Step>(data[1 + i] & 7));
+    for (std::size_t i = 0; i < step_count; ++i)
+        steps.push_back(static_cast<Step>(data[1 + i] & 7));
     const std::string bytes(reinterpret_cast<const char*>(data) + 1 + step_count,
                             size - 1 - step_count);
 

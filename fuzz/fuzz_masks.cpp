@@ -98,8 +98,8 @@ int width_of(const MaskField& field) {
 }
 
 void check_not_finite(std::string_view text, double value, const MaskField& field) {
-    const std::string word = std::string(std::signbit(value) ? "-" : "") +
-                             (std::isnan(value) ? "NAN" : "INF");
+    const std::string word =
+        std::string(std::signbit(value) ? "-" : "") + (std::isnan(value) ? "NAN" : "INF");
     std::string_view rest = text;
     if (static_cast<int>(word.size()) > width_of(field)) {
         if (rest.empty() || rest[0] != '%') fail("a wide INF/NAN without %", text, value);
@@ -115,12 +115,16 @@ void check_not_finite(std::string_view text, double value, const MaskField& fiel
 void check_exponent_form(std::string_view text, double value, const MaskField& field) {
     const int p = field.integer_positions;
     const int d = field.decimals;
-    const std::size_t mantissa_length = static_cast<std::size_t>(p - 1 + (field.has_point ? 1 + d : 0));
-    if (text.size() < 2 + mantissa_length + 3 || text[0] != '%') fail("a short exponent form", text, value);
-    if (text[1] != (std::signbit(value) ? '-' : ' ')) fail("the exponent form's sign place", text, value);
+    const std::size_t mantissa_length =
+        static_cast<std::size_t>(p - 1 + (field.has_point ? 1 + d : 0));
+    if (text.size() < 2 + mantissa_length + 3 || text[0] != '%')
+        fail("a short exponent form", text, value);
+    if (text[1] != (std::signbit(value) ? '-' : ' '))
+        fail("the exponent form's sign place", text, value);
     const std::string_view mantissa = text.substr(2, mantissa_length);
     const std::string_view integers = mantissa.substr(0, static_cast<std::size_t>(p - 1));
-    if (!all_digits(integers) || integers[0] == '0') fail("the mantissa's integer digits", text, value);
+    if (!all_digits(integers) || integers[0] == '0')
+        fail("the mantissa's integer digits", text, value);
     if (field.has_point) {
         if (mantissa[static_cast<std::size_t>(p - 1)] != '.' ||
             !all_digits(mantissa.substr(static_cast<std::size_t>(p)))) {
@@ -141,7 +145,8 @@ void check_exponent_form(std::string_view text, double value, const MaskField& f
     const double magnitude = std::fabs(value);
     const int sign_place = std::signbit(value) ? 1 : 0;
     const double smallest = std::pow(10.0, p + 3 - sign_place) - 0.5 * std::pow(10.0, -d);
-    if (magnitude < smallest * (1 - 1e-15)) fail("an exponent form for a value that fits", text, value);
+    if (magnitude < smallest * (1 - 1e-15))
+        fail("an exponent form for a value that fits", text, value);
 
     // The mantissa keeps P - 1 + D significant digits of the value.
     // Compared at the mantissa's scale, so that values near the largest
@@ -150,7 +155,8 @@ void check_exponent_form(std::string_view text, double value, const MaskField& f
     const double scaled = magnitude / std::pow(10.0, parse(exponent));
     const int kept = p - 1 + d;
     const double tolerance = scaled * (0.5 * std::pow(10.0, 1 - kept) + 1e-14);
-    if (std::fabs(read - scaled) > tolerance) fail("the exponent form reads back wrong", text, value);
+    if (std::fabs(read - scaled) > tolerance)
+        fail("the exponent form reads back wrong", text, value);
 }
 
 // The fixed forms, padded or after "%": blanks, sign, digits, point, D decimals.
@@ -167,7 +173,8 @@ void check_fixed_form(std::string_view text, double value, const MaskField& fiel
     const std::string_view integers = rest.substr(0, point);
     if (integers.empty() || !all_digits(integers)) fail("the integer digits", text, value);
     if (field.has_point) {
-        if (point == std::string_view::npos || rest.size() - point - 1 != static_cast<std::size_t>(field.decimals) ||
+        if (point == std::string_view::npos ||
+            rest.size() - point - 1 != static_cast<std::size_t>(field.decimals) ||
             !all_digits(rest.substr(point + 1))) {
             fail("the decimals", text, value);
         }
@@ -180,13 +187,13 @@ void check_fixed_form(std::string_view text, double value, const MaskField& fiel
     if (integers.size() > 1 && integers[0] == '0') fail("a leading zero", text, value);
     const int needed = integer_digits + (negative ? 1 : 0);
     const int p = field.integer_positions;
-    if (overflow ? (needed <= p || needed > p + 3) : needed > p) fail("the overflow rule", text, value);
+    if (overflow ? (needed <= p || needed > p + 3) : needed > p)
+        fail("the overflow rule", text, value);
 
     // Half a unit of the last decimal, after the rounding to 16 digits.
     const double read = parse(rest);
     const double magnitude = std::fabs(value);
-    const double tolerance =
-        0.5 * std::pow(10.0, -field.decimals) * (1 + 1e-9) + magnitude * 6e-16;
+    const double tolerance = 0.5 * std::pow(10.0, -field.decimals) * (1 + 1e-9) + magnitude * 6e-16;
     if (std::fabs(read - magnitude) > tolerance) fail("the field reads back wrong", text, value);
 }
 
@@ -218,7 +225,8 @@ void check_free_format(std::string_view text, double value, int digits) {
     }
     const std::string_view body = text.substr(1);
     if (std::isnan(value) || std::isinf(value)) {
-        if (body != (std::isnan(value) ? "nan" : "inf")) fail("inf/nan in free format", text, value);
+        if (body != (std::isnan(value) ? "nan" : "inf"))
+            fail("inf/nan in free format", text, value);
         return;
     }
     const std::size_t e = body.find('e');
@@ -231,14 +239,16 @@ void check_free_format(std::string_view text, double value, int digits) {
     // X: the power of ten of the first digit of the rounded value.
     int x = 0;
     if (e != std::string_view::npos) {
-        if (point != std::string_view::npos && point != 1) fail("an exponent form's mantissa", text, value);
+        if (point != std::string_view::npos && point != 1)
+            fail("an exponent form's mantissa", text, value);
         const std::string_view exponent = body.substr(e + 1);
         if (exponent.size() < 3 || (exponent[0] != '+' && exponent[0] != '-')) {
             fail("an exponent of fewer than two digits", text, value);
         }
         x = static_cast<int>(parse(exponent.substr(1)));
         if (exponent[0] == '-') x = -x;
-        if (x >= -4 && x < digits) fail("an exponent form where %g writes plain digits", text, value);
+        if (x >= -4 && x < digits)
+            fail("an exponent form where %g writes plain digits", text, value);
     } else if (value != 0) {
         const std::string_view integers = mantissa.substr(0, point);
         if (integers != "0") {
@@ -247,13 +257,15 @@ void check_free_format(std::string_view text, double value, int digits) {
             const std::size_t first = mantissa.find_first_not_of('0', point + 1);
             x = -static_cast<int>(first - point);
         }
-        if (x < -4 || x >= digits) fail("plain digits where %g writes an exponent form", text, value);
+        if (x < -4 || x >= digits)
+            fail("plain digits where %g writes an exponent form", text, value);
     }
     // Compared at the mantissa's scale (the power of ten taken in two
     // halves), so that neither the largest nor the smallest doubles overflow.
     const double read = std::fabs(parse(mantissa));
     double scaled = std::fabs(value);
-    if (e != std::string_view::npos) scaled = scaled / std::pow(10.0, x / 2) / std::pow(10.0, x - x / 2);
+    if (e != std::string_view::npos)
+        scaled = scaled / std::pow(10.0, x / 2) / std::pow(10.0, x - x / 2);
     const double tolerance = scaled * (0.5 * std::pow(10.0, 1 - digits) + 1e-15);
     if (std::fabs(read - scaled) > tolerance) fail("the free format reads back wrong", text, value);
 }
@@ -308,7 +320,8 @@ void check_row(std::string_view mask, const std::vector<Value>& values) {
     expected += LINE_END;
     if (report.pending != expected) fail("the row is not its fields and blanks", report.pending, 0);
     if (console.pending != expected) fail("the console row differs", console.pending, 0);
-    if (report.column != 0 || console.column != 0) fail("a row left the column off 0", report.pending, 0);
+    if (report.column != 0 || console.column != 0)
+        fail("a row left the column off 0", report.pending, 0);
 }
 
 }  // namespace

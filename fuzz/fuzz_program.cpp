@@ -90,7 +90,8 @@ std::string read_file(const fs::path& path) {
 
 std::vector<std::string> listing(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     return names;
 }
 
@@ -101,7 +102,8 @@ fs::path start_folder;
 
 void make_parent_folder() {
     start_folder = fs::current_path();
-    parent_folder = fs::temp_directory_path() / ("stormsewer_fuzz_program." + std::to_string(getpid()));
+    parent_folder =
+        fs::temp_directory_path() / ("stormsewer_fuzz_program." + std::to_string(getpid()));
     fs::remove_all(parent_folder);
     fs::create_directories(parent_folder);
     std::atexit([] {
@@ -125,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto run = std::make_unique<RunState>();
     run->channels.console = memory_channel(80);
-    run->channels.keyboard = parts.typed ? typed_keyboard(lines_of(parts.answers))
-                                         : piped_keyboard(parts.answers);
+    run->channels.keyboard =
+        parts.typed ? typed_keyboard(lines_of(parts.answers)) : piped_keyboard(parts.answers);
     fs::current_path(scratch);
     const int status = run_program(*run);
     fs::current_path(start_folder);

@@ -43,9 +43,9 @@ struct DuctGeometryRow {
     double speed_ratio = 0;             // 9: v/vfull
 
     std::array<double, DUCT_TABLE_COLUMNS> columns() const {
-        return {fill_ratio,       area_ratio,       wetted_perimeter_ratio,
+        return {fill_ratio,       area_ratio,          wetted_perimeter_ratio,
                 radius_ratio,     surface_width_ratio, flow_ratio,
-                conveyance_ratio, velocity_factor,  speed_ratio};
+                conveyance_ratio, velocity_factor,     speed_ratio};
     }
 };
 
@@ -93,8 +93,8 @@ inline void append_table_value(std::string& text, double value) {
         std::from_chars(start, scientific.ptr, exponent);
     }
     const int decimals = exponent < DUCT_TABLE_DIGITS - 1 ? DUCT_TABLE_DIGITS - 1 - exponent : 0;
-    auto fixed = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
-                               decimals);
+    auto fixed =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
     text.append(digits, fixed.ptr);
 }
 

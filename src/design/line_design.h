@@ -25,11 +25,11 @@ inline constexpr float MAX_CONVEYANCE_RATIO = 0.3353f;
 inline constexpr float INITIAL_FILL_RATIO = 0.8f;
 
 struct LineDesign {
-    float v = 0;           // speed, m/s
-    float tau = 0;         // shear stress TAU, N/m^2
-    float i = 0;           // slope
-    float d = 0;           // diameter D, m
-    float fill_ratio = 0;  // y/D
+    float v = 0;             // speed, m/s
+    float tau = 0;           // shear stress TAU, N/m^2
+    float i = 0;             // slope
+    float d = 0;             // diameter D, m
+    float fill_ratio = 0;    // y/D
     float radius_ratio = 0;  // RH/D of the latest row
     float area_ratio = 0;    // A/D^2 (speed mode: A'/D^2)
 };

@@ -8,16 +8,16 @@ namespace stormsewer {
 
 namespace {
 
-constexpr const char* BLOCK_HEADERS[] = {"   D ", "      y/D  ", "    v    ",
+constexpr const char* BLOCK_HEADERS[] = {"   D ",  "      y/D  ", "    v    ",
                                          "   Q  ", "     i     ", "    TAU  "};
-constexpr const char* BLOCK_UNITS[] = {"   m ", "       -   ", "   m/s   ",
+constexpr const char* BLOCK_UNITS[] = {"   m ",  "       -   ", "   m/s   ",
                                        "  l/s ", "     -     ", "   N/m^2"};
 
 // Gauckler-Strickler speed at the table row, with its velocity factor.
 float table_speed(const DuctTable& table, int row, const SystemParameters& parameters,
                   const LineDesign& design) {
-    const auto ks_factor = static_cast<float>(static_cast<double>(parameters.ks) *
-                                              table.at(row, VELOCITY_FACTOR));
+    const auto ks_factor =
+        static_cast<float>(static_cast<double>(parameters.ks) * table.at(row, VELOCITY_FACTOR));
     const double rh = static_cast<double>(design.d) * table.at(row, RADIUS_RATIO);
     return static_cast<float>(ks_factor * std::pow(rh, TWO_THIRDS) *
                               std::sqrt(static_cast<double>(design.i)));

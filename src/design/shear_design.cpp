@@ -19,8 +19,8 @@ constexpr std::initializer_list<const char*> SHEAR_HEADINGS = {
 }  // namespace
 
 void write_shear_headings(Channels& channels, float tau) {
-    write_line_headings(channels, "Line dimensioned by fixing the shear stress in ", tau,
-                        " N/m^2", SHEAR_HEADINGS);
+    write_line_headings(channels, "Line dimensioned by fixing the shear stress in ", tau, " N/m^2",
+                        SHEAR_HEADINGS);
 }
 
 SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteration,
@@ -36,11 +36,11 @@ SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteratio
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
     for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_masked_row(*channel, SHEAR_ROW_MASK,
-                         {single_value(iteration.vo_shown), double_value(iteration.u),
-                          single_value(iteration.q), single_value(design.d),
-                          single_value(fill_used), single_value(rh), single_value(design.i),
-                          single_value(target.z), single_value(target.z_ratio)});
+        write_masked_row(
+            *channel, SHEAR_ROW_MASK,
+            {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
+             single_value(design.d), single_value(fill_used), single_value(rh),
+             single_value(design.i), single_value(target.z), single_value(target.z_ratio)});
     }
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;

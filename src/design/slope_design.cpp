@@ -29,12 +29,11 @@ SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteratio
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
     for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_masked_row(*channel, SLOPE_ROW_MASK,
-                         {single_value(iteration.vo_shown), double_value(iteration.u),
-                          single_value(iteration.q), single_value(design.d),
-                          single_value(target.z), single_value(target.z_ratio),
-                          single_value(design.fill_ratio),
-                          double_value(iteration.previous_vop)});
+        write_masked_row(
+            *channel, SLOPE_ROW_MASK,
+            {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
+             single_value(design.d), single_value(target.z), single_value(target.z_ratio),
+             single_value(design.fill_ratio), double_value(iteration.previous_vop)});
     }
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;

@@ -10,19 +10,19 @@ namespace {
 
 void write_iteration_row(TextChannel& channel, const char* mask,
                          const StorageIteration& iteration) {
-    write_masked_row(channel, mask,
-                     {single_value(iteration.vo_shown), double_value(iteration.u),
-                      single_value(iteration.q), single_value(iteration.section_m2),
-                      double_value(iteration.working_vop)});
+    write_masked_row(
+        channel, mask,
+        {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
+         single_value(iteration.section_m2), double_value(iteration.working_vop)});
 }
 
-void write_diameter_row(TextChannel& channel, const char* mask,
-                        const StorageIteration& iteration, const LineDesign& design) {
-    write_masked_row(channel, mask,
-                     {single_value(iteration.vo_shown), double_value(iteration.u),
-                      single_value(iteration.q), single_value(iteration.section_m2),
-                      double_value(iteration.working_vop), single_value(design.d),
-                      single_value(design.fill_ratio)});
+void write_diameter_row(TextChannel& channel, const char* mask, const StorageIteration& iteration,
+                        const LineDesign& design) {
+    write_masked_row(
+        channel, mask,
+        {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
+         single_value(iteration.section_m2), double_value(iteration.working_vop),
+         single_value(design.d), single_value(design.fill_ratio)});
 }
 
 }  // namespace
@@ -58,8 +58,8 @@ void write_speed_headings(Channels& channels, float v) {
     write_text(report, "     -", Separator::end);
 }
 
-void speed_section_step(Channels& channels, StorageIteration& iteration,
-                        const LineContext& line, const LineDesign& design) {
+void speed_section_step(Channels& channels, StorageIteration& iteration, const LineContext& line,
+                        const LineDesign& design) {
     // A' = (Q / v) x 0.001: the section that carries Q at the fixed speed,
     // whatever the diameter.
     const double quotient = static_cast<double>(iteration.q) / design.v;

@@ -24,8 +24,8 @@ inline constexpr const char* SPEED_REPORT_DIAMETER_MASK =
 void write_speed_headings(Channels& channels, float v);
 
 // A' from the iteration's Q, apply_section, the iteration row.
-void speed_section_step(Channels& channels, StorageIteration& iteration,
-                        const LineContext& line, const LineDesign& design);
+void speed_section_step(Channels& channels, StorageIteration& iteration, const LineContext& line,
+                        const LineDesign& design);
 
 // The row of the duct table whose A/D^2 is nearest to A'/D^2 for a diameter D.
 struct SpeedRow {

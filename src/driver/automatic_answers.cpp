@@ -55,14 +55,11 @@ std::optional<float> AutomaticAnswers::answer(Question question) {
         case Question::menu: return static_cast<float>(static_cast<int>(design_.mode));
         case Question::fixed_speed:
         case Question::fixed_shear_stress:
-        case Question::fixed_slope:
-            start_line();
-            return design_.fixed_value;
+        case Question::fixed_slope: start_line(); return design_.fixed_value;
         case Question::first_diameter:
         case Question::speed_diameter:
         case Question::diameter_again:
-        case Question::change_of_diameter:
-            return next_diameter(speed);
+        case Question::change_of_diameter: return next_diameter(speed);
         case Question::fill_too_high: return 1.0f;  // change the diameter
         case Question::chosen_fill:
         case Question::not_converging: return run_.design.fill_ratio;

@@ -43,7 +43,8 @@ std::vector<std::string> system_file_problems(const std::string& system_file) {
     std::string bytes;
     if (!read_whole_file(system_file, bytes)) return {system_file + CANNOT_READ};
     std::vector<std::string> lines;
-    for (const CheckProblem& problem : check_system_text(std::move(bytes), KeptRecords::none).problems) {
+    for (const CheckProblem& problem :
+         check_system_text(std::move(bytes), KeptRecords::none).problems) {
         lines.push_back(located(system_file, problem));
     }
     return lines;
@@ -69,7 +70,8 @@ void warn_of_system_file_problems(const std::string& path, const std::string& sh
     // A run reads the file once more itself; only a regular file is read
     // here, so that nothing the run reads is taken from it first.
     if (!read_whole_file(path, bytes)) return;
-    for (const CheckProblem& problem : check_system_text(std::move(bytes), KeptRecords::none).problems) {
+    for (const CheckProblem& problem :
+         check_system_text(std::move(bytes), KeptRecords::none).problems) {
         console::write_stderr_line("stormsewer: warning: " + located(shown_name, problem));
     }
 }

@@ -12,7 +12,6 @@
 #include "text/console.h"
 #include "text/whole_file.h"
 
-
 namespace stormsewer {
 
 namespace {
@@ -110,7 +109,8 @@ RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
         }
         AutomaticDesign automatic;
         automatic.mode = fixed.mode;
-        automatic.fixed_value = positive_number(fixed.text, std::string("the value of ") + fixed.name);
+        automatic.fixed_value =
+            positive_number(fixed.text, std::string("the value of ") + fixed.name);
         options.automatic = automatic;
     }
 
@@ -122,7 +122,8 @@ RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
     }
     if (has_fill) {
         const float fill = positive_number(parsed.fill, "the value of --fill");
-        if (fill > 1) throw UsageError{"the value of --fill must not be above 1, not '" + parsed.fill + "'"};
+        if (fill > 1)
+            throw UsageError{"the value of --fill must not be above 1, not '" + parsed.fill + "'"};
         options.automatic->max_fill = fill;
     }
     if (has_diameters) options.automatic->diameters = diameter_list(parsed.diameters);
@@ -150,11 +151,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     ParsedOptions parsed;
 
     CLI::App app{DESCRIPTION, PROGRAM_NAME};
-    app.set_version_flag("--version", std::string(PROGRAM_NAME) + " " + std::string(PROGRAM_VERSION));
+    app.set_version_flag("--version",
+                         std::string(PROGRAM_NAME) + " " + std::string(PROGRAM_VERSION));
     app.add_option("--speed", parsed.speed, "design every line at this fixed speed, m/s")
         ->type_name("V");
-    app.add_option("--shear", parsed.shear,
-                   "design every line at this fixed shear stress, N/m^2")
+    app.add_option("--shear", parsed.shear, "design every line at this fixed shear stress, N/m^2")
         ->type_name("TAU");
     app.add_option("--slope", parsed.slope, "design every line at this fixed slope")
         ->type_name("I");
@@ -170,12 +171,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                  "also draw the profile of the system as line_from_<first>_to_<last>.svg");
     app.add_flag("--record", parsed.record,
                  "keep the answers in answers_from_<first>_to_<last>.txt");
-    app.add_option("--resume", parsed.resume,
-                   "take the answers of FILE first, then go on asking")
+    app.add_option("--resume", parsed.resume, "take the answers of FILE first, then go on asking")
         ->type_name("FILE");
 
-    CLI::App* check = app.add_subcommand(
-        "check", "check a system file and the circular_duct.dat of its folder");
+    CLI::App* check =
+        app.add_subcommand("check", "check a system file and the circular_duct.dat of its folder");
     check->add_option("FILE", line.check.system_file, "the system file (input_system.dat)");
     CLI::App* join = app.add_subcommand(
         "join", "join system files, upstream systems first, into one system file");

@@ -7,19 +7,19 @@
 namespace stormsewer {
 
 enum class Question {
-    pause,              // an empty question whose answer is discarded
-    menu,               // the reference variable, 1, 2 or 3
-    fixed_speed,        // v of the line
-    fixed_shear_stress, // TAU of the line
-    fixed_slope,        // i of the line
-    first_diameter,     // D of a line at fixed shear stress or slope
-    speed_diameter,     // D at fixed speed
-    diameter_again,     // D at fixed speed after a filling above 0.9
-    fill_too_high,      // change the diameter (1) or choose y/D (anything else)
-    chosen_fill,        // y/D chosen after a filling too high
-    not_converging,     // y/D chosen when the iteration does not converge
-    confirmation,       // accept the line (1) or change the diameter
-    change_of_diameter, // D at fixed shear stress or slope
+    pause,               // an empty question whose answer is discarded
+    menu,                // the reference variable, 1, 2 or 3
+    fixed_speed,         // v of the line
+    fixed_shear_stress,  // TAU of the line
+    fixed_slope,         // i of the line
+    first_diameter,      // D of a line at fixed shear stress or slope
+    speed_diameter,      // D at fixed speed
+    diameter_again,      // D at fixed speed after a filling above 0.9
+    fill_too_high,       // change the diameter (1) or choose y/D (anything else)
+    chosen_fill,         // y/D chosen after a filling too high
+    not_converging,      // y/D chosen when the iteration does not converge
+    confirmation,        // accept the line (1) or change the diameter
+    change_of_diameter,  // D at fixed shear stress or slope
 };
 
 // A prompt is shown followed by "? " in the question form, alone in the
@@ -36,7 +36,8 @@ constexpr QuestionText question_text(Question question) {
         case Question::pause: return {"", PromptForm::question};
         case Question::menu: return {"   Choose [1,2 or 3]", PromptForm::question};
         case Question::fixed_speed: return {"Fix speed [m/s] = ", PromptForm::question};
-        case Question::fixed_shear_stress: return {"Fix shear stress [N/m^2]", PromptForm::question};
+        case Question::fixed_shear_stress:
+            return {"Fix shear stress [N/m^2]", PromptForm::question};
         case Question::fixed_slope: return {"Fix slope of the line [-]", PromptForm::question};
         case Question::first_diameter:
         case Question::change_of_diameter: return {"Choose D[m]=", PromptForm::question};

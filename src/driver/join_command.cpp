@@ -59,7 +59,8 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 int refuse(const std::vector<std::string>& reasons) {
-    for (const std::string& reason : reasons) console::write_stderr_line("stormsewer: join: " + reason);
+    for (const std::string& reason : reasons)
+        console::write_stderr_line("stormsewer: join: " + reason);
     return 1;
 }
 
@@ -92,7 +93,8 @@ std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std:
         }
         total += checks[i].records.size();
         for (const CheckedRecord& checked : checks[i].records) {
-            const auto [earlier, fresh] = label_files.try_emplace(checked.record.label, inputs[i].name);
+            const auto [earlier, fresh] =
+                label_files.try_emplace(checked.record.label, inputs[i].name);
             if (!fresh && earlier->second != inputs[i].name) {
                 warnings.push_back("the label " + checked.record.label + " of " + inputs[i].name +
                                    " is a label of " + earlier->second + " too");
@@ -107,7 +109,8 @@ std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std:
 
     std::string text;
     const LineIndex head(inputs[0].bytes);
-    for (std::size_t line = 1; line < LINE_COUNT_LINE; ++line) append_line(text, head.text_of(line));
+    for (std::size_t line = 1; line < LINE_COUNT_LINE; ++line)
+        append_line(text, head.text_of(line));
     append_line(text, std::to_string(total) + ", " + checks[0].line_count_description);
     append_line(text, head.text_of(RECORDS_HEADING_LINE));
     for (std::size_t i = 0; i < inputs.size(); ++i) {

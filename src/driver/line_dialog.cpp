@@ -79,8 +79,8 @@ void design_line(RunState& run, std::size_t k, AnswerSource& answers) {
 
     const float total_surface_ha = accumulate_catchment(run.lines, k, run.catchment);
     run.catchment.kc = rainfall_coefficient(run.parameters, run.catchment.phi_tot);
-    const LineContext line{k, record, run.duct_table, run.parameters, total_surface_ha,
-                           run.catchment.kc};
+    const LineContext line{
+        k, record, run.duct_table, run.parameters, total_surface_ha, run.catchment.kc};
 
     auto shear_slope_step = [&] {
         return mode == DesignMode::shear_stress
@@ -107,7 +107,8 @@ void design_line(RunState& run, std::size_t k, AnswerSource& answers) {
                     if (mode == DesignMode::slope) design.i = fixed;
                     design.d = questions.ask(Question::first_diameter);
                     design.fill_ratio = INITIAL_FILL_RATIO;
-                    if (mode == DesignMode::shear_stress) write_shear_headings(channels, design.tau);
+                    if (mode == DesignMode::shear_stress)
+                        write_shear_headings(channels, design.tau);
                     if (mode == DesignMode::slope) write_slope_headings(channels, design.i);
                 }
                 state = LineState::Iterating;
@@ -143,7 +144,7 @@ void design_line(RunState& run, std::size_t k, AnswerSource& answers) {
 
             case LineState::FillTooHigh:
                 state = questions.ask(Question::fill_too_high) == 1 ? LineState::ChangeDiameter
-                                                                     : LineState::ChosenFill;
+                                                                    : LineState::ChosenFill;
                 break;
 
             case LineState::ChosenFill:

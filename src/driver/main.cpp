@@ -14,14 +14,10 @@ int main(int argc, char** argv) {
     stormsewer::console::open_missing_standard_descriptors();
     const stormsewer::CommandLine line = stormsewer::parse_command_line(argc, argv);
     switch (line.command) {
-        case stormsewer::Command::done:
-            return line.exit_status;
-        case stormsewer::Command::check:
-            return stormsewer::run_check(line.check);
-        case stormsewer::Command::join:
-            return stormsewer::run_join(line.join);
-        case stormsewer::Command::design:
-            break;
+        case stormsewer::Command::done: return line.exit_status;
+        case stormsewer::Command::check: return stormsewer::run_check(line.check);
+        case stormsewer::Command::join: return stormsewer::run_join(line.join);
+        case stormsewer::Command::design: break;
     }
     auto run = std::make_unique<stormsewer::RunState>();
     run->options = line.run;

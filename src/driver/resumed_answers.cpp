@@ -4,9 +4,9 @@
 
 namespace stormsewer {
 
-ResumedAnswers::ResumedAnswers(std::string file_name, std::string answers,
-                               AnswerSource& keyboard)
-    : file_name_(std::move(file_name)), file_(memory_input(std::move(answers))),
+ResumedAnswers::ResumedAnswers(std::string file_name, std::string answers, AnswerSource& keyboard)
+    : file_name_(std::move(file_name)),
+      file_(memory_input(std::move(answers))),
       keyboard_(keyboard) {}
 
 std::size_t ResumedAnswers::line_of_next_field() {

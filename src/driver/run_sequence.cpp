@@ -96,8 +96,8 @@ int run_steps(RunState& run, AnswerSource& answers) {
                              " in the current folder: " + reason);
     }
     if (console::lock_exclusively(*run.system_lock) == console::LockOutcome::held_elsewhere) {
-        return stop(run, std::string("another run is designing this system: ") +
-                             SYSTEM_FILE_NAME + " of this folder is in use");
+        return stop(run, std::string("another run is designing this system: ") + SYSTEM_FILE_NAME +
+                             " of this folder is in use");
     }
     if (!run.system_copy.begin(SYSTEM_FILE_NAME, reason)) {
         return stop(run, std::string("cannot copy ") + SYSTEM_FILE_NAME +
@@ -105,8 +105,8 @@ int run_steps(RunState& run, AnswerSource& answers) {
     }
     open_input(run.system_file, run.system_lock, &run.system_copy);
     if (!run.system_file.is_open()) {
-        return stop(run, std::string("cannot read ") + SYSTEM_FILE_NAME + ": " +
-                             run.system_file.failure);
+        return stop(
+            run, std::string("cannot read ") + SYSTEM_FILE_NAME + ": " + run.system_file.failure);
     }
     read_system_parameters(run.system_file, channels.input, console, run.parameters);
     if (!line_count_is_valid(run.parameters.line_count)) {
@@ -119,7 +119,8 @@ int run_steps(RunState& run, AnswerSource& answers) {
     derive_parameters(run.parameters, console);
     std::string duct_failure;
     if (!read_duct_table(run.duct_table, channels.input, &duct_failure)) {
-        if (duct_failure.empty()) duct_failure = "the file is missing or holds fewer than 900 values";
+        if (duct_failure.empty())
+            duct_failure = "the file is missing or holds fewer than 900 values";
         return stop(run, std::string("cannot read ") + DUCT_FILE_NAME + ": " + duct_failure);
     }
 
@@ -152,12 +153,11 @@ int run_steps(RunState& run, AnswerSource& answers) {
         add_pipe_volume(run.catchment, run.lines.result(k).pipe_volume_m3);
     }
 
-    const bool copied = write_final_summary(channels, run.lines, run.catchment.phi_tot,
-                                            run.report_file_name, run.system_copy,
-                                            run.copy_file_name);
-    const bool written =
-        copied && write_result_files({run.options.csv, run.options.plot}, console,
-                                     run.parameters, run.lines);
+    const bool copied =
+        write_final_summary(channels, run.lines, run.catchment.phi_tot, run.report_file_name,
+                            run.system_copy, run.copy_file_name);
+    const bool written = copied && write_result_files({run.options.csv, run.options.plot}, console,
+                                                      run.parameters, run.lines);
     pause(answers);
     flush_channel(console);
     write_kept_answers(run.answers_record);
@@ -206,8 +206,8 @@ int run_program(RunState& run) {
             try {
                 write_kept_answers(run.answers_record);
             } catch (const WriteFailed& failure) {
-                message += "; cannot write the answers file " + failure.name + ": " +
-                           failure.reason;
+                message +=
+                    "; cannot write the answers file " + failure.name + ": " + failure.reason;
             }
         }
         return stop(run, message);
@@ -229,14 +229,14 @@ int run_program(RunState& run) {
             return stopped("cannot write the report " + failure.name + ": " + failure.reason +
                            "; the report is incomplete");
         }
-        return stopped("cannot write to " + failure.name + ": " + failure.reason,
-                       !answers_failed);
+        return stopped("cannot write to " + failure.name + ": " + failure.reason, !answers_failed);
     } catch (const std::bad_alloc&) {
         // The memory held so far goes first, so the stop itself has room.
         run.lines.records.clear();
         run.lines.results.clear();
-        return stopped("out of memory: the system is too large to design with the memory "
-                       "available");
+        return stopped(
+            "out of memory: the system is too large to design with the memory "
+            "available");
     }
 }
 

@@ -81,8 +81,8 @@ float rainfall_coefficient(const SystemParameters& parameters, float phi_tot) {
     return static_cast<float>(kc);
 }
 
-void write_catchment_block(Channels& channels, const LineRecord& record,
-                           float total_surface_ha, const Catchment& catchment) {
+void write_catchment_block(Channels& channels, const LineRecord& record, float total_surface_ha,
+                           const Catchment& catchment) {
     TextChannel& console = channels.console;
     write_headings(console, CONSOLE_HEADINGS);
     write_single(console, record.length_m, Separator::zone);

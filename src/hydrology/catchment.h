@@ -19,12 +19,12 @@ inline constexpr std::string_view CATCHMENT_ROW_MASK =
 // lines in ascending order, rounding to single after every addition, exactly
 // as the literal sum over the range would.
 struct CatchmentSums {
-    float branch_surface = 0;       // S(j), j = branch start .. current line
-    float branch_weighted = 0;      // S(j) x PHI(j), same range
-    float all_surface = 0;          // S(j), j = 1 .. current line
+    float branch_surface = 0;   // S(j), j = branch start .. current line
+    float branch_weighted = 0;  // S(j) x PHI(j), same range
+    float all_surface = 0;      // S(j), j = 1 .. current line
     float all_weighted = 0;
-    float branch_pipe_volume = 0;   // VOP(j), j = branch start .. previous line
-    float all_pipe_volume = 0;      // VOP(j), j = 1 .. previous line
+    float branch_pipe_volume = 0;  // VOP(j), j = branch start .. previous line
+    float all_pipe_volume = 0;     // VOP(j), j = 1 .. previous line
 };
 
 struct Catchment {
@@ -43,8 +43,8 @@ float accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment&
 float rainfall_coefficient(const SystemParameters& parameters, float phi_tot);
 
 // The catchment block of a line on console and report.
-void write_catchment_block(Channels& channels, const LineRecord& record,
-                           float total_surface_ha, const Catchment& catchment);
+void write_catchment_block(Channels& channels, const LineRecord& record, float total_surface_ha,
+                           const Catchment& catchment);
 
 // Adds the final VOP of line k (just designed) to the pipe-volume sums.
 void add_pipe_volume(Catchment& catchment, double pipe_volume_m3);

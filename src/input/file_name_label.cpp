@@ -13,7 +13,8 @@ constexpr std::string_view UNSAFE_IN_FILE_NAME = "/\\:*?\"<>|";
 
 bool is_replaced_in_file_name(char character) {
     const auto code = static_cast<unsigned char>(character);
-    return code < 32 || code == 127 || UNSAFE_IN_FILE_NAME.find(character) != std::string_view::npos;
+    return code < 32 || code == 127 ||
+           UNSAFE_IN_FILE_NAME.find(character) != std::string_view::npos;
 }
 
 std::string file_name_label(std::string_view label) {

@@ -33,8 +33,7 @@ RecordRead read_record(InputChannel& file, InputSource& source) {
 
     bool complete = read_value_line(file, source, record.label, read_text);
     complete &= read_value_line(file, source, read.surface_m2, read_single);
-    record.surface_ha =
-        static_cast<float>(HECTARES_PER_M2 * static_cast<double>(read.surface_m2));
+    record.surface_ha = static_cast<float>(HECTARES_PER_M2 * static_cast<double>(read.surface_m2));
     complete &= read_value_line(file, source, record.length_m, read_single);
     complete &= read_value_line(file, source, record.phi, read_single);
     complete &= read_value_line(file, source, record.kind, read_int16);
@@ -95,11 +94,9 @@ RecordsOutcome read_line_records(InputChannel& file, InputSource& source, TextCh
 
     RecordsOutcome outcome = RecordsOutcome::incomplete;
     if (!incomplete) {
-        outcome = at_end_of_file(file) ? RecordsOutcome::compatible
-                                       : RecordsOutcome::extra_content;
+        outcome = at_end_of_file(file) ? RecordsOutcome::compatible : RecordsOutcome::extra_content;
     }
-    write_text(console,
-               outcome == RecordsOutcome::compatible ? COMPATIBLE_MESSAGE : CHECK_MESSAGE,
+    write_text(console, outcome == RecordsOutcome::compatible ? COMPATIBLE_MESSAGE : CHECK_MESSAGE,
                Separator::end);
 
     close_channel(file);

@@ -19,9 +19,9 @@ struct LineRecord {
 };
 
 struct LineResult {
-    float total_surface_ha = 0;   // S tot., by the catchment step
-    double pipe_volume_m3 = 0;    // VOP, by every section step
-    float diameter_m = 0;         // the six below: when the line is accepted
+    float total_surface_ha = 0;  // S tot., by the catchment step
+    double pipe_volume_m3 = 0;   // VOP, by every section step
+    float diameter_m = 0;        // the six below: when the line is accepted
     float fill_ratio = 0;
     float speed_ms = 0;
     float flow_ls = 0;

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "input/duct_table.h"
 #include "input/file_name_label.h"
@@ -59,8 +59,8 @@ public:
     }
 
 private:
-    std::string_view part_;  // the whole text, or what comes before the record
-    std::uint64_t record_ = 0;  // 0: no record
+    std::string_view part_;               // the whole text, or what comes before the record
+    std::uint64_t record_ = 0;            // 0: no record
     const std::string* label_ = nullptr;  // after the record's number, when given
 };
 
@@ -222,12 +222,16 @@ private:
         for (std::size_t i = 1; i < read.field_count; ++i) {
             if (read.fields[i].ended || read.field_lines[i] == line) continue;
             if (is_blank_text(text)) {
-                problem(line, "an empty line, where " + what.text() + " was expected: the next line is "
-                                  "read in its place, " + SHIFT_CONSEQUENCE);
+                problem(line, "an empty line, where " + what.text() +
+                                  " was expected: the next line is "
+                                  "read in its place, " +
+                                  SHIFT_CONSEQUENCE);
             } else {
-                problem(line, what.text() + " is expected here followed by a comma and a description, "
-                                     "but the line ends before the description: it is read from "
-                                     "line " + std::to_string(line + 1) + ", " + SHIFT_CONSEQUENCE);
+                problem(line, what.text() +
+                                  " is expected here followed by a comma and a description, "
+                                  "but the line ends before the description: it is read from "
+                                  "line " +
+                                  std::to_string(line + 1) + ", " + SHIFT_CONSEQUENCE);
             }
             return false;
         }
@@ -252,7 +256,8 @@ private:
             } else {
                 problem(line, "the line holds more than " + what.text() +
                                   " (a comma in it?): the rest is read in place of the next "
-                                  "line, " + SHIFT_CONSEQUENCE);
+                                  "line, " +
+                                  SHIFT_CONSEQUENCE);
             }
             return false;
         }
@@ -290,7 +295,8 @@ private:
     template <typename Real>
     void within_0_1(std::size_t line, const Subject& what, Real value) {
         if (!(value >= 0 && value <= 1)) {
-            problem(line, what.text() + " must lie between 0 and 1, not " + shortest_decimal(value));
+            problem(line,
+                    what.text() + " must lie between 0 and 1, not " + shortest_decimal(value));
         }
     }
 
@@ -364,8 +370,7 @@ private:
             case LINE_COUNT_LINE:
                 if (!line_count_is_valid(p.line_count)) {
                     problem(line, "N must be a whole number of at least 1, not " +
-                                      shortest_decimal(p.line_count) +
-                                      ": a run stops here");
+                                      shortest_decimal(p.line_count) + ": a run stops here");
                 }
                 break;
             default: break;
@@ -475,12 +480,13 @@ private:
             problem(line, "the label of record " + std::to_string(k) + " is empty");
             return;
         }
-        labels_.push_back(
-            {label_bytes_.size(), static_cast<std::uint32_t>(label.size()), k, check_.problems.size()});
+        labels_.push_back({label_bytes_.size(), static_cast<std::uint32_t>(label.size()), k,
+                           check_.problems.size()});
         label_bytes_ += label;
         std::string replaced;
         for (char character : label) {
-            if (is_replaced_in_file_name(character) && replaced.find(character) == std::string::npos) {
+            if (is_replaced_in_file_name(character) &&
+                replaced.find(character) == std::string::npos) {
                 replaced += character;
             }
         }
@@ -518,7 +524,8 @@ private:
             while (first > 0 && text_of(sorted[first - 1]) == text_of(sorted[i])) --first;
             const KeptLabel& later = sorted[i];
             const KeptLabel& earlier = sorted[first];
-            told.push_back({later.problem_place, later.record,
+            told.push_back({later.problem_place,
+                            later.record,
                             {label_line(later.record),
                              "the label " + quoted(text_of(later)) + " of record " +
                                  std::to_string(later.record) + " is already the label of record " +
@@ -579,7 +586,8 @@ std::vector<CheckProblem> check_duct_text(std::string bytes) {
     for (int at = 0; at < DUCT_VALUES; ++at) {
         const int row = at / DUCT_COLUMNS;
         const int column = at % DUCT_COLUMNS + 1;
-        const std::string place = "row " + std::to_string(row) + ", column " + std::to_string(column);
+        const std::string place =
+            "row " + std::to_string(row) + ", column " + std::to_string(column);
         // Each value is a read of its own, as a run reads it.
         const LineRead& read = reader.read(index.line_of(reader.offset()), {FieldType::number});
         const ScannedField& field = read.fields[0];
@@ -593,10 +601,11 @@ std::vector<CheckProblem> check_duct_text(std::string bytes) {
         const std::size_t line = read.field_lines[0];
         if (!is_whole_number(field.characters)) {
             problems.push_back(
-                {line, place + " is expected here, but " +
-                           (field.characters.empty() ? std::string("the field is empty")
-                                                     : quoted(field.characters) + " is not a number") +
-                           ": a run reads " + shortest_decimal(field_to_single(field))});
+                {line,
+                 place + " is expected here, but " +
+                     (field.characters.empty() ? std::string("the field is empty")
+                                               : quoted(field.characters) + " is not a number") +
+                     ": a run reads " + shortest_decimal(field_to_single(field))});
             if (column == FILL_RATIO) previous_fill_known = false;
             // An empty field (an empty line, a comma too many) moves every
             // later value one place on: their columns no longer tell.
@@ -606,10 +615,11 @@ std::vector<CheckProblem> check_duct_text(std::string bytes) {
         if (column != FILL_RATIO || shifted) continue;
         const float fill = field_to_single(field);
         if (previous_fill_known && !(fill > previous_fill)) {
-            problems.push_back({line, "y/D of row " + std::to_string(row) + " is " +
-                                          shortest_decimal(fill) + ": the fill column must rise, "
-                                          "and row " + std::to_string(row - 1) + " holds " +
-                                          shortest_decimal(previous_fill)});
+            problems.push_back(
+                {line, "y/D of row " + std::to_string(row) + " is " + shortest_decimal(fill) +
+                           ": the fill column must rise, "
+                           "and row " +
+                           std::to_string(row - 1) + " holds " + shortest_decimal(previous_fill)});
         }
         previous_fill = fill;
         previous_fill_known = true;

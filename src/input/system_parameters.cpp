@@ -15,8 +15,7 @@ constexpr const char* KS_TEXT = "KS=";
 constexpr const char* KS_UNIT = " m^(1/3)/s";
 constexpr const char* A_TEXT = "a [mm hour^-n]=";
 constexpr const char* N_TEXT = "n [-]=";
-constexpr const char* VARIABILITY_TEXT =
-    "Variability of precipitation runoff coefficient [0/1]=";
+constexpr const char* VARIABILITY_TEXT = "Variability of precipitation runoff coefficient [0/1]=";
 constexpr const char* V0_TEXT = "First value of v0 [m^3/ha]=";
 constexpr const char* TOLERANCE_TEXT = "Tolerance value [-]=";
 constexpr const char* LINE_COUNT_TEXT = "Numbers of lines to design [-]=";
@@ -97,8 +96,7 @@ void derive_parameters(SystemParameters& parameters, TextChannel& console) {
 }
 
 bool line_count_is_valid(float line_count) {
-    return std::isfinite(line_count) && line_count >= 1.0f &&
-           std::trunc(line_count) == line_count;
+    return std::isfinite(line_count) && line_count >= 1.0f && std::trunc(line_count) == line_count;
 }
 
 std::uint64_t records_to_read(float line_count) {

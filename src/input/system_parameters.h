@@ -17,14 +17,14 @@ inline constexpr const char* SYSTEM_FILE_PATH = "./input_system.dat";
 
 struct SystemParameters {
     std::array<std::string, 2> title_lines;  // lines 1 and 2, as read
-    float ks = 0;           // KS, Gauckler-Strickler roughness, m^(1/3)/s
-    float a = 0;            // a of the IFD curve, mm hour^-n
-    float n = 0;            // n of the IFD curve, as read
-    float variability = 0;  // exactly 1 turns n into n' = 4n/3
-    float v0 = 0;           // first specific storage volume, m^3/ha
-    double tolerance = 0;   // MIN of the storage iteration
-    float line_count = 0;   // N
-    float n_eff = 0;        // n'
+    float ks = 0;                            // KS, Gauckler-Strickler roughness, m^(1/3)/s
+    float a = 0;                             // a of the IFD curve, mm hour^-n
+    float n = 0;                             // n of the IFD curve, as read
+    float variability = 0;                   // exactly 1 turns n into n' = 4n/3
+    float v0 = 0;                            // first specific storage volume, m^3/ha
+    double tolerance = 0;                    // MIN of the storage iteration
+    float line_count = 0;                    // N
+    float n_eff = 0;                         // n'
     double eps = 0;
 };
 

@@ -12,7 +12,8 @@ namespace stormsewer {
 namespace {
 
 // "(Version x.y.z)" after 60 blanks.
-const std::string VERSION_LINE = std::string(60, ' ') + "(Version " + std::string(PROGRAM_VERSION) + ")";
+const std::string VERSION_LINE =
+    std::string(60, ' ') + "(Version " + std::string(PROGRAM_VERSION) + ")";
 
 const std::string_view BANNER_LINES[] = {
     "***************************************************************************",

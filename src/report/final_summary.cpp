@@ -57,12 +57,12 @@ float weighted_mean(float weighted_sum, float total_length) {
 void write_line_row(TextChannel& channel, const LineRecord& record, const LineResult& result) {
     write_text(channel, ROW_INDENT, Separator::stay);
     write_text(channel, record.label, Separator::stay);
-    write_masked_row(channel, SUMMARY_ROW_MASK,
-                     {single_value(record.length_m),
-                      double_value(square_metres(result.total_surface_ha)),
-                      single_value(result.diameter_m), single_value(result.fill_ratio),
-                      single_value(result.speed_ms), single_value(result.flow_ls),
-                      single_value(result.slope), single_value(result.shear_stress)});
+    write_masked_row(
+        channel, SUMMARY_ROW_MASK,
+        {single_value(record.length_m), double_value(square_metres(result.total_surface_ha)),
+         single_value(result.diameter_m), single_value(result.fill_ratio),
+         single_value(result.speed_ms), single_value(result.flow_ls), single_value(result.slope),
+         single_value(result.shear_stress)});
 }
 
 // One line of text on two channels, `first` written first.
@@ -77,8 +77,8 @@ void write_total(TextChannel& channel, std::string_view text, std::string_view m
     write_masked_row(channel, mask, {value});
 }
 
-void write_totals_block(TextChannel& channel, const SummaryTotals& totals,
-                        double last_surface_m2, float phi_tot) {
+void write_totals_block(TextChannel& channel, const SummaryTotals& totals, double last_surface_m2,
+                        float phi_tot) {
     write_text(channel, TOTALS_HEADING, Separator::end);
     write_total(channel, TOTAL_LENGTH, TOTAL_MASK, single_value(totals.total_length_m));
     write_total(channel, TOTAL_SURFACE, TOTAL_MASK, double_value(last_surface_m2));

@@ -21,7 +21,8 @@ constexpr std::string_view COPY_SUFFIX = ".dat";
 
 constexpr int REPORT_BANNER_BLANK_LINES = 2;
 
-constexpr std::string_view DEFINED_BY = "                  The system is defined by input_system.dat";
+constexpr std::string_view DEFINED_BY =
+    "                  The system is defined by input_system.dat";
 constexpr std::string_view EMPTY = "";
 constexpr std::string_view SUMMARY_TITLE = "                         SUMMARY OF LINES INSERTED";
 constexpr std::string_view SURFACE_UNIT_HA = "   ha";
@@ -64,7 +65,8 @@ void write_data_block(TextChannel& report, const SystemParameters& p) {
     };
     for (const DataLine& line : lines) {
         write_text(report, line.text, Separator::zone);
-        for (int zone = 0; zone < line.empty_zones; ++zone) write_separator(report, Separator::zone);
+        for (int zone = 0; zone < line.empty_zones; ++zone)
+            write_separator(report, Separator::zone);
         write_text(report, line.label, Separator::stay);
         const Separator after_value = line.unit.empty() ? Separator::end : Separator::stay;
         if (line.precision == Precision::single) {

@@ -21,14 +21,10 @@ void append_value(std::string& row, const std::string& value) {
 
 std::string kind_name(std::int16_t kind) {
     switch (kind) {
-        case EXT:
-            return "EXT";
-        case INT:
-            return "INT";
-        case MAIN:
-            return "MAIN";
-        default:
-            break;
+        case EXT: return "EXT";
+        case INT: return "INT";
+        case MAIN: return "MAIN";
+        default: break;
     }
     char digits[8];
     const auto result = std::to_chars(digits, digits + sizeof digits, kind);

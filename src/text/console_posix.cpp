@@ -310,7 +310,7 @@ std::shared_ptr<ReadableFile> open_regular_file(const std::string& name, std::st
     }
     auto file = std::make_shared<ReadableFile>();
     file->descriptor = descriptor;
-    struct stat status{};
+    struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
         reason = error_text(errno);
         return nullptr;
@@ -378,8 +378,8 @@ bool create_temporary(const std::string& stem, WholeFile::Temporary& temporary,
         reason = "too many files being written at once";
     } else {
         for (int attempt = 0; attempt < 100 && !created; ++attempt) {
-            std::string name = stem + "." + std::to_string(::getpid()) + "-" +
-                               std::to_string(attempt) + ".tmp";
+            std::string name =
+                stem + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
             if (name.size() >= MAX_TEMPORARY_NAME) {
                 reason = error_text(ENAMETOOLONG);
                 break;

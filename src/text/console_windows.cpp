@@ -89,7 +89,8 @@ StandardStreams& streams() {
 // False, with errno set, when not every byte could be written.
 bool write_all(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
-        unsigned int chunk = bytes.size() > INT_MAX ? INT_MAX : static_cast<unsigned int>(bytes.size());
+        unsigned int chunk =
+            bytes.size() > INT_MAX ? INT_MAX : static_cast<unsigned int>(bytes.size());
         int written = _write(descriptor, bytes.data(), chunk);
         if (written <= 0) {
             if (written == 0) errno = ENOSPC;
@@ -127,7 +128,8 @@ bool stdout_is_terminal() { return streams().stdout_console; }
 int width() {
     if (!stdout_is_terminal()) return DEFAULT_WIDTH;
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) == 0 || info.dwSize.X <= 0) {
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) == 0 ||
+        info.dwSize.X <= 0) {
         return DEFAULT_WIDTH;
     }
     return info.dwSize.X;

@@ -86,8 +86,8 @@ DecimalPrefix find_decimal(std::string_view text) {
     }
     prefix.found = true;
     prefix.unsigned_part = text.substr(start, at - start);
-    prefix.magnitude = integer_digits > 0 ? integer_digits - 1 + exponent
-                                          : -leading_fraction_zeros - 1 + exponent;
+    prefix.magnitude =
+        integer_digits > 0 ? integer_digits - 1 + exponent : -leading_fraction_zeros - 1 + exponent;
     return prefix;
 }
 
@@ -144,16 +144,13 @@ std::uint64_t based_value(std::string_view text) {
             digits.remove_prefix(1);
             break;
         case 'O':
-        case 'o':
-            digits.remove_prefix(1);
-            break;
+        case 'o': digits.remove_prefix(1); break;
         case 'B':
         case 'b':
             base = 2;
             digits.remove_prefix(1);
             break;
-        default:
-            break;
+        default: break;
     }
     std::uint64_t value = 0;
     for (char character : digits) {
@@ -212,13 +209,15 @@ std::int16_t field_to_int16(const ScannedField& field) {
         // Nearest integer, halves to the even neighbour (the default
         // rounding mode); NaN fails both comparisons.
         const double rounded = std::nearbyint(value);
-        if (!(rounded >= LOWEST && rounded <= HIGHEST)) return std::numeric_limits<std::int16_t>::min();
+        if (!(rounded >= LOWEST && rounded <= HIGHEST))
+            return std::numeric_limits<std::int16_t>::min();
         return static_cast<std::int16_t>(rounded);
     }
     // Any length of digits: kept modulo 65536 as they come.
     const IntegerDigits integer = find_integer(text);
     std::uint32_t value = 0;
-    for (char digit : integer.digits) value = (value * 10 + static_cast<std::uint32_t>(digit - '0')) & 0xFFFFu;
+    for (char digit : integer.digits)
+        value = (value * 10 + static_cast<std::uint32_t>(digit - '0')) & 0xFFFFu;
     if (integer.negative) value = (0x10000u - value) & 0xFFFFu;
     return low_16_bits(value);
 }

@@ -169,8 +169,7 @@ bool needs_exponent_form(bool negative, int integer_digits, const MaskField& fie
 // the padding, the sign and a lone "0" when the number fits its field; "%"
 // and the sign when it is one to three positions short, so that it is
 // written whole, wider than its field, and the rest of the line moves right.
-void put_integer_head(bool negative, int integer_digits, const MaskField& field,
-                      Appender& text) {
+void put_integer_head(bool negative, int integer_digits, const MaskField& field, Appender& text) {
     const int needed = integer_digits + (negative ? 1 : 0);
     const int positions = field.integer_positions;
     if (needed <= positions) {
@@ -295,8 +294,8 @@ bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
     const Wide remainder = scaled - (whole_wide << shift);
 
     // The first 64 bits of the fraction (exact when s <= 64).
-    const auto fraction = static_cast<std::uint64_t>(
-        shift >= 64 ? remainder >> (shift - 64) : remainder << (64 - shift));
+    const auto fraction = static_cast<std::uint64_t>(shift >= 64 ? remainder >> (shift - 64)
+                                                                 : remainder << (64 - shift));
 
     // Digits of the whole part from its bit length: log10(2) is about
     // 1233 / 4096, which gives the count or one less; one comparison decides.
@@ -493,8 +492,7 @@ std::string_view render_field(double value, const MaskField& field, NumberText& 
     return render(value, field, out, true);
 }
 
-std::string_view render_field_by_expansion(double value, const MaskField& field,
-                                           NumberText& out) {
+std::string_view render_field_by_expansion(double value, const MaskField& field, NumberText& out) {
     return render(value, field, out, false);
 }
 

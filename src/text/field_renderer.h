@@ -24,8 +24,7 @@ std::string_view render_field(double value, const MaskField& field, NumberText& 
 // The same rendering always through the value's decimal expansion, never by
 // the quick integer path that render_field takes where it can; the two agree
 // on every value.
-std::string_view render_field_by_expansion(double value, const MaskField& field,
-                                           NumberText& out);
+std::string_view render_field_by_expansion(double value, const MaskField& field, NumberText& out);
 
 // Room render_field_quick may write at its destination.
 inline constexpr std::size_t QUICK_FIELD_ROOM = 64;

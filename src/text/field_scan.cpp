@@ -14,10 +14,8 @@ constexpr int END = -1;
 
 int take_char(InputSource& source) {
     switch (source.kind) {
-        case InputSource::Kind::empty:
-            return END;
-        case InputSource::Kind::channel:
-            return source.channel ? next_char(*source.channel) : END;
+        case InputSource::Kind::empty: return END;
+        case InputSource::Kind::channel: return source.channel ? next_char(*source.channel) : END;
         case InputSource::Kind::answer_line:
             if (source.answer_position >= source.answer_line.size()) return END;
             return static_cast<unsigned char>(source.answer_line[source.answer_position++]);

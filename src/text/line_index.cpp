@@ -29,7 +29,8 @@ LineIndex::Place LineIndex::place_at(std::size_t line, std::uint64_t start) cons
     std::uint64_t end = start;
     while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
     std::uint64_t next = end;
-    if (next < size) next += data[next] == '\r' && next + 1 < size && data[next + 1] == '\n' ? 2 : 1;
+    if (next < size)
+        next += data[next] == '\r' && next + 1 < size && data[next + 1] == '\n' ? 2 : 1;
     return {line, start, end, next};
 }
 

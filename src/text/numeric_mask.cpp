@@ -135,8 +135,8 @@ bool holds_row(const RenderedRow& row, const CompiledMask& mask,
 // `memos` hold, for each place in the row, what the quick path wrote there
 // last: the console and the report mostly get the same values one after
 // the other, through masks whose fields differ only in width.
-bool render_row(const CompiledMask& mask, std::initializer_list<MaskValue> values,
-                RenderedRow& row, QuickFieldMemo* memos) {
+bool render_row(const CompiledMask& mask, std::initializer_list<MaskValue> values, RenderedRow& row,
+                QuickFieldMemo* memos) {
     row.mask = nullptr;
     if (values.size() > MAX_ROW_VALUES) return false;
     std::size_t size = 0;

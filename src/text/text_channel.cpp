@@ -183,19 +183,14 @@ void open_output(TextChannel& channel, const std::string& name) {
 
 void flush_channel(TextChannel& channel) {
     switch (channel.destination) {
-        case TextChannel::Destination::console:
-            hand_on_block(channel);
-            break;
+        case TextChannel::Destination::console: hand_on_block(channel); break;
         case TextChannel::Destination::file:
             hand_on_block(channel);
             errno = 0;
             if (std::fflush(channel.file) != 0) fail_channel(channel, errno_text());
             break;
-        case TextChannel::Destination::memory:
-            hand_on_block(channel);
-            break;
-        case TextChannel::Destination::none:
-            break;
+        case TextChannel::Destination::memory: hand_on_block(channel); break;
+        case TextChannel::Destination::none: break;
     }
 }
 

@@ -4,8 +4,7 @@
 
 namespace stormsewer {
 
-bool read_whole_file(const std::filesystem::path& path, std::string& bytes,
-                     std::string& reason) {
+bool read_whole_file(const std::filesystem::path& path, std::string& bytes, std::string& reason) {
     const auto file = console::open_regular_file(path.string(), reason);
     if (!file) return false;
     bytes.clear();

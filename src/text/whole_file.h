@@ -11,8 +11,7 @@ namespace stormsewer {
 
 // Every byte of a regular file, opened without blocking; false when it is not
 // one (a folder, a FIFO, a device) or cannot be read, with `reason` saying why.
-bool read_whole_file(const std::filesystem::path& path, std::string& bytes,
-                     std::string& reason);
+bool read_whole_file(const std::filesystem::path& path, std::string& bytes, std::string& reason);
 bool read_whole_file(const std::filesystem::path& path, std::string& bytes);
 
 // `bytes` written whole as the file `name` through a console::WholeFile

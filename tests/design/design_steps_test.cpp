@@ -71,12 +71,12 @@ TEST(SpeedLookup, RefusesAFillAboveNineTenthsAndKeepsTheSlope) {
         EXPECT_EQ(speed_diameter_lookup(f.channels, f.iteration, f.line(), f.design), c.outcome);
         EXPECT_EQ(f.design.fill_ratio, c.fill_ratio);
         // One diameter row on each channel, whatever the outcome.
-        EXPECT_EQ(std::count(f.channels.console.pending.begin(), f.channels.console.pending.end(),
-                             '\n'),
-                  1);
-        EXPECT_EQ(std::count(f.channels.report.pending.begin(), f.channels.report.pending.end(),
-                             '\n'),
-                  1);
+        EXPECT_EQ(
+            std::count(f.channels.console.pending.begin(), f.channels.console.pending.end(), '\n'),
+            1);
+        EXPECT_EQ(
+            std::count(f.channels.report.pending.begin(), f.channels.report.pending.end(), '\n'),
+            1);
         if (c.outcome == SpeedLookupOutcome::accepted) {
             // v = KS RH^(2/3) i^(1/2) holds for the slope found.
             const double rh = static_cast<double>(c.d) * 0.25;
@@ -161,7 +161,7 @@ TEST(LineResult, EachModeCompletesWhatItDidNotFix) {
                                                 std::sqrt(static_cast<double>(0.004f)));
     const auto slope_tau = static_cast<float>(0.25 * 9810.0 * 1.0 * static_cast<double>(0.004f));
     const Case cases[] = {
-        {DesignMode::speed, 1.5f, 3.0f},          // typed v, TAU of the lookup
+        {DesignMode::speed, 1.5f, 3.0f},                // typed v, TAU of the lookup
         {DesignMode::shear_stress, table_speed, 3.0f},  // typed TAU kept
         {DesignMode::slope, table_speed, slope_tau},
     };

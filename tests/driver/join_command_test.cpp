@@ -27,8 +27,8 @@ struct System {
         t += v0 + ", v0" + e + tolerance + ", MIN" + e;
         t += std::to_string(records.size()) + ", number of lines" + e + "Lines of " + title + e;
         for (const Record& r : records) {
-            t += r.label_line + e + r.surface + ", surface" + e + r.length + ", length" + e + r.phi +
-                 ", PHI" + e + r.kind + ", kind" + e;
+            t += r.label_line + e + r.surface + ", surface" + e + r.length + ", length" + e +
+                 r.phi + ", PHI" + e + r.kind + ", kind" + e;
         }
         return t;
     }
@@ -46,7 +46,8 @@ System branch_a() {
 System branch_b() {
     System s;
     s.title = "Branch B";
-    s.records = {{"B1 , head", "9.8E3", "95.", ".75", "0"}, {"M1, main", "7200", "2.1D2", "0.7", "2"}};
+    s.records = {{"B1 , head", "9.8E3", "95.", ".75", "0"},
+                 {"M1, main", "7200", "2.1D2", "0.7", "2"}};
     s.ks = "8e1";
     s.tolerance = "1d-1";
     s.line_end = "\n";
@@ -87,7 +88,8 @@ TEST(JoinedSystem, ReadsBackAsTheRecordsOfTheInputs) {
     ASSERT_TRUE(back.problems.empty()) << back.problems.front().message;
     std::vector<CheckedRecord> expected;
     for (const System& system : systems) {
-        for (const CheckedRecord& record : check_system_text(system.text()).records) expected.push_back(record);
+        for (const CheckedRecord& record : check_system_text(system.text()).records)
+            expected.push_back(record);
     }
     ASSERT_EQ(expected.size(), back.records.size());
     for (std::size_t k = 0; k < expected.size(); ++k) {

@@ -32,9 +32,7 @@ public:
         if (next_ >= script_.size()) return std::nullopt;
         return script_[next_++];
     }
-    void refuse(const Refusal& refusal) override {
-        refusals.emplace_back(refusal.console_line);
-    }
+    void refuse(const Refusal& refusal) override { refusals.emplace_back(refusal.console_line); }
 
     std::vector<Question> asked;
     std::vector<std::string> refusals;
@@ -90,22 +88,40 @@ struct DialogPath {
 };
 
 const std::vector<DialogPath> DIALOG_PATHS = {
-    {"SpeedAcceptedAtOnce", DesignMode::speed, 1e30, {1, 1, 1},
+    {"SpeedAcceptedAtOnce",
+     DesignMode::speed,
+     1e30,
+     {1, 1, 1},
      {Q::pause, Q::fixed_speed, Q::pause, Q::speed_diameter, Q::confirmation, Q::pause}},
-    {"SpeedOverfullDiameterAskedAgain", DesignMode::speed, 1e30, {1, 0.01f, 1, 1},
-     {Q::pause, Q::fixed_speed, Q::pause, Q::speed_diameter, Q::diameter_again,
+    {"SpeedOverfullDiameterAskedAgain",
+     DesignMode::speed,
+     1e30,
+     {1, 0.01f, 1, 1},
+     {Q::pause, Q::fixed_speed, Q::pause, Q::speed_diameter, Q::diameter_again, Q::confirmation,
+      Q::pause}},
+    {"SpeedLineRefusedThenAccepted",
+     DesignMode::speed,
+     1e30,
+     {1, 1, 0, 1.2f, 1},
+     {Q::pause, Q::fixed_speed, Q::pause, Q::speed_diameter, Q::confirmation, Q::speed_diameter,
       Q::confirmation, Q::pause}},
-    {"SpeedLineRefusedThenAccepted", DesignMode::speed, 1e30, {1, 1, 0, 1.2f, 1},
-     {Q::pause, Q::fixed_speed, Q::pause, Q::speed_diameter, Q::confirmation,
-      Q::speed_diameter, Q::confirmation, Q::pause}},
-    {"ShearFillTooHighThenNewDiameter", DesignMode::shear_stress, 1e30, {2, 0.01f, 1, 1, 1},
-     {Q::pause, Q::fixed_shear_stress, Q::first_diameter, Q::fill_too_high,
-      Q::change_of_diameter, Q::pause, Q::confirmation, Q::pause}},
-    {"SlopeFillTooHighThenChosenFill", DesignMode::slope, 1e30, {0.005f, 0.01f, 0, 0.5f, 1},
+    {"ShearFillTooHighThenNewDiameter",
+     DesignMode::shear_stress,
+     1e30,
+     {2, 0.01f, 1, 1, 1},
+     {Q::pause, Q::fixed_shear_stress, Q::first_diameter, Q::fill_too_high, Q::change_of_diameter,
+      Q::pause, Q::confirmation, Q::pause}},
+    {"SlopeFillTooHighThenChosenFill",
+     DesignMode::slope,
+     1e30,
+     {0.005f, 0.01f, 0, 0.5f, 1},
      {Q::pause, Q::fixed_slope, Q::first_diameter, Q::fill_too_high, Q::chosen_fill, Q::pause,
       Q::confirmation, Q::pause}},
     // The limit meets the eleventh iteration; no pause after the typed y/D.
-    {"ShearNeverConverging", DesignMode::shear_stress, -1, {2, 1, 0.5f, 1},
+    {"ShearNeverConverging",
+     DesignMode::shear_stress,
+     -1,
+     {2, 1, 0.5f, 1},
      [] {
          std::vector<Question> asked = {Q::pause, Q::fixed_shear_stress, Q::first_diameter};
          for (int iteration = 0; iteration < 11; ++iteration) asked.push_back(Q::pause);
@@ -157,7 +173,8 @@ TEST(LineDialog, TypedFixedValueRefusedShowsWhyAndTheQuestionAgain) {
     one.run.channels.keyboard = typed_keyboard({"", "0", "abc", "0.005", "1", "", "1", ""});
     KeyboardAnswers answers(one.run.channels);
     design_line(one.run, 1, answers);
-    const std::string refused = "Fix slope of the line [-]? \r\nThe value must be a positive number\r\n";
+    const std::string refused =
+        "Fix slope of the line [-]? \r\nThe value must be a positive number\r\n";
     const std::string& console = one.run.channels.console.pending;
     EXPECT_NE(console.find(refused + refused + "Fix slope of the line [-]? \r\nChoose D[m]=? "),
               std::string::npos)
@@ -304,8 +321,7 @@ TEST(AutomaticAnswers, SpeedModeSkipsDiametersThatWouldFillAboveTheLimit) {
     const float d = *answers.answer(Q::speed_diameter);
     // The diameter given fills at most 0.85; the next smaller one would not.
     auto fill_of = [&](float diameter) {
-        return one.run.duct_table.at(speed_row(0.2f, one.run.duct_table, diameter).row,
-                                     FILL_RATIO);
+        return one.run.duct_table.at(speed_row(0.2f, one.run.duct_table, diameter).row, FILL_RATIO);
     };
     EXPECT_LE(fill_of(d), 0.85f);
     const auto smaller = std::find(design.diameters.begin(), design.diameters.end(), d);

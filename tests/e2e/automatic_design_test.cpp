@@ -24,7 +24,8 @@ const std::map<std::string, std::string> SHIPPED = {
 constexpr const char* ANSWERS = "answers_from_A1_to_M2.txt";
 constexpr const char* REPORT = "line_from_A1_to_M2.txt";
 constexpr const char* COPY = "input_system_from_A1_to_M2.dat";
-constexpr const char* SUMMARY_ROW = "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###";
+constexpr const char* SUMMARY_ROW =
+    "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###";
 
 struct SummaryRow {
     std::string label;
@@ -50,7 +51,8 @@ float number(const std::string& text) {
 std::vector<SummaryRow> summary_rows(const std::string& console) {
     std::vector<SummaryRow> rows;
     const auto lines = split_lines(console);
-    const auto start = std::find(lines.begin(), lines.end(), "                              SUMMARY");
+    const auto start =
+        std::find(lines.begin(), lines.end(), "                              SUMMARY");
     for (auto line = start; line != lines.end(); ++line) {
         if (line->rfind("    ", 0) != 0 || line->size() < 6 || !std::isalnum((*line)[4])) continue;
         const std::string label = line->substr(4, 2);
@@ -70,14 +72,16 @@ const std::vector<ModeCase> MODES = {
     {"Speed", {"--speed", "1"}},
     {"ShearStress", {"--shear", "2.5"}},
     {"Slope", {"--slope", "0.004"}},
-    {"SlopeWithAFillLimitAndACatalogue", {"--slope", "0.004", "--fill", "0.7", "--diameters", "1.5,0.5,0.6,0.8,1,1.2,0.8,2"}},
+    {"SlopeWithAFillLimitAndACatalogue",
+     {"--slope", "0.004", "--fill", "0.7", "--diameters", "1.5,0.5,0.6,0.8,1,1.2,0.8,2"}},
 };
 
 class AutomaticDesign : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(AutomaticDesign, DesignsEveryLineAndItsAnswersReplayTheDesign) {
     const ModeCase& c = GetParam();
-    const auto automatic = run_program(std::string("automatic_") + c.name, SHIPPED, "", c.arguments);
+    const auto automatic =
+        run_program(std::string("automatic_") + c.name, SHIPPED, "", c.arguments);
     ASSERT_EQ(automatic.exit_status, 0) << automatic.errors;
     EXPECT_TRUE(automatic.errors.empty()) << automatic.errors;
     ASSERT_TRUE(automatic.has_file(ANSWERS));
@@ -109,7 +113,8 @@ TEST_P(AutomaticDesign, DesignsEveryLineAndItsAnswersReplayTheDesign) {
         } else if (row.label[1] != '1') {
             EXPECT_GE(row.diameter, branch_largest) << row.label;
         }
-        branch_largest = row.label[1] == '1' ? row.diameter : std::max(branch_largest, row.diameter);
+        branch_largest =
+            row.label[1] == '1' ? row.diameter : std::max(branch_largest, row.diameter);
         all_largest = std::max(all_largest, row.diameter);
     }
 }
@@ -134,10 +139,10 @@ TEST(AutomaticDesign, DiameterAcceptedUpstreamLargerThanTheCatalogueStops) {
     // smaller, and the catalogue stops short of it.
     SystemFile system;
     system.lines = {{"A1", "30000", "100", "0.9", "0"}, {"M1", "100", "100", "0.5", "2"}};
-    const auto run = run_program("automatic_upstream_too_large",
-                                 {{"input_system.dat", system.text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 "", {"--speed", "0.5", "--diameters", "0.3,0.4,0.5,0.6,0.7,0.8,0.9,1,1.2,1.5,2,3"});
+    const auto run = run_program(
+        "automatic_upstream_too_large",
+        {{"input_system.dat", system.text()}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        "", {"--speed", "0.5", "--diameters", "0.3,0.4,0.5,0.6,0.7,0.8,0.9,1,1.2,1.5,2,3"});
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     const auto rows = summary_rows(run.console);
     ASSERT_EQ(rows.size(), 2u);
@@ -154,21 +159,47 @@ struct UsageCase {
 
 const std::vector<UsageCase> USAGE_CASES = {
     {"UnknownOption", {"--sped"}, "stormsewer: The following argument was not expected: --sped"},
-    {"StrayArgument", {"input_system.dat"}, "stormsewer: The following argument was not expected: input_system.dat"},
+    {"StrayArgument",
+     {"input_system.dat"},
+     "stormsewer: The following argument was not expected: input_system.dat"},
     {"MissingValue", {"--speed"}, "stormsewer: --speed: 1 required V missing"},
-    {"ZeroValue", {"--speed", "0"}, "stormsewer: the value of --speed must be a positive number, not '0'"},
-    {"NegativeValue", {"--shear", "-2"}, "stormsewer: the value of --shear must be a positive number, not '-2'"},
-    {"NotANumber", {"--slope", "0,004"}, "stormsewer: the value of --slope must be a positive number, not '0,004'"},
-    {"InfiniteValue", {"--slope", "inf"}, "stormsewer: the value of --slope must be a positive number, not 'inf'"},
-    {"TwoFixedValues", {"--speed", "1", "--slope", "0.01"}, "stormsewer: only one of --speed, --shear and --slope may be given"},
+    {"ZeroValue",
+     {"--speed", "0"},
+     "stormsewer: the value of --speed must be a positive number, not '0'"},
+    {"NegativeValue",
+     {"--shear", "-2"},
+     "stormsewer: the value of --shear must be a positive number, not '-2'"},
+    {"NotANumber",
+     {"--slope", "0,004"},
+     "stormsewer: the value of --slope must be a positive number, not '0,004'"},
+    {"InfiniteValue",
+     {"--slope", "inf"},
+     "stormsewer: the value of --slope must be a positive number, not 'inf'"},
+    {"TwoFixedValues",
+     {"--speed", "1", "--slope", "0.01"},
+     "stormsewer: only one of --speed, --shear and --slope may be given"},
     {"SameOptionTwice", {"--speed", "1", "--speed", "2"}, nullptr},
-    {"FillWithoutFixedValue", {"--fill", "0.8"}, "stormsewer: --fill needs a fixed value: --speed, --shear or --slope"},
-    {"DiametersWithoutFixedValue", {"--diameters", "0.5"}, "stormsewer: --diameters needs a fixed value: --speed, --shear or --slope"},
-    {"FillAboveOne", {"--speed", "1", "--fill", "1.2"}, "stormsewer: the value of --fill must not be above 1, not '1.2'"},
-    {"FillZero", {"--speed", "1", "--fill", "0"}, "stormsewer: the value of --fill must be a positive number, not '0'"},
-    {"DiameterNotPositive", {"--speed", "1", "--diameters", "0.5,-1"}, "stormsewer: every diameter of --diameters must be a positive number, not '-1'"},
-    {"DiameterListEmptyItem", {"--speed", "1", "--diameters", "0.5,,1"}, "stormsewer: every diameter of --diameters must be a positive number, not ''"},
-    {"ResumeWithFixedValue", {"--speed", "1", "--resume", "input_system.dat"}, "stormsewer: --resume cannot be used with --speed, --shear or --slope"},
+    {"FillWithoutFixedValue",
+     {"--fill", "0.8"},
+     "stormsewer: --fill needs a fixed value: --speed, --shear or --slope"},
+    {"DiametersWithoutFixedValue",
+     {"--diameters", "0.5"},
+     "stormsewer: --diameters needs a fixed value: --speed, --shear or --slope"},
+    {"FillAboveOne",
+     {"--speed", "1", "--fill", "1.2"},
+     "stormsewer: the value of --fill must not be above 1, not '1.2'"},
+    {"FillZero",
+     {"--speed", "1", "--fill", "0"},
+     "stormsewer: the value of --fill must be a positive number, not '0'"},
+    {"DiameterNotPositive",
+     {"--speed", "1", "--diameters", "0.5,-1"},
+     "stormsewer: every diameter of --diameters must be a positive number, not '-1'"},
+    {"DiameterListEmptyItem",
+     {"--speed", "1", "--diameters", "0.5,,1"},
+     "stormsewer: every diameter of --diameters must be a positive number, not ''"},
+    {"ResumeWithFixedValue",
+     {"--speed", "1", "--resume", "input_system.dat"},
+     "stormsewer: --resume cannot be used with --speed, --shear or --slope"},
 };
 
 class CommandLineError : public ::testing::TestWithParam<UsageCase> {};
@@ -202,7 +233,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
 
     const auto version = run_program("usage_version", SHIPPED, "", {"--version"});
     EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.console.substr(0, version.console.find_first_of("\r\n")), "stormsewer " + std::string(stormsewer::PROGRAM_VERSION));
+    EXPECT_EQ(version.console.substr(0, version.console.find_first_of("\r\n")),
+              "stormsewer " + std::string(stormsewer::PROGRAM_VERSION));
     EXPECT_EQ(version.files().size(), SHIPPED.size());
 }
 
@@ -218,9 +250,12 @@ const std::vector<RefusedCase> REFUSED_CASES = {
     {"MenuFour", "\n\n4\n", "stormsewer: the answer to the menu must be 1, 2 or 3\n"},
     {"MenuEmpty", "\n\n\n1\n", "stormsewer: the answer to the menu must be 1, 2 or 3\n"},
     {"MenuWord", "\n\nspeed\n", "stormsewer: the answer to the menu must be 1, 2 or 3\n"},
-    {"SpeedZero", "\n\n1\n\n0\n", "stormsewer: the fixed value of line A1 must be a positive number\n"},
-    {"ShearEmpty", "\n\n2\n\n\n1\n", "stormsewer: the fixed value of line A1 must be a positive number\n"},
-    {"SlopeNegative", "\n\n3\n\n-0.01\n", "stormsewer: the fixed value of line A1 must be a positive number\n"},
+    {"SpeedZero", "\n\n1\n\n0\n",
+     "stormsewer: the fixed value of line A1 must be a positive number\n"},
+    {"ShearEmpty", "\n\n2\n\n\n1\n",
+     "stormsewer: the fixed value of line A1 must be a positive number\n"},
+    {"SlopeNegative", "\n\n3\n\n-0.01\n",
+     "stormsewer: the fixed value of line A1 must be a positive number\n"},
 };
 
 class PipedAnswerRefused : public ::testing::TestWithParam<RefusedCase> {};

@@ -25,12 +25,11 @@ std::string duct_values(int count) {
 struct StopCase {
     std::string name;
     std::map<std::string, std::string> files;
-    std::string names_file;       // the file the message names
+    std::string names_file;  // the file the message names
     std::string console_ends_with;
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
-
 
 SystemFile with_count(const std::string& count) {
     SystemFile system;
@@ -64,31 +63,45 @@ SystemFile with_label_of_5000_characters() {
 }
 
 const std::vector<StopCase> STOP_CASES = {
-    {"NoSystemFile", {{"circular_duct.dat", shipped("circular_duct.dat")}}, "input_system.dat",
+    {"NoSystemFile",
+     {{"circular_duct.dat", shipped("circular_duct.dat")}},
+     "input_system.dat",
      " \r\n \r\n \r\n"},
-    {"CountZero", {{"input_system.dat", with_count("0").text()}}, "input_system.dat",
+    {"CountZero",
+     {{"input_system.dat", with_count("0").text()}},
+     "input_system.dat",
      after_data_block(" 0")},
-    {"CountNegative", {{"input_system.dat", with_count("-3").text()}}, "input_system.dat",
+    {"CountNegative",
+     {{"input_system.dat", with_count("-3").text()}},
+     "input_system.dat",
      after_data_block("-3")},
-    {"CountNotWhole", {{"input_system.dat", with_count("2.5").text()}}, "input_system.dat",
+    {"CountNotWhole",
+     {{"input_system.dat", with_count("2.5").text()}},
+     "input_system.dat",
      after_data_block(" 2.5")},
-    {"CountInfinite", {{"input_system.dat", with_count("1e39").text()}}, "input_system.dat",
+    {"CountInfinite",
+     {{"input_system.dat", with_count("1e39").text()}},
+     "input_system.dat",
      after_data_block(" inf")},
-    {"NoDuctTable", {{"input_system.dat", SystemFile{}.text()}}, "circular_duct.dat",
-     " 0.5\r\n"},
+    {"NoDuctTable", {{"input_system.dat", SystemFile{}.text()}}, "circular_duct.dat", " 0.5\r\n"},
     {"ShortDuctTable",
      {{"input_system.dat", SystemFile{}.text()}, {"circular_duct.dat", duct_values(899)}},
-     "circular_duct.dat", " 0.5\r\n"},
+     "circular_duct.dat",
+     " 0.5\r\n"},
     {"FewerRecords",
      {{"input_system.dat", with_count("3").text()},
       {"circular_duct.dat", shipped("circular_duct.dat")}},
-     "input_system.dat", INCOMPLETE_TAIL},
+     "input_system.dat",
+     INCOMPLETE_TAIL},
     {"HugeCountOverThreeRecords",
      {{"input_system.dat", with_count("1e9").text()},
       {"circular_duct.dat", shipped("circular_duct.dat")}},
-     "input_system.dat", INCOMPLETE_TAIL},
-    {"DescriptionWithoutItsComma", {{"input_system.dat", ks_line_without_comma()}},
-     "input_system.dat", after_data_block(" 0")},
+     "input_system.dat",
+     INCOMPLETE_TAIL},
+    {"DescriptionWithoutItsComma",
+     {{"input_system.dat", ks_line_without_comma()}},
+     "input_system.dat",
+     after_data_block(" 0")},
     {"LabelOf5000Characters",
      {{"input_system.dat", with_label_of_5000_characters().text()},
       {"circular_duct.dat", shipped("circular_duct.dat")}},
@@ -99,7 +112,8 @@ const std::vector<StopCase> STOP_CASES = {
     {"CountBeyondEveryInteger",
      {{"input_system.dat", with_count("1e30").text()},
       {"circular_duct.dat", shipped("circular_duct.dat")}},
-     "input_system.dat", INCOMPLETE_TAIL},
+     "input_system.dat",
+     INCOMPLETE_TAIL},
 };
 
 class StoppedRun : public ::testing::TestWithParam<StopCase> {};
@@ -123,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Decisions, StoppedRun, ::testing::ValuesIn(STOP_CASES),
 TEST(StoppedRun, FewerRecordsShowsTheCompleteRecordsOnly) {
     SystemFile system = with_count("3");
     system.lines.push_back({"A2", "5000", "50", "0.4", "1"});
-    const auto run = run_program("stop_fewer_shown",
-                                 {{"input_system.dat", system.text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 "\n\n");
+    const auto run = run_program(
+        "stop_fewer_shown",
+        {{"input_system.dat", system.text()}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        "\n\n");
     EXPECT_NE(run.console.find("    A1 "), std::string::npos);
     EXPECT_NE(run.console.find("    A2 "), std::string::npos);
     EXPECT_EQ(count_of(run.console, "\r\n    A"), 2u) << run.console;
@@ -134,11 +148,12 @@ TEST(StoppedRun, FewerRecordsShowsTheCompleteRecordsOnly) {
 
 TEST(FileNames, LabelsCannotChangeWhereFilesGo) {
     SystemFile system;
-    system.lines = {{"../up", "10000", "100", "0.5", "0"}, {"a\\b:c*d?e\"f<g>h|i", "10000", "100", "0.5", "1"}};
-    const auto run = run_program("names_unsafe",
-                                 {{"input_system.dat", system.text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 "\n\n1\n\n1\n\n1\n1\n\n\n1\n\n1\n1\n\n\n");
+    system.lines = {{"../up", "10000", "100", "0.5", "0"},
+                    {"a\\b:c*d?e\"f<g>h|i", "10000", "100", "0.5", "1"}};
+    const auto run = run_program(
+        "names_unsafe",
+        {{"input_system.dat", system.text()}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        "\n\n1\n\n1\n\n1\n1\n\n\n1\n\n1\n1\n\n\n");
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     const std::string safe = "_from_.._up_to_a_b_c_d_e_f_g_h_i";
     EXPECT_TRUE(run.has_file("line" + safe + ".txt"));
@@ -153,13 +168,14 @@ TEST(FileNames, LabelsCannotChangeWhereFilesGo) {
 TEST(FileNames, ExtraRecordsAreNotReadAndTheRunGoesOn) {
     SystemFile system = with_count("1");
     system.lines.push_back({"A2", "5000", "50", "0.4", "1"});
-    const auto run = run_program("extra_records",
-                                 {{"input_system.dat", system.text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 "\n\n1\n\n1\n\n1\n1\n\n\n");
+    const auto run = run_program(
+        "extra_records",
+        {{"input_system.dat", system.text()}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        "\n\n1\n\n1\n\n1\n1\n\n\n");
     EXPECT_EQ(run.exit_status, 0) << run.errors;
-    EXPECT_NE(run.console.find("Make attention, check if input file has the correct number of lines"),
-              std::string::npos);
+    EXPECT_NE(
+        run.console.find("Make attention, check if input file has the correct number of lines"),
+        std::string::npos);
     EXPECT_TRUE(run.has_file("line_from_A1_to_A1.txt"));
 }
 
@@ -185,10 +201,10 @@ TEST_P(UnsafeLabel, WritesOnlyInTheRunFolder) {
     SystemFile system;
     system.lines = {{c.label, "10000", "100", "0.5", "0"}};
     // The run's folder is the only entry of a parent of its own.
-    const auto run = run_program("unsafe_label_" + c.name + "/run",
-                                 {{"input_system.dat", system.text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 "\n\n1\n\n1\n\n1\n1\n\n\n");
+    const auto run = run_program(
+        "unsafe_label_" + c.name + "/run",
+        {{"input_system.dat", system.text()}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        "\n\n1\n\n1\n\n1\n1\n\n\n");
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     const std::string ends = "_from_" + c.safe + "_to_" + c.safe;
     const auto files = run.files();
@@ -215,10 +231,10 @@ TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordWithAWarning) {
     std::string text = SystemFile{}.text();
     const std::string label_line = "A1, label\r\n";
     text.replace(text.find(label_line), label_line.size(), "A1\r\n");
-    const auto run = run_program("label_without_comma",
-                                 {{"input_system.dat", text},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 "\n\n1\n\n1\n\n1\n1\n\n\n");
+    const auto run = run_program(
+        "label_without_comma",
+        {{"input_system.dat", text}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        "\n\n1\n\n1\n\n1\n1\n\n\n");
     EXPECT_EQ(run.exit_status, 0) << run.errors;
     std::string errors = run.errors;
     std::erase(errors, '\r');  // the line end of standard error is CR LF on Windows
@@ -227,9 +243,10 @@ TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordWithAWarning) {
               "followed by a comma and a description, but the line ends before the description: "
               "it is read from line 12, and every later field shifts\n");
     // "    " A1 zone, " " surface zone, "  " length zone, PHI zone, "  " kind.
-    const std::string row = "    A1" + std::string(8, ' ') + "  0" + std::string(11, ' ') +
-                            "   0" + std::string(10, ' ') + " 0" + std::string(12, ' ') + "   0 ";
-    EXPECT_NE(run.console.find("\r\n" + row + "\r\n \r\n \r\nNumber of lines compatible with the input file\r\n"),
+    const std::string row = "    A1" + std::string(8, ' ') + "  0" + std::string(11, ' ') + "   0" +
+                            std::string(10, ' ') + " 0" + std::string(12, ' ') + "   0 ";
+    EXPECT_NE(run.console.find("\r\n" + row +
+                               "\r\n \r\n \r\nNumber of lines compatible with the input file\r\n"),
               std::string::npos)
         << run.console;
     EXPECT_TRUE(run.has_file("input_system_from_A1_to_A1.dat"));
@@ -329,8 +346,7 @@ TEST_P(EndedQuestion, StopsKeepingTheReport) {
                                  {{"input_system.dat", c.system.text()},
                                   {"circular_duct.dat", shipped("circular_duct.dat")}},
                                  c.answers);
-    const std::string report_name =
-        "line_from_A1_to_" + c.system.lines.back().label + ".txt";
+    const std::string report_name = "line_from_A1_to_" + c.system.lines.back().label + ".txt";
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_NE(run.errors.find("input ended"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(report_name), std::string::npos) << run.errors;

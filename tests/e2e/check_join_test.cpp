@@ -63,11 +63,10 @@ std::string duct_values(int count) {
 
 // A system downstream of the shipped example: one main line to the river,
 // with the example's parameters.
-const std::string OUTFALL = crlf_lines({"Outfall extension", "One main line", "80, KS", "50, a",
-                                        "0.4, n", "1, variability", "40, v0", "0.1, MIN", "1, N",
-                                        "Lines", "M3, main line to the river",
-                                        "5000, surface in m2", "120, length in m", "0.5, PHI",
-                                        "2, kind MAIN"});
+const std::string OUTFALL =
+    crlf_lines({"Outfall extension", "One main line", "80, KS", "50, a", "0.4, n", "1, variability",
+                "40, v0", "0.1, MIN", "1, N", "Lines", "M3, main line to the river",
+                "5000, surface in m2", "120, length in m", "0.5, PHI", "2, kind MAIN"});
 
 TEST(CheckCommand, ShippedExampleIsClean) {
     const auto run = run_command("check_shipped",
@@ -81,28 +80,32 @@ TEST(CheckCommand, ShippedExampleIsClean) {
 
 TEST(CheckCommand, EveryProblemOfBothFilesAtItsLine) {
     // PHI of A2 with a decimal comma; the duct table beside the file one value short.
-    const std::string system = with_line(shipped("input_system.dat"), 19, "0,55, runoff coefficient PHI");
-    const auto run = run_command("check_slips",
-                                 {{"north/system.dat", system},
-                                  {"north/circular_duct.dat", duct_values(899)}},
-                                 "check north/system.dat");
+    const std::string system =
+        with_line(shipped("input_system.dat"), 19, "0,55, runoff coefficient PHI");
+    const auto run =
+        run_command("check_slips",
+                    {{"north/system.dat", system}, {"north/circular_duct.dat", duct_values(899)}},
+                    "check north/system.dat");
     EXPECT_EQ(1, run.exit_status);
     EXPECT_EQ(run.out.find('\r'), std::string::npos);  // messages end with LF alone
     const std::vector<std::string> told = [&] {
         std::vector<std::string> found;
         std::size_t start = 0;
-        for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos;
+             start = end + 1) {
             found.push_back(run.out.substr(start, end - start));
         }
         return found;
     }();
     ASSERT_EQ(2u, told.size()) << run.out;
     EXPECT_EQ(0u, told[0].rfind("north/system.dat:19: PHI of record 2 (A2) is expected here, but "
-                                "\"0,55\" has a decimal comma", 0))
+                                "\"0,55\" has a decimal comma",
+                                0))
         << told[0];
-    EXPECT_EQ("north/circular_duct.dat:899: the table ends after 899 values, at row 99, column 9: "
-              "a run needs 900",
-              told[1]);
+    EXPECT_EQ(
+        "north/circular_duct.dat:899: the table ends after 899 values, at row 99, column 9: "
+        "a run needs 900",
+        told[1]);
 }
 
 TEST(CheckCommand, FilesThatCannotBeReadAndUsageErrors) {
@@ -129,7 +132,8 @@ TEST(RunWarnings, ProblemsOfTheSystemFileGoToStandardErrorOnly) {
     ASSERT_EQ(1, check.exit_status);
     std::string expected;
     std::size_t start = 0;
-    for (std::size_t end; (end = check.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t end; (end = check.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
         expected += "stormsewer: warning: " + check.out.substr(start, end - start + 1);
     }
     EXPECT_EQ(2u, count_of(expected, "warning"));
@@ -141,8 +145,8 @@ TEST(RunWarnings, ProblemsOfTheSystemFileGoToStandardErrorOnly) {
 }
 
 TEST(JoinCommand, ShippedExampleAndASystemDownstreamDesignedAsOne) {
-    const std::map<std::string, std::string> files = {
-        {"north.dat", shipped("input_system.dat")}, {"outfall.dat", OUTFALL}};
+    const std::map<std::string, std::string> files = {{"north.dat", shipped("input_system.dat")},
+                                                      {"outfall.dat", OUTFALL}};
     const auto join = run_command("join_design", files, "join -o joined.dat north.dat outfall.dat");
     ASSERT_EQ(0, join.exit_status) << join.errors;
     EXPECT_EQ("", join.errors);
@@ -151,32 +155,38 @@ TEST(JoinCommand, ShippedExampleAndASystemDownstreamDesignedAsOne) {
     const auto north = split_lines(shipped("input_system.dat"));
     ASSERT_EQ(55u, lines.size());
     for (std::size_t line = 1; line <= 50; ++line) {
-        EXPECT_EQ(line == 9 ? "9, number of lines to design N" : north[line - 1], lines[line - 1]) << line;
+        EXPECT_EQ(line == 9 ? "9, number of lines to design N" : north[line - 1], lines[line - 1])
+            << line;
     }
     const std::string outfall_record =
         "M3, main line to the river\r\n5000, surface in m2\r\n120, length in m\r\n0.5, PHI\r\n"
         "2, kind MAIN\r\n";
     EXPECT_TRUE(joined.ends_with("\r\n" + outfall_record)) << joined;
 
-    const auto check = run_command("join_design_check", {{"input_system.dat", joined}, {"circular_duct.dat", shipped("circular_duct.dat")}}, "check");
+    const auto check = run_command(
+        "join_design_check",
+        {{"input_system.dat", joined}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        "check");
     EXPECT_EQ(0, check.exit_status) << check.out;
 
     // The example's own answers, then those of M3: its catchment pause, the
     // speed 1, four iteration pauses, D 1.3, accept, its pause.
-    std::string answers = file_bytes(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt");
+    std::string answers =
+        file_bytes(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt");
     ASSERT_FALSE(answers.empty());
     answers.pop_back();
     answers += "\n1\n\n\n\n\n1.3\n1\n\n";
-    const auto design = run_program("join_design_run",
-                                    {{"input_system.dat", joined},
-                                     {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                    answers);
+    const auto design = run_program(
+        "join_design_run",
+        {{"input_system.dat", joined}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        answers);
     ASSERT_EQ(0, design.exit_status) << design.errors;
     EXPECT_EQ("", design.errors);
-    const auto example = run_program("join_design_example",
-                                     {{"input_system.dat", shipped("input_system.dat")},
-                                      {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                     file_bytes(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt"));
+    const auto example =
+        run_program("join_design_example",
+                    {{"input_system.dat", shipped("input_system.dat")},
+                     {"circular_duct.dat", shipped("circular_duct.dat")}},
+                    file_bytes(source_dir() / "tests" / "e2e" / "answers" / "example_mode1.txt"));
     ASSERT_EQ(0, example.exit_status);
     // Lines gather only what lies upstream: the eight lines of the example
     // come out as they do alone, and M3 follows them.
@@ -217,7 +227,8 @@ TEST_P(JoinRefusals, StatusOneAMessageAndNoOutput) {
         if (name.rfind("run.", 0) != 0 && name != "dir") ++entries;
     }
     EXPECT_EQ(c.files.size() - (c.files.count("dir/a.dat") ? 1 : 0), entries);
-    for (const auto& [name, bytes] : c.files) EXPECT_EQ(bytes, file_bytes(run.folder / name)) << name;
+    for (const auto& [name, bytes] : c.files)
+        EXPECT_EQ(bytes, file_bytes(run.folder / name)) << name;
 }
 
 const std::string NORTH = shipped("input_system.dat");
@@ -225,27 +236,43 @@ const std::string NORTH = shipped("input_system.dat");
 INSTANTIATE_TEST_SUITE_P(
     Join, JoinRefusals,
     ::testing::Values(
-        RefusalCase{"InputMissing", {{"a.dat", NORTH}}, "join -o out.dat a.dat b.dat",
+        RefusalCase{"InputMissing",
+                    {{"a.dat", NORTH}},
+                    "join -o out.dat a.dat b.dat",
                     "b.dat: cannot be read"},
-        RefusalCase{"InputIsAFolder", {{"a.dat", NORTH}, {"dir/a.dat", NORTH}}, "join -o out.dat a.dat dir",
+        RefusalCase{"InputIsAFolder",
+                    {{"a.dat", NORTH}, {"dir/a.dat", NORTH}},
+                    "join -o out.dat a.dat dir",
                     "dir: cannot be read"},
-        RefusalCase{"ProblemInAnInput", {{"a.dat", NORTH}, {"b.dat", with_line(OUTFALL, 12, "5000")}},
+        RefusalCase{"ProblemInAnInput",
+                    {{"a.dat", NORTH}, {"b.dat", with_line(OUTFALL, 12, "5000")}},
                     "join -o out.dat a.dat b.dat",
                     "b.dat:12: the surface of record 1 (M3) is expected here followed by a comma"},
-        RefusalCase{"ParameterDiffers", {{"a.dat", NORTH}, {"b.dat", with_line(OUTFALL, 8, "0.01, MIN")}},
-                    "join -o out.dat a.dat b.dat", "b.dat: MIN is 0.01, but 0.1 in a.dat"},
-        RefusalCase{"OutputIsAnInput", {{"a.dat", NORTH}, {"b.dat", OUTFALL}},
-                    "join -o b.dat a.dat b.dat", "b.dat is one of the files to join"},
-        RefusalCase{"OutputIsAnInputByAnotherName", {{"a.dat", NORTH}, {"b.dat", OUTFALL}},
-                    "join -o ./dir/../b.dat a.dat b.dat", "is one of the files to join"},
-        RefusalCase{"OutputExists", {{"a.dat", NORTH}, {"b.dat", OUTFALL}, {"out.dat", "mine\r\n"}},
-                    "join -o out.dat a.dat b.dat", "out.dat exists: give --force to replace it"},
-        RefusalCase{"OutputIsAFolder", {{"a.dat", NORTH}, {"dir/a.dat", NORTH}},
-                    "join --force -o dir a.dat", "dir is a folder"}),
+        RefusalCase{"ParameterDiffers",
+                    {{"a.dat", NORTH}, {"b.dat", with_line(OUTFALL, 8, "0.01, MIN")}},
+                    "join -o out.dat a.dat b.dat",
+                    "b.dat: MIN is 0.01, but 0.1 in a.dat"},
+        RefusalCase{"OutputIsAnInput",
+                    {{"a.dat", NORTH}, {"b.dat", OUTFALL}},
+                    "join -o b.dat a.dat b.dat",
+                    "b.dat is one of the files to join"},
+        RefusalCase{"OutputIsAnInputByAnotherName",
+                    {{"a.dat", NORTH}, {"b.dat", OUTFALL}},
+                    "join -o ./dir/../b.dat a.dat b.dat",
+                    "is one of the files to join"},
+        RefusalCase{"OutputExists",
+                    {{"a.dat", NORTH}, {"b.dat", OUTFALL}, {"out.dat", "mine\r\n"}},
+                    "join -o out.dat a.dat b.dat",
+                    "out.dat exists: give --force to replace it"},
+        RefusalCase{"OutputIsAFolder",
+                    {{"a.dat", NORTH}, {"dir/a.dat", NORTH}},
+                    "join --force -o dir a.dat",
+                    "dir is a folder"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(JoinCommand, TheSameFileUnderAnotherNameIsNeverTheOutput) {
-    const auto folder = run_command("join_hard_link", {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version").folder;
+    const auto folder =
+        run_command("join_hard_link", {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version").folder;
     std::filesystem::create_hard_link(folder / "b.dat", folder / "link.dat");
     const char* binary = std::getenv("STORMSEWER_BINARY");
     const std::string command = "cd '" + folder.string() + "' && '" +
@@ -259,9 +286,9 @@ TEST(JoinCommand, TheSameFileUnderAnotherNameIsNeverTheOutput) {
 }
 
 TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
-    const auto run = run_command("join_force",
-                                 {{"a.dat", NORTH}, {"b.dat", NORTH}, {"out.dat", "an older join\r\n"}},
-                                 "join --force -o out.dat a.dat b.dat");
+    const auto run = run_command(
+        "join_force", {{"a.dat", NORTH}, {"b.dat", NORTH}, {"out.dat", "an older join\r\n"}},
+        "join --force -o out.dat a.dat b.dat");
     EXPECT_EQ(0, run.exit_status) << run.errors;
     EXPECT_NE(file_bytes(run.folder / "out.dat").find("16, number of lines to design N\r\n"),
               std::string::npos);

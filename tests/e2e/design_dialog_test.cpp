@@ -28,7 +28,6 @@ struct DialogCase {
 
 void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 
-
 std::string report_of(const ProgramRun& run) { return run.file("line_from_A1_to_A1.txt"); }
 
 std::vector<std::string> line_block_rows(const ProgramRun& run) {
@@ -72,8 +71,7 @@ const std::vector<DialogCase> DIALOG_CASES = {
          ASSERT_EQ(line_block_rows(run).size(), 1u);
          EXPECT_EQ(fields_of(line_block_rows(run)[0])[0], "1.000");
      }},
-    {"SpeedChangeOfDiameterKeepsTheIteration", SystemFile{},
-     "\n\n1\n\n1\n\n1\n0\n0.8\n1\n\n\n",
+    {"SpeedChangeOfDiameterKeepsTheIteration", SystemFile{}, "\n\n1\n\n1\n\n1\n0\n0.8\n1\n\n\n",
      [](const ProgramRun& run) {
          const auto rows = rows_of(run.console, SPEED_CONSOLE_DIAMETER_ROW);
          ASSERT_EQ(rows.size(), 2u);
@@ -92,8 +90,9 @@ const std::vector<DialogCase> DIALOG_CASES = {
          ASSERT_EQ(rows.size(), 1u);
          EXPECT_EQ(fields_of(rows[0])[3], "1.000");  // D
          EXPECT_EQ(fields_of(rows[0])[4], "0.80");   // y/D before the search
-         EXPECT_NE(report_of(run).find("Line dimensioned by fixing the shear stress in  2 N/m^2\r\n"),
-                   std::string::npos);
+         EXPECT_NE(
+             report_of(run).find("Line dimensioned by fixing the shear stress in  2 N/m^2\r\n"),
+             std::string::npos);
          ASSERT_EQ(line_block_rows(run).size(), 1u);
          EXPECT_EQ(fields_of(line_block_rows(run)[0])[5], "2.0");  // TAU as typed
      }},
@@ -118,8 +117,7 @@ const std::vector<DialogCase> DIALOG_CASES = {
              EXPECT_EQ(fields_of(rows[10])[field], fields_of(rows[11])[field]);
          }
      }},
-    {"FillTooHighAnsweredOneAsksANewDiameter", SystemFile{},
-     "\n\n2\n\n2\n0.2\n1\n1\n\n1\n\n\n",
+    {"FillTooHighAnsweredOneAsksANewDiameter", SystemFile{}, "\n\n2\n\n2\n0.2\n1\n1\n\n1\n\n\n",
      [](const ProgramRun& run) {
          const auto rows = rows_of(run.console, SHEAR_ROW);
          ASSERT_EQ(rows.size(), 2u);
@@ -129,8 +127,7 @@ const std::vector<DialogCase> DIALOG_CASES = {
          EXPECT_EQ(fields_of(rows[0])[3], "0.200");
          EXPECT_EQ(fields_of(rows[1])[3], "1.000");
      }},
-    {"FillTooHighAnsweredZeroTakesATypedFill", SystemFile{},
-     "\n\n2\n\n2\n0.2\n0\n0.5\n\n1\n\n\n",
+    {"FillTooHighAnsweredZeroTakesATypedFill", SystemFile{}, "\n\n2\n\n2\n0.2\n0\n0.5\n\n1\n\n\n",
      [](const ProgramRun& run) {
          EXPECT_EQ(rows_of(run.console, SHEAR_ROW).size(), 1u);
          ASSERT_EQ(line_block_rows(run).size(), 1u);
@@ -144,8 +141,9 @@ const std::vector<DialogCase> DIALOG_CASES = {
          ASSERT_EQ(rows.size(), 1u);
          EXPECT_EQ(fields_of(rows[0])[6], "0.80");
          EXPECT_EQ(fields_of(rows[0])[7], "1000.000");  // V_OP of the first iteration
-         EXPECT_NE(report_of(run).find("Line dimensioned by fixing the slope of the line in  0.01\r\n"),
-                   std::string::npos);
+         EXPECT_NE(
+             report_of(run).find("Line dimensioned by fixing the slope of the line in  0.01\r\n"),
+             std::string::npos);
          ASSERT_EQ(line_block_rows(run).size(), 1u);
          EXPECT_EQ(fields_of(line_block_rows(run)[0])[4], "0.010000");  // i as typed
      }},

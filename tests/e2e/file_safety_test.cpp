@@ -14,8 +14,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 const std::string ONE_LINE_ANSWERS = "\n\n1\n\n1\n\n1\n1\n\n\n";
 const std::string REPORT = "line_from_A1_to_A1.txt";
 const std::string COPY = "input_system_from_A1_to_A1.dat";
-
 
 // Standard error with its line ends as LF (the Windows program ends its
 // lines with CR LF).
@@ -119,7 +118,7 @@ struct PlantedLink {
     const char* name;
     const char* link_name;  // the report or the copy
     bool symbolic;
-    bool to_input;          // to input_system.dat, else to a file outside the folder
+    bool to_input;  // to input_system.dat, else to a file outside the folder
 };
 
 const PlantedLink LINK_CASES[] = {
@@ -265,19 +264,20 @@ TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
     const std::string input = system_with_trailing(16 * 1024);
     write_file_bytes(folder / "input_system.dat", input);
     write_file_bytes(folder / "circular_duct.dat", shipped("circular_duct.dat"));
-    struct statvfs disk{};
+    struct statvfs disk {};
     ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
     const std::size_t block = disk.f_frsize;
     const std::size_t copy_blocks = (input.size() + block - 1) / block;
-    const std::size_t room = static_cast<std::size_t>(
-        static_cast<long>(copy_blocks) + c.blocks_beyond_copy);
+    const std::size_t room =
+        static_cast<std::size_t>(static_cast<long>(copy_blocks) + c.blocks_beyond_copy);
     // The rest of the disk is taken by a file of the user's.
     write_file_bytes(folder / "filler", std::string((disk.f_bavail - room) * block, 'f'));
     const fs::path captures = scratch_folder(std::string("safety_full_") + c.name);
     write_file_bytes(captures / "run.answers", ONE_LINE_ANSWERS);
     const auto capture = [&](const char* name) { return "'" + (captures / name).string() + "'"; };
-    const int status = run_in(folder, quoted_program_path() + " < " + capture("run.answers") + " > " +
-                                          capture("run.stdout") + " 2> " + capture("run.stderr"));
+    const int status =
+        run_in(folder, quoted_program_path() + " < " + capture("run.answers") + " > " +
+                           capture("run.stdout") + " 2> " + capture("run.stderr"));
     const std::string errors = messages(captures / "run.stderr");
     EXPECT_EQ(status, 1) << errors;
     EXPECT_EQ(errors.rfind(std::string("stormsewer: cannot "), 0), 0u) << errors;
@@ -441,8 +441,9 @@ TEST(OneRunPerFolder, ASecondRunStopsAtOnceAndTheFirstIsUnmixed) {
     WaitingRun first(folder);
     ASSERT_TRUE(first.wait_until([&] { return first.shows("DATA FOR THE SYSTEM"); }));
 
-    const int second = run_in(folder, quoted_program_path() + " < run.answers > run.second_stdout "
-                                                         "2> run.second_stderr");
+    const int second = run_in(folder, quoted_program_path() +
+                                          " < run.answers > run.second_stdout "
+                                          "2> run.second_stderr");
     EXPECT_EQ(second, 1);
     EXPECT_EQ(messages(folder / "run.second_stderr"),
               "stormsewer: another run is designing this system: input_system.dat of this folder "
@@ -477,7 +478,9 @@ TEST_P(Interrupted, RunLeavesNoCopyAndNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& test_info) { return std::string(strsignal(test_info.param)); });
+                         [](const auto& test_info) {
+                             return std::string(strsignal(test_info.param));
+                         });
 
 // ---- Memory ----
 

@@ -21,7 +21,9 @@ using stormsewer::testing_support::file_bytes;
 using stormsewer::testing_support::source_dir;
 using stormsewer::testing_support::write_file_bytes;
 
-inline std::string shipped(const std::string& name) { return stormsewer::testing_support::shipped_bytes(name); }
+inline std::string shipped(const std::string& name) {
+    return stormsewer::testing_support::shipped_bytes(name);
+}
 
 // The program under test: build/stormsewer, or another build named in
 // STORMSEWER_BINARY (the Windows program run under Wine, say).

@@ -86,7 +86,8 @@ const TerminalRun& whole_typed_design(const std::string& mode) {
     typed.insert(typed.begin() + 2, "4");  // before the menu answer
     // Tests run in parallel, each in a process of its own: a folder apiece.
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string scenario = "typed_whole_" + mode + "_" + test->test_suite_name() + "_" + test->name();
+    std::string scenario =
+        "typed_whole_" + mode + "_" + test->test_suite_name() + "_" + test->name();
     for (char& c : scenario) {
         if (c == '/') c = '_';
     }

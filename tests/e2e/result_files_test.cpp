@@ -123,7 +123,8 @@ std::map<std::string, std::string> example_files() {
 }
 
 std::string example_answers(const std::string& mode) {
-    return file_bytes(source_dir() / "tests" / "e2e" / "answers" / ("example_mode" + mode + ".txt"));
+    return file_bytes(source_dir() / "tests" / "e2e" / "answers" /
+                      ("example_mode" + mode + ".txt"));
 }
 
 struct ExampleMode {
@@ -301,11 +302,11 @@ TEST(ResultFiles, EachOptionWritesItsOwnFileOnly) {
         bool svg;
     } cases[] = {{{"--csv"}, true, false}, {{"--plot"}, false, true}, {{}, false, false}};
     for (const auto& c : cases) {
-        const auto run = run_program(
-            std::string("results_only") + (c.csv ? "_csv" : "") + (c.svg ? "_svg" : ""),
-            {{"input_system.dat", labelled_system({"A1", "A2", "A3"}).text()},
-             {"circular_duct.dat", shipped("circular_duct.dat")}},
-            THREE_LINE_ANSWERS, c.arguments);
+        const auto run =
+            run_program(std::string("results_only") + (c.csv ? "_csv" : "") + (c.svg ? "_svg" : ""),
+                        {{"input_system.dat", labelled_system({"A1", "A2", "A3"}).text()},
+                         {"circular_duct.dat", shipped("circular_duct.dat")}},
+                        THREE_LINE_ANSWERS, c.arguments);
         EXPECT_EQ(0, run.exit_status) << run.errors;
         EXPECT_EQ(c.csv, run.has_file("line_from_A1_to_A3.csv")) << c.csv << c.svg;
         EXPECT_EQ(c.svg, run.has_file("line_from_A1_to_A3.svg")) << c.csv << c.svg;

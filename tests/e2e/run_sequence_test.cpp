@@ -118,18 +118,21 @@ TEST(RunSequence, ReportHeadAndFirstCatchmentBlock) {
             laid_out({{1, "Coefficients of IFD curve"}, {43, " a   =  40 mm hour^-n"}}),
             laid_out({{43, " n   =  0.5"}}),
             laid_out({{43, " n'  =  0.5"}}),
-            laid_out({{1, "Gauckler-Strickler roughness coefficient"}, {43, " KS  =  80 m^(1/3)/s"}}),
+            laid_out(
+                {{1, "Gauckler-Strickler roughness coefficient"}, {43, " KS  =  80 m^(1/3)/s"}}),
             laid_out({{1, "Numbers of lines to design"}, {43, " N   =  1"}}),
             laid_out({{1, "Tolerance value"}, {43, " MIN =  0.1"}}),
             underscores,
             "                         SUMMARY OF LINES INSERTED",
-            laid_out({{1, "Label"}, {15, "Surface"}, {29, "Length"}, {43, "PHI         EXT/INT/MAIN"}}),
+            laid_out(
+                {{1, "Label"}, {15, "Surface"}, {29, "Length"}, {43, "PHI         EXT/INT/MAIN"}}),
             laid_out({{1, "    -"}, {15, "   ha"}, {29, "    m"}, {43, " -"}, {57, " 0/1/2"}}),
             laid_out({{1, "    A1"}, {15, "  1"}, {29, "   100"}, {43, " 0.5"}, {57, "   0 "}}),
             " ",
             "_______________",
             "  Line from A1",
-            laid_out({{1, "  L"}, {15, "S aff."}, {29, "S tot."}, {43, "PHI tot."}, {57, "    Kc"}}),
+            laid_out(
+                {{1, "  L"}, {15, "S aff."}, {29, "S tot."}, {43, "PHI tot."}, {57, "    Kc"}}),
             laid_out({{1, "  m"}, {15, "  ha"}, {29, "  ha"}, {43, "   -"}, {57, "     -"}}),
             // "### ############.### #########.### #########.### ##############"
             "100 " + std::string(11, ' ') + "1.000 " + std::string(8, ' ') + "1.000 " +

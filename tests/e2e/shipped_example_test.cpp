@@ -53,8 +53,7 @@ TEST_P(ShippedExample, DesignsEveryLineAndCopiesTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShippedExample,
-                         ::testing::Values(ExampleCase{"1", 2, "1.000"},
-                                           ExampleCase{"2", 5, "2.0"},
+                         ::testing::Values(ExampleCase{"1", 2, "1.000"}, ExampleCase{"2", 5, "2.0"},
                                            ExampleCase{"3", 4, "0.005000"}),
                          [](const auto& test_info) { return "Mode" + test_info.param.mode; });
 

@@ -26,26 +26,29 @@ SystemFile two_line_system() {
 
 const std::string TWO_LINE_ANSWERS =
     "\n\n1\n"
-    "\n1\n\n1\n1\n\n"   // A1: catchment pause, v 1, iteration pause, D 1, accept, end pause
-    "\n2\n\n1\n1\n\n"   // A2: v 2
-    "\n";                // last pause
+    "\n1\n\n1\n1\n\n"  // A1: catchment pause, v 1, iteration pause, D 1, accept, end pause
+    "\n2\n\n1\n1\n\n"  // A2: v 2
+    "\n";              // last pause
 
 TEST(FinalSummary, WeightedMeansAndTotalsOnBothChannels) {
     const auto system = two_line_system();
-    const auto run = run_program("summary_weighted",
-                                 {{"input_system.dat", system.text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 TWO_LINE_ANSWERS);
+    const auto run = run_program(
+        "summary_weighted",
+        {{"input_system.dat", system.text()}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        TWO_LINE_ANSWERS);
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     const std::string report = run.file("line_from_A1_to_A2.txt");
     for (const std::string& text : {run.console, report}) {
-        EXPECT_NE(text.find(totals_line("Total length of the line is          [m]  ", "    400.00")),
-                  std::string::npos);
-        EXPECT_NE(text.find(totals_line("Weighted mean of speed              [m/s] ", "      1.750")),
-                  std::string::npos);
+        EXPECT_NE(
+            text.find(totals_line("Total length of the line is          [m]  ", "    400.00")),
+            std::string::npos);
+        EXPECT_NE(
+            text.find(totals_line("Weighted mean of speed              [m/s] ", "      1.750")),
+            std::string::npos);
         // S tot. of the last line, an INT line gathering both: 15000 m^2.
-        EXPECT_NE(text.find(totals_line("Total surface of the line is        [m^2] ", "  15000.00")),
-                  std::string::npos);
+        EXPECT_NE(
+            text.find(totals_line("Total surface of the line is        [m^2] ", "  15000.00")),
+            std::string::npos);
         EXPECT_NE(text.find("\r\n\\\\For systems to reassemble//\r\n"), std::string::npos);
         EXPECT_NE(text.find(std::string(30, ' ') + "SUMMARY\r\n"), std::string::npos);
     }
@@ -61,7 +64,8 @@ TEST(FinalSummary, WeightedMeansAndTotalsOnBothChannels) {
         std::size_t rows = 0;
         for (const auto& text : {run.console, report}) {
             for (const auto& line : split_lines(text)) {
-                if (line.rfind(prefix, 0) == 0 && matches_mask(line.substr(prefix.size()), SUMMARY_MASK))
+                if (line.rfind(prefix, 0) == 0 &&
+                    matches_mask(line.substr(prefix.size()), SUMMARY_MASK))
                     ++rows;
             }
         }
@@ -73,10 +77,10 @@ TEST(FinalSummary, WeightedMeansAndTotalsOnBothChannels) {
 TEST(FinalSummary, LargeFlowOverflowsItsFieldAndShiftsTheRow) {
     SystemFile system;
     system.lines = {{"A1", "200000", "100", "0.5", "0"}};  // 20 ha: well over 1000 l/s
-    const auto run = run_program("summary_overflow",
-                                 {{"input_system.dat", system.text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")}},
-                                 "\n\n1\n\n1\n\n3\n1\n\n\n");
+    const auto run = run_program(
+        "summary_overflow",
+        {{"input_system.dat", system.text()}, {"circular_duct.dat", shipped("circular_duct.dat")}},
+        "\n\n1\n\n1\n\n3\n1\n\n\n");
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     std::string row;
     for (const auto& line : split_lines(run.console)) {
@@ -92,12 +96,13 @@ TEST(FinalSummary, LargeFlowOverflowsItsFieldAndShiftsTheRow) {
 
 TEST(FinalSummary, ASecondRunReplacesTheReportAndTheCopy) {
     const SystemFile system;
-    const auto run = run_program("summary_replace",
-                                 {{"input_system.dat", system.text()},
-                                  {"circular_duct.dat", shipped("circular_duct.dat")},
-                                  {"line_from_A1_to_A1.txt", "an older report, much longer " + std::string(100000, 'x')},
-                                  {"input_system_from_A1_to_A1.dat", std::string(100000, 'y')}},
-                                 "\n\n1\n\n1\n\n1\n1\n\n\n");
+    const auto run = run_program(
+        "summary_replace",
+        {{"input_system.dat", system.text()},
+         {"circular_duct.dat", shipped("circular_duct.dat")},
+         {"line_from_A1_to_A1.txt", "an older report, much longer " + std::string(100000, 'x')},
+         {"input_system_from_A1_to_A1.dat", std::string(100000, 'y')}},
+        "\n\n1\n\n1\n\n1\n1\n\n\n");
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     EXPECT_EQ(run.file("input_system_from_A1_to_A1.dat"), system.text());
     const std::string report = run.file("line_from_A1_to_A1.txt");

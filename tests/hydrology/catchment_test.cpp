@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"SecondBranchStartsOver", {EXT, INT, EXT, INT}, {1, 3, 4, 12}, {1, 1, 3, 3}},
         // The MAIN line between them does not end the branch of line 1.
         KindCase{"IntAfterMainKeepsItsBranch", {EXT, INT, MAIN, INT}, {1, 3, 7, 15}, {1, 1, 1, 1}},
-        KindCase{"MainGathersFromLineOne", {EXT, INT, EXT, INT, MAIN}, {1, 3, 4, 12, 31},
+        KindCase{"MainGathersFromLineOne",
+                 {EXT, INT, EXT, INT, MAIN},
+                 {1, 3, 4, 12, 31},
                  {1, 1, 3, 3, 3}},
         KindCase{"MainAsFirstLine", {MAIN, EXT, MAIN}, {1, 2, 7}, {0, 2, 2}},
         KindCase{"KindFiveIsMain", {EXT, INT, EXT, 5}, {1, 3, 4, 15}, {1, 1, 3, 3}},
@@ -94,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         // No branch start yet: the INT lines gather from line 1.
         KindCase{"IntBeforeAnyExt", {INT, INT, EXT, INT}, {1, 3, 4, 12}, {0, 0, 3, 3}},
         KindCase{"ExtShowsItsOwnSurface", {MAIN, INT, EXT}, {1, 3, 4}, {0, 0, 3}}),
-    [](const ::testing::TestParamInfo<KindCase>& test_info) { return std::string(test_info.param.name); });
+    [](const ::testing::TestParamInfo<KindCase>& test_info) {
+        return std::string(test_info.param.name);
+    });
 
 TEST(Catchment, PhiTotIsTheSurfaceWeightedMean) {
     // 1 ha at 0.5 and 3 ha at 0.25: (0.5 + 0.75) / 4; then 4 ha at 1 on a
@@ -226,23 +230,21 @@ TEST(CatchmentBlock, ConsoleAndReportRows) {
     write_catchment_block(channels, record, result.total_surface_ha, catchment);
 
     const std::string console_expected =
-        "  L" + blanks(11) + "S aff." + blanks(8) + "S tot." + blanks(8) + "PHI tot." +
-        blanks(6) + "     Kc\r\n" +
-        "  m" + blanks(11) + "  ha" + blanks(10) + "  ha" + blanks(10) + "   -" + blanks(10) +
-        "    -\r\n" +
+        "  L" + blanks(11) + "S aff." + blanks(8) + "S tot." + blanks(8) + "PHI tot." + blanks(6) +
+        "     Kc\r\n" + "  m" + blanks(11) + "  ha" + blanks(10) + "  ha" + blanks(10) + "   -" +
+        blanks(10) + "    -\r\n" +
         // " 0.5" starts at position 44, after the blank written with stay.
-        " 120" + blanks(10) + " 1.5" + blanks(10) + " 2.25" + blanks(9) + " " + " 0.5" +
-        blanks(9) + "   " + " 150.5\r\n";
+        " 120" + blanks(10) + " 1.5" + blanks(10) + " 2.25" + blanks(9) + " " + " 0.5" + blanks(9) +
+        "   " + " 150.5\r\n";
     EXPECT_EQ(channels.console.pending, console_expected);
 
     const std::string report_expected =
-        "  L" + blanks(11) + "S aff." + blanks(8) + "S tot." + blanks(8) + "PHI tot." +
-        blanks(6) + "    Kc\r\n" +
-        "  m" + blanks(11) + "  ha" + blanks(10) + "  ha" + blanks(10) + "   -" + blanks(10) +
-        "     -\r\n" +
+        "  L" + blanks(11) + "S aff." + blanks(8) + "S tot." + blanks(8) + "PHI tot." + blanks(6) +
+        "    Kc\r\n" + "  m" + blanks(11) + "  ha" + blanks(10) + "  ha" + blanks(10) + "   -" +
+        blanks(10) + "     -\r\n" +
         // L without decimals in three places, Kc in fourteen (150.5 rounds up).
-        "120" + " " + blanks(11) + "1.500" + " " + blanks(8) + "2.250" + " " + blanks(8) +
-        "0.500" + " " + blanks(11) + "151\r\n";
+        "120" + " " + blanks(11) + "1.500" + " " + blanks(8) + "2.250" + " " + blanks(8) + "0.500" +
+        " " + blanks(11) + "151\r\n";
     EXPECT_EQ(channels.report.pending, report_expected);
 }
 
@@ -267,9 +269,9 @@ TEST(CatchmentBlock, WidePhiTotEndsTheConsoleLineBeforeKc) {
                             "-1.234568e-05\r\n" + "   " + " 2\r\n";
     const std::string& console = channels.console.pending;
     EXPECT_EQ(console.substr(console.size() - row.size()), row);
-    EXPECT_TRUE(channels.report.pending.ends_with(
-        "  1" + blanks(12) + "1.000" + blanks(9) + "1.000" + blanks(8) + "-0.000" +
-        blanks(14) + "2\r\n"));
+    EXPECT_TRUE(channels.report.pending.ends_with("  1" + blanks(12) + "1.000" + blanks(9) +
+                                                  "1.000" + blanks(8) + "-0.000" + blanks(14) +
+                                                  "2\r\n"));
 }
 
 }  // namespace

@@ -77,9 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     StorageIteration, BaseVo,
     ::testing::Values(
         BaseVoCase{"ExtIntInt", {EXT, INT, INT}, {V0, base_of(100, 3), base_of(300, 7)}},
-        BaseVoCase{"SecondBranch",
-                   {EXT, INT, EXT, INT},
-                   {V0, base_of(100, 3), V0, base_of(400, 12)}},
+        BaseVoCase{
+            "SecondBranch", {EXT, INT, EXT, INT}, {V0, base_of(100, 3), V0, base_of(400, 12)}},
         BaseVoCase{"MainOnLineOne", {MAIN}, {V0}},
         BaseVoCase{"MainGathersAllBefore",
                    {EXT, INT, EXT, MAIN},
@@ -88,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         // No branch start yet: from line 1; line 1 itself has nothing upstream.
         BaseVoCase{"IntBeforeAnyExt", {INT, INT, INT}, {V0, base_of(100, 3), base_of(300, 7)}},
         BaseVoCase{"ExtIgnoresLinesBefore", {MAIN, INT, EXT}, {V0, base_of(100, 3), V0}}),
-    [](const ::testing::TestParamInfo<BaseVoCase>& test_info) { return std::string(test_info.param.name); });
+    [](const ::testing::TestParamInfo<BaseVoCase>& test_info) {
+        return std::string(test_info.param.name);
+    });
 
 TEST(StorageIteration, EmptyRangeGivesV0EvenWithoutSurface) {
     // A MAIN or INT line 1 and an EXT line: nothing is divided by S tot. 0.

@@ -97,7 +97,8 @@ TEST(DuctTableRead, ShortFileIsRefusedAndLeavesZeros) {
 TEST(DuctTableRead, MissingValueInsideMovesLaterValuesBack) {
     // Row 0 with eight values: the first value of row 1 becomes the ninth of
     // row 0, and the data ends one value early.
-    std::string file = "1 2 3 4 5 6 7 8\n" + table_text(" ", "\n").substr(std::string("1 2 3 4 5 6 7 8 9\n").size());
+    std::string file = "1 2 3 4 5 6 7 8\n" +
+                       table_text(" ", "\n").substr(std::string("1 2 3 4 5 6 7 8 9\n").size());
     InputChannel channel = memory_input(file);
     InputSource source;
     DuctTable table;
@@ -183,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         NearestCase{"equal_value_at_two_rows",
                     table_with_column(AREA_RATIO, {{10, 0.25f}, {20, 0.25f}}, 9), 0.25f, 20},
         // Rows 94 to 99 are never searched, whatever they hold.
-        NearestCase{"above_every_value_of_an_increasing_column",
-                    increasing_column(AREA_RATIO), 500, 93},
+        NearestCase{"above_every_value_of_an_increasing_column", increasing_column(AREA_RATIO), 500,
+                    93},
         NearestCase{"exact_value_at_row_95_only",
                     table_with_column(AREA_RATIO, {{95, 0.5f}, {30, 0.4f}}, 9), 0.5f, 30},
         NearestCase{"all_zero_column", DuctTable{}, 0.3f, 93},
@@ -225,21 +226,16 @@ const float INF = std::numeric_limits<float>::infinity();
 INSTANTIATE_TEST_SUITE_P(
     Fills, RowOfFill,
     testing::Values(FillCase{"half_to_even_down", 0.125f, 12},
-                    FillCase{"half_to_even_up", 0.375f, 38},
-                    FillCase{"initial_fill", 0.8f, 80},
-                    FillCase{"half", 0.5f, 50},
-                    FillCase{"zero", 0.0f, 0},
+                    FillCase{"half_to_even_up", 0.375f, 38}, FillCase{"initial_fill", 0.8f, 80},
+                    FillCase{"half", 0.5f, 50}, FillCase{"zero", 0.0f, 0},
                     // 100 x 0.015f is 1.4999999665 in double (row 1); rounded to
                     // single first it would be 1.5 and row 2.
                     FillCase{"product_not_rounded_to_single", 0.015f, 1},
                     FillCase{"product_not_rounded_to_single_above", 0.025f, 3},
                     FillCase{"full_pipe_held_to_99", 1.0f, 99},
-                    FillCase{"above_the_table", 1.2f, 99},
-                    FillCase{"below_the_table", -0.1f, 0},
-                    FillCase{"not_a_number", NAN_VALUE, 0},
-                    FillCase{"infinite", INF, 99},
-                    FillCase{"minus_infinite", -INF, 0},
-                    FillCase{"huge", 3e38f, 99}),
+                    FillCase{"above_the_table", 1.2f, 99}, FillCase{"below_the_table", -0.1f, 0},
+                    FillCase{"not_a_number", NAN_VALUE, 0}, FillCase{"infinite", INF, 99},
+                    FillCase{"minus_infinite", -INF, 0}, FillCase{"huge", 3e38f, 99}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 class RowOfChosenFill : public testing::TestWithParam<FillCase> {};
@@ -250,18 +246,14 @@ TEST_P(RowOfChosenFill, NearestTo100TimesFillLessOneHeldInTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fills, RowOfChosenFill,
-    testing::Values(FillCase{"eleven_and_a_half_to_even", 0.125f, 12},
-                    FillCase{"half", 0.5f, 49},
-                    FillCase{"full_pipe", 1.0f, 99},
-                    FillCase{"first_row", 0.01f, 0},
+    testing::Values(FillCase{"eleven_and_a_half_to_even", 0.125f, 12}, FillCase{"half", 0.5f, 49},
+                    FillCase{"full_pipe", 1.0f, 99}, FillCase{"first_row", 0.01f, 0},
                     // 100 x 0.035f - 1 is 2.50000001 in double (row 3) but 2.5
                     // in single precision, which is row 2.
                     FillCase{"difference_rounded_to_single", 0.035f, 2},
                     FillCase{"difference_rounded_to_single_up", 0.065f, 6},
-                    FillCase{"above_the_table", 1.2f, 99},
-                    FillCase{"below_the_table", -0.1f, 0},
-                    FillCase{"not_a_number", NAN_VALUE, 0},
-                    FillCase{"infinite", INF, 99},
+                    FillCase{"above_the_table", 1.2f, 99}, FillCase{"below_the_table", -0.1f, 0},
+                    FillCase{"not_a_number", NAN_VALUE, 0}, FillCase{"infinite", INF, 99},
                     FillCase{"minus_infinite", -INF, 0}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 

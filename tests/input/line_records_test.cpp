@@ -101,32 +101,75 @@ std::string without_last_line_end(std::string text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, EndOfFile,
-    testing::Values(
-        EndCase{"ends_with_line_end", RECORD_A1 + RECORD_A2, 2, RecordsOutcome::compatible,
-                ROW_A1 + ROW_A2, COMPATIBLE, {"A1", "A2"}},
-        EndCase{"ends_without_line_end", without_last_line_end(RECORD_A1 + RECORD_A2), 2,
-                RecordsOutcome::compatible, ROW_A1 + ROW_A2, COMPATIBLE, {"A1", "A2"}},
-        EndCase{"crlf_line_ends", record("A1, head", "12500", "100", "0.9", "0", "\r\n"), 1,
-                RecordsOutcome::compatible, ROW_A1, COMPATIBLE, {"A1"}},
-        EndCase{"one_more_empty_line", RECORD_A1 + RECORD_A2 + "\n", 2,
-                RecordsOutcome::extra_content, ROW_A1 + ROW_A2, CHECK, {"A1", "A2"}},
-        EndCase{"one_more_record_is_not_read", RECORD_A1 + RECORD_A2 + RECORD_A3, 2,
-                RecordsOutcome::extra_content, ROW_A1 + ROW_A2, CHECK, {"A1", "A2"}},
-        // Fewer records than N: the summary shows the complete ones only.
-        EndCase{"one_record_missing", RECORD_A1 + RECORD_A2, 3, RecordsOutcome::incomplete,
-                ROW_A1 + ROW_A2, CHECK, {"A1", "A2"}},
-        // The last record stops short of its kind line.
-        EndCase{"record_cut_before_kind",
-                RECORD_A1 + "A2, internal\n8000, surface\n75.5, length\n0.6, PHI\n", 2,
-                RecordsOutcome::incomplete, ROW_A1, CHECK, {"A1"}},
-        // A kind field without its description is still complete: only the
-        // description is read after the end.
-        EndCase{"kind_without_description", RECORD_A1 + "A2, internal\n8000, s\n75.5, l\n0.6, p\n1",
-                2, RecordsOutcome::compatible, ROW_A1 + ROW_A2, COMPATIBLE, {"A1", "A2"}},
-        EndCase{"no_records_at_all", "", 1, RecordsOutcome::incomplete, "", CHECK, {}},
-        // A huge N over three records stops at the fourth; the storage holds three.
-        EndCase{"huge_line_count", RECORD_A1 + RECORD_A2 + RECORD_A3, 1'000'000'000,
-                RecordsOutcome::incomplete, ROW_A1 + ROW_A2 + ROW_A3, CHECK, {"A1", "A2", "A3"}}),
+    testing::Values(EndCase{"ends_with_line_end",
+                            RECORD_A1 + RECORD_A2,
+                            2,
+                            RecordsOutcome::compatible,
+                            ROW_A1 + ROW_A2,
+                            COMPATIBLE,
+                            {"A1", "A2"}},
+                    EndCase{"ends_without_line_end",
+                            without_last_line_end(RECORD_A1 + RECORD_A2),
+                            2,
+                            RecordsOutcome::compatible,
+                            ROW_A1 + ROW_A2,
+                            COMPATIBLE,
+                            {"A1", "A2"}},
+                    EndCase{"crlf_line_ends",
+                            record("A1, head", "12500", "100", "0.9", "0", "\r\n"),
+                            1,
+                            RecordsOutcome::compatible,
+                            ROW_A1,
+                            COMPATIBLE,
+                            {"A1"}},
+                    EndCase{"one_more_empty_line",
+                            RECORD_A1 + RECORD_A2 + "\n",
+                            2,
+                            RecordsOutcome::extra_content,
+                            ROW_A1 + ROW_A2,
+                            CHECK,
+                            {"A1", "A2"}},
+                    EndCase{"one_more_record_is_not_read",
+                            RECORD_A1 + RECORD_A2 + RECORD_A3,
+                            2,
+                            RecordsOutcome::extra_content,
+                            ROW_A1 + ROW_A2,
+                            CHECK,
+                            {"A1", "A2"}},
+                    // Fewer records than N: the summary shows the complete ones only.
+                    EndCase{"one_record_missing",
+                            RECORD_A1 + RECORD_A2,
+                            3,
+                            RecordsOutcome::incomplete,
+                            ROW_A1 + ROW_A2,
+                            CHECK,
+                            {"A1", "A2"}},
+                    // The last record stops short of its kind line.
+                    EndCase{"record_cut_before_kind",
+                            RECORD_A1 + "A2, internal\n8000, surface\n75.5, length\n0.6, PHI\n",
+                            2,
+                            RecordsOutcome::incomplete,
+                            ROW_A1,
+                            CHECK,
+                            {"A1"}},
+                    // A kind field without its description is still complete: only the
+                    // description is read after the end.
+                    EndCase{"kind_without_description",
+                            RECORD_A1 + "A2, internal\n8000, s\n75.5, l\n0.6, p\n1",
+                            2,
+                            RecordsOutcome::compatible,
+                            ROW_A1 + ROW_A2,
+                            COMPATIBLE,
+                            {"A1", "A2"}},
+                    EndCase{"no_records_at_all", "", 1, RecordsOutcome::incomplete, "", CHECK, {}},
+                    // A huge N over three records stops at the fourth; the storage holds three.
+                    EndCase{"huge_line_count",
+                            RECORD_A1 + RECORD_A2 + RECORD_A3,
+                            1'000'000'000,
+                            RecordsOutcome::incomplete,
+                            ROW_A1 + ROW_A2 + ROW_A3,
+                            CHECK,
+                            {"A1", "A2", "A3"}}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(LineRecords, ValuesAsStored) {
@@ -180,9 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineRecords, EmptyDescriptionsAfterValues) {
     const Outcome out = read_records("A1,\n12500,\n100,\n0.9,\n2,\n", 1);
     EXPECT_EQ(RecordsOutcome::compatible, out.outcome);
-    EXPECT_EQ(CONSOLE_HEAD + row("A1", " 12500", " 100", " 0.9", " 2 ") + TWO_BLANK_LINES +
-                  COMPATIBLE,
-              out.console);
+    EXPECT_EQ(
+        CONSOLE_HEAD + row("A1", " 12500", " 100", " 0.9", " 2 ") + TWO_BLANK_LINES + COMPATIBLE,
+        out.console);
 }
 
 TEST(LineRecords, LabelLineWithoutCommaShiftsEveryLaterField) {
@@ -200,9 +243,8 @@ TEST(LineRecords, LabelLineWithoutCommaShiftsEveryLaterField) {
 }
 
 TEST(LineRecords, KindStoredAsReadInSixteenBits) {
-    const Outcome out = read_records(record("A1,", "100", "10", "0.5", "5") +
-                                         record("A2,", "100", "10", "0.5", "-1"),
-                                     2);
+    const Outcome out = read_records(
+        record("A1,", "100", "10", "0.5", "5") + record("A2,", "100", "10", "0.5", "-1"), 2);
     ASSERT_EQ(2u, out.storage.size());
     EXPECT_EQ(5, out.storage.record(1).kind);
     EXPECT_EQ(-1, out.storage.record(2).kind);
@@ -217,10 +259,10 @@ TEST(LineRecords, LongLabelOnTheConsoleAndWithoutWidth) {
     const std::string file = record(label + ",", "100", "10", "0.5", "0");
     const Outcome console = read_records(file, 1, 80);
     const Outcome unbounded = read_records(file, 1, 0);
-    const std::string rest = padded("  100", 14) + padded("   10", 14) + padded(" 0.5", 14) + "   0 \r\n";
+    const std::string rest =
+        padded("  100", 14) + padded("   10", 14) + padded(" 0.5", 14) + "   0 \r\n";
     EXPECT_NE(std::string::npos, console.console.find("    " + label + "\r\n" + rest));
-    EXPECT_NE(std::string::npos,
-              unbounded.console.find(padded("    " + label, 70) + rest));
+    EXPECT_NE(std::string::npos, unbounded.console.find(padded("    " + label, 70) + rest));
 }
 
 TEST(LineRecords, FileNotOpenIsAtItsEnd) {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "input/line_records.h"
+#include "support/file_bytes.h"
 #include "text/field_reader.h"
 #include "text/input_channel.h"
 #include "text/text_channel.h"
-#include "support/file_bytes.h"
 
 namespace stormsewer {
 namespace {
@@ -19,31 +19,31 @@ namespace {
 // A system of three records in the layout, one string a line; the slips of
 // the cases below are made on it.
 const std::vector<std::string> SYSTEM = {
-    "Storm sewer of the east quarter",    // 1
-    "Three lines",                        // 2
-    "80, KS",                             // 3
-    "50, a",                              // 4
-    "0.4, n",                             // 5
-    "1, variability",                     // 6
-    "40, v0",                             // 7
-    "0.1, MIN",                           // 8
-    "3, N",                               // 9
-    "Lines",                              // 10
-    "A1, head",                           // 11
-    "18500, surface",                     // 12
-    "140, length",                        // 13
-    "0.65, PHI",                          // 14
-    "0, kind",                            // 15
-    "A2, branch",                         // 16
-    "12000, surface",                     // 17
-    "110, length",                        // 18
-    "0.55, PHI",                          // 19
-    "1, kind",                            // 20
-    "M1, main",                           // 21
-    "7200, surface",                      // 22
-    "210, length",                        // 23
-    "0.7, PHI",                           // 24
-    "2, kind",                            // 25
+    "Storm sewer of the east quarter",  // 1
+    "Three lines",                      // 2
+    "80, KS",                           // 3
+    "50, a",                            // 4
+    "0.4, n",                           // 5
+    "1, variability",                   // 6
+    "40, v0",                           // 7
+    "0.1, MIN",                         // 8
+    "3, N",                             // 9
+    "Lines",                            // 10
+    "A1, head",                         // 11
+    "18500, surface",                   // 12
+    "140, length",                      // 13
+    "0.65, PHI",                        // 14
+    "0, kind",                          // 15
+    "A2, branch",                       // 16
+    "12000, surface",                   // 17
+    "110, length",                      // 18
+    "0.55, PHI",                        // 19
+    "1, kind",                          // 20
+    "M1, main",                         // 21
+    "7200, surface",                    // 22
+    "210, length",                      // 23
+    "0.7, PHI",                         // 24
+    "2, kind",                          // 25
 };
 
 std::string crlf_text(const std::vector<std::string>& lines) {
@@ -61,14 +61,16 @@ Edit remove_line(std::size_t line) {
     return [=](std::vector<std::string>& lines) { lines.erase(lines.begin() + long(line - 1)); };
 }
 Edit insert_line(std::size_t line, std::string text) {
-    return [=](std::vector<std::string>& lines) { lines.insert(lines.begin() + long(line - 1), text); };
+    return [=](std::vector<std::string>& lines) {
+        lines.insert(lines.begin() + long(line - 1), text);
+    };
 }
 
 struct SlipCase {
     const char* name;
     std::vector<Edit> edits;
-    std::size_t line;             // where the one problem is told
-    std::string message_part;     // a part of its message
+    std::size_t line;          // where the one problem is told
+    std::string message_part;  // a part of its message
 };
 
 class Slips : public ::testing::TestWithParam<SlipCase> {};
@@ -78,7 +80,8 @@ TEST_P(Slips, EachToldOnceAtItsLine) {
     for (const Edit& edit : GetParam().edits) edit(lines);
     const SystemCheck check = check_system_text(crlf_text(lines));
     std::string told;
-    for (const CheckProblem& problem : check.problems) told += std::to_string(problem.line) + ": " + problem.message + "\n";
+    for (const CheckProblem& problem : check.problems)
+        told += std::to_string(problem.line) + ": " + problem.message + "\n";
     ASSERT_EQ(1u, check.problems.size()) << told;
     EXPECT_EQ(GetParam().line, check.problems[0].line) << check.problems[0].message;
     EXPECT_NE(std::string::npos, check.problems[0].message.find(GetParam().message_part))
@@ -89,71 +92,122 @@ INSTANTIATE_TEST_SUITE_P(
     SystemFile, Slips,
     ::testing::Values(
         // Fields read from another line than the layout gives them.
-        SlipCase{"DecimalComma", {replace_line(19, "0,55, PHI")}, 19,
+        SlipCase{"DecimalComma",
+                 {replace_line(19, "0,55, PHI")},
+                 19,
                  "PHI of record 2 (A2) is expected here, but \"0,55\" has a decimal comma"},
-        SlipCase{"DecimalCommaWithoutDescription", {replace_line(14, "0,65")}, 14,
+        SlipCase{"DecimalCommaWithoutDescription",
+                 {replace_line(14, "0,65")},
+                 14,
                  "\"0,65\" has a decimal comma"},
-        SlipCase{"CommaInADescription", {replace_line(4, "50, a of the curve, in mm")}, 4,
+        SlipCase{"CommaInADescription",
+                 {replace_line(4, "50, a of the curve, in mm")},
+                 4,
                  "the line holds more than a and a description"},
-        SlipCase{"CommaInATitle", {replace_line(2, "Three lines, one main")}, 2,
+        SlipCase{"CommaInATitle",
+                 {replace_line(2, "Three lines, one main")},
+                 2,
                  "the line holds more than the second title"},
-        SlipCase{"ValueLineWithoutDescription", {replace_line(18, "110")}, 18,
+        SlipCase{"ValueLineWithoutDescription",
+                 {replace_line(18, "110")},
+                 18,
                  "the length of record 2 (A2) is expected here followed by a comma and a "
                  "description, but the line ends before the description: it is read from line 19"},
-        SlipCase{"LabelLineWithoutComma", {replace_line(21, "M1")}, 21,
+        SlipCase{"LabelLineWithoutComma",
+                 {replace_line(21, "M1")},
+                 21,
                  "the label of record 3 is expected here followed by a comma"},
-        SlipCase{"BlankLineInTheMiddle", {insert_line(16, "")}, 16,
+        SlipCase{"BlankLineInTheMiddle",
+                 {insert_line(16, "")},
+                 16,
                  "an empty line, where the label of record 2 was expected"},
-        SlipCase{"BlankLineAmongTheParameters", {insert_line(6, "  ")}, 6,
+        SlipCase{"BlankLineAmongTheParameters",
+                 {insert_line(6, "  ")},
+                 6,
                  "an empty line, where the variability was expected"},
         // A line missing: the record after it is read one line early, and
         // the kind of the record takes the next label.
-        SlipCase{"MissingLineInARecord", {remove_line(18)}, 20,
+        SlipCase{"MissingLineInARecord",
+                 {remove_line(18)},
+                 20,
                  "the kind of record 2 (A2) is expected here, but \"M1\" is not a number"},
-        SlipCase{"MissingParameterLine", {remove_line(4)}, 9,
+        SlipCase{"MissingParameterLine",
+                 {remove_line(4)},
+                 9,
                  "N is expected here, but \"Lines\" is not a number"},
-        SlipCase{"LastLineMissing", {remove_line(25)}, 9,
+        SlipCase{"LastLineMissing",
+                 {remove_line(25)},
+                 9,
                  "N is 3, but the file holds 2 records and part of another"},
         // Values.
-        SlipCase{"NotANumber", {replace_line(13, "14O, length")}, 13,
+        SlipCase{"NotANumber",
+                 {replace_line(13, "14O, length")},
+                 13,
                  "the length of record 1 (A1) is expected here, but \"14O\" is not a number: a run "
                  "reads 14"},
-        SlipCase{"BinaryWithADigitTwo", {replace_line(13, "&B102, length")}, 13,
+        SlipCase{"BinaryWithADigitTwo",
+                 {replace_line(13, "&B102, length")},
+                 13,
                  "\"&B102\" is not a number: a run reads 2"},
-        SlipCase{"EmptyValue", {replace_line(7, ", v0")}, 7, "the line holds no value: a run reads 0"},
-        SlipCase{"CountNotWhole", {replace_line(9, "2.5, N")}, 9,
+        SlipCase{
+            "EmptyValue", {replace_line(7, ", v0")}, 7, "the line holds no value: a run reads 0"},
+        SlipCase{"CountNotWhole",
+                 {replace_line(9, "2.5, N")},
+                 9,
                  "N must be a whole number of at least 1, not 2.5"},
-        SlipCase{"CountZero", {replace_line(9, "0, N")}, 9, "N must be a whole number of at least 1"},
-        SlipCase{"CountTooLarge", {replace_line(9, "4, N")}, 9, "N is 4, but the file holds 3 records"},
-        SlipCase{"CountTooSmall", {replace_line(9, "2, N")}, 9,
+        SlipCase{
+            "CountZero", {replace_line(9, "0, N")}, 9, "N must be a whole number of at least 1"},
+        SlipCase{
+            "CountTooLarge", {replace_line(9, "4, N")}, 9, "N is 4, but the file holds 3 records"},
+        SlipCase{"CountTooSmall",
+                 {replace_line(9, "2, N")},
+                 9,
                  "N is 2, but the file goes on after record 2, at line 21"},
-        SlipCase{"EmptyLineAtTheEnd", {insert_line(26, "")}, 26,
+        SlipCase{"EmptyLineAtTheEnd",
+                 {insert_line(26, "")},
+                 26,
                  "the file goes on after the last of the 3 records"},
-        SlipCase{"KindThree", {replace_line(25, "3, kind")}, 25,
+        SlipCase{"KindThree",
+                 {replace_line(25, "3, kind")},
+                 25,
                  "the kind of record 3 (M1) must be 0 (EXT), 1 (INT) or 2 (MAIN), not 3"},
         SlipCase{"KindNotWhole", {replace_line(20, "1.5, kind")}, 20, "not 1.5"},
-        SlipCase{"PhiAboveOne", {replace_line(14, "1.2, PHI")}, 14,
+        SlipCase{"PhiAboveOne",
+                 {replace_line(14, "1.2, PHI")},
+                 14,
                  "PHI of record 1 (A1) must lie between 0 and 1, not 1.2"},
         SlipCase{"PhiNegative", {replace_line(24, "-0.1, PHI")}, 24, "between 0 and 1, not -0.1"},
-        SlipCase{"SurfaceZero", {replace_line(17, "0, surface")}, 17,
+        SlipCase{"SurfaceZero",
+                 {replace_line(17, "0, surface")},
+                 17,
                  "the surface of record 2 (A2) must be positive, not 0"},
-        SlipCase{"LengthNegative", {replace_line(23, "-210, length")}, 23,
+        SlipCase{"LengthNegative",
+                 {replace_line(23, "-210, length")},
+                 23,
                  "the length of record 3 (M1) must be positive"},
         SlipCase{"KsZero", {replace_line(3, "0, KS")}, 3, "KS must be positive, not 0"},
         SlipCase{"AInfinite", {replace_line(4, "1e39, a")}, 4, "a must be positive, not inf"},
         SlipCase{"V0Negative", {replace_line(7, "-40, v0")}, 7, "v0 must be positive, not -40"},
-        SlipCase{"NAboveOne", {replace_line(5, "1.4, n")}, 5, "n must lie between 0 and 1, not 1.4"},
-        SlipCase{"MinNegative", {replace_line(8, "-0.1, MIN")}, 8, "MIN must not be negative, not -0.1"},
+        SlipCase{
+            "NAboveOne", {replace_line(5, "1.4, n")}, 5, "n must lie between 0 and 1, not 1.4"},
+        SlipCase{
+            "MinNegative", {replace_line(8, "-0.1, MIN")}, 8, "MIN must not be negative, not -0.1"},
         // Labels.
-        SlipCase{"LabelUsedTwice", {replace_line(21, "A1, main")}, 21,
+        SlipCase{"LabelUsedTwice",
+                 {replace_line(21, "A1, main")},
+                 21,
                  "the label \"A1\" of record 3 is already the label of record 1 (line 11)"},
-        SlipCase{"LabelWithASlash", {replace_line(16, "A/2, branch")}, 16,
+        SlipCase{"LabelWithASlash",
+                 {replace_line(16, "A/2, branch")},
+                 16,
                  "the label \"A/2\" of record 2 holds \"/\", which the names of the report and of "
                  "the copy replace by \"_\""},
         SlipCase{"LabelWithATab", {replace_line(16, "A\t2, branch")}, 16, "holds \"\\x09\""},
         SlipCase{"LabelEmpty", {replace_line(11, ", head")}, 11, "the label of record 1 is empty"},
         // The file ends early.
-        SlipCase{"EndsInTheParameters", {[](auto& lines) { lines.resize(5); }}, 6,
+        SlipCase{"EndsInTheParameters",
+                 {[](auto& lines) { lines.resize(5); }},
+                 6,
                  "the file ends before the variability"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
@@ -194,27 +248,34 @@ TEST(SystemCheck, ProblemsOfManyRecordsInTheOrderOfTheLines) {
     for (const CheckProblem& problem : check.problems) {
         told += std::to_string(problem.line) + ": " + problem.message + "\n";
     }
-    const std::string replaced = " holds \"/\", which the names of the report and of the copy "
-                                 "replace by \"_\"\n";
+    const std::string replaced =
+        " holds \"/\", which the names of the report and of the copy "
+        "replace by \"_\"\n";
     EXPECT_EQ(told,
               "21: the label \"B/\" of record 3" + replaced +
                   "26: the label \"B/\" of record 4 is already the label of record 3 (line 21)\n"
-                  "26: the label \"B/\" of record 4" + replaced +
+                  "26: the label \"B/\" of record 4" +
+                  replaced +
                   "31: the label \"C\" of record 5 is already the label of record 2 (line 16)\n"
                   "39: PHI of record 6 (D) must lie between 0 and 1, not 1.5\n"
                   "41: the label \"B/\" of record 7 is already the label of record 3 (line 21)\n"
-                  "41: the label \"B/\" of record 7" + replaced +
+                  "41: the label \"B/\" of record 7" +
+                  replaced +
                   "51: the label \"C\" of record 9 is already the label of record 2 (line 16)\n"
                   "56: the label \"B\" of record 10 is already the label of record 1 (line 11)\n");
     EXPECT_TRUE(check.records.empty());
 }
 
 TEST(SystemCheck, ShippedExampleIsClean) {
-    ASSERT_TRUE(std::filesystem::exists(stormsewer::testing_support::shipped_path("input_system.dat")));
-    const SystemCheck check = check_system_text(stormsewer::testing_support::shipped_bytes("input_system.dat"));
-    for (const CheckProblem& problem : check.problems) ADD_FAILURE() << problem.line << ": " << problem.message;
+    ASSERT_TRUE(
+        std::filesystem::exists(stormsewer::testing_support::shipped_path("input_system.dat")));
+    const SystemCheck check =
+        check_system_text(stormsewer::testing_support::shipped_bytes("input_system.dat"));
+    for (const CheckProblem& problem : check.problems)
+        ADD_FAILURE() << problem.line << ": " << problem.message;
     EXPECT_EQ(8u, check.records.size());
-    EXPECT_TRUE(check_duct_text(stormsewer::testing_support::shipped_bytes("circular_duct.dat")).empty());
+    EXPECT_TRUE(
+        check_duct_text(stormsewer::testing_support::shipped_bytes("circular_duct.dat")).empty());
 }
 
 // The check reads what a run reads: the same parameters and the same
@@ -254,7 +315,8 @@ TEST(SystemCheck, ReadsWhatTheProgramReads) {
             EXPECT_EQ(read.length_m, checked.length_m);
             EXPECT_EQ(read.phi, checked.phi);
             EXPECT_EQ(read.kind, checked.kind);
-            EXPECT_EQ(FIRST_RECORD_LINE + LINES_PER_RECORD * (k - 1), check.records[k - 1].label_line);
+            EXPECT_EQ(FIRST_RECORD_LINE + LINES_PER_RECORD * (k - 1),
+                      check.records[k - 1].label_line);
         }
     }
 }
@@ -284,7 +346,8 @@ TEST_P(DuctSlips, ToldAtTheirLine) {
     const std::vector<CheckProblem> problems = check_duct_text(GetParam().text);
     ASSERT_EQ(1u, problems.size()) << (problems.empty() ? "" : problems[1].message);
     EXPECT_EQ(GetParam().line, problems[0].line) << problems[0].message;
-    EXPECT_NE(std::string::npos, problems[0].message.find(GetParam().message_part)) << problems[0].message;
+    EXPECT_NE(std::string::npos, problems[0].message.find(GetParam().message_part))
+        << problems[0].message;
 }
 
 std::string with_replaced(std::string text, const std::string& from, const std::string& to) {

@@ -84,32 +84,47 @@ std::vector<std::string> with_line(std::vector<std::string> lines, std::size_t i
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ParameterLines,
-    testing::Values(
-        ParametersCase{"standard_layout", joined(STANDARD_HEADER) + "A1, first",
-                       {70, 50.5f, 0.3f, 1, 40, 0.001, 3}, "A1"},
-        ParametersCase{"crlf_line_ends", joined(STANDARD_HEADER, "\r\n") + "A1, first",
-                       {70, 50.5f, 0.3f, 1, 40, 0.001, 3}, "A1"},
-        // The tolerance keeps double precision: 0.1 is not widened from 0.1f.
-        ParametersCase{"tolerance_in_double", joined(with_line(STANDARD_HEADER, 7, "0.1, MIN")) + "A1,",
-                       {70, 50.5f, 0.3f, 1, 40, 0.1, 3}, "A1"},
-        // A comma and nothing else: an empty description, the next line as usual.
-        ParametersCase{"empty_descriptions",
-                       joined({"T1", "T2", "70,", "50.5,", "0.3,", "1,", "40,", "0.001,", "3,", "Lines"}) + "A1,",
-                       {70, 50.5f, 0.3f, 1, 40, 0.001, 3}, "A1"},
-        // Blanks alone may separate a value from its description.
-        ParametersCase{"blank_before_description",
-                       joined({"T1", "T2", "70 KS", "50.5\ta", "0.3  n", "1 v", "40 v0", "1D-3 MIN", "3 N", "Lines"}) + "A1,",
-                       {70, 50.5f, 0.3f, 1, 40, 0.001, 3}, "A1"},
-        // A comma in a title splits it into two fields: every value moves
-        // one parameter on, and the title's second line is read as KS.
-        ParametersCase{"comma_in_title_shifts_by_one",
-                       joined(with_line(STANDARD_HEADER, 0, "Storm sewer, north quarter")) + "A1, first",
-                       {0, 70, 50.5f, 0.3f, 1, 40, 0.001f}, "number of lines"},
-        // A value line without its description takes the next line's value
-        // as the description: the tolerance line swallows N.
-        ParametersCase{"missing_description_swallows_next_value",
-                       joined(with_line(STANDARD_HEADER, 7, "0.001")) + "A1, first",
-                       {70, 50.5f, 0.3f, 1, 40, 0.001, 0}, "A1"}),
+    testing::Values(ParametersCase{"standard_layout",
+                                   joined(STANDARD_HEADER) + "A1, first",
+                                   {70, 50.5f, 0.3f, 1, 40, 0.001, 3},
+                                   "A1"},
+                    ParametersCase{"crlf_line_ends",
+                                   joined(STANDARD_HEADER, "\r\n") + "A1, first",
+                                   {70, 50.5f, 0.3f, 1, 40, 0.001, 3},
+                                   "A1"},
+                    // The tolerance keeps double precision: 0.1 is not widened from 0.1f.
+                    ParametersCase{"tolerance_in_double",
+                                   joined(with_line(STANDARD_HEADER, 7, "0.1, MIN")) + "A1,",
+                                   {70, 50.5f, 0.3f, 1, 40, 0.1, 3},
+                                   "A1"},
+                    // A comma and nothing else: an empty description, the next line as usual.
+                    ParametersCase{"empty_descriptions",
+                                   joined({"T1", "T2", "70,", "50.5,", "0.3,", "1,", "40,",
+                                           "0.001,", "3,", "Lines"}) +
+                                       "A1,",
+                                   {70, 50.5f, 0.3f, 1, 40, 0.001, 3},
+                                   "A1"},
+                    // Blanks alone may separate a value from its description.
+                    ParametersCase{"blank_before_description",
+                                   joined({"T1", "T2", "70 KS", "50.5\ta", "0.3  n", "1 v", "40 v0",
+                                           "1D-3 MIN", "3 N", "Lines"}) +
+                                       "A1,",
+                                   {70, 50.5f, 0.3f, 1, 40, 0.001, 3},
+                                   "A1"},
+                    // A comma in a title splits it into two fields: every value moves
+                    // one parameter on, and the title's second line is read as KS.
+                    ParametersCase{
+                        "comma_in_title_shifts_by_one",
+                        joined(with_line(STANDARD_HEADER, 0, "Storm sewer, north quarter")) +
+                            "A1, first",
+                        {0, 70, 50.5f, 0.3f, 1, 40, 0.001f},
+                        "number of lines"},
+                    // A value line without its description takes the next line's value
+                    // as the description: the tolerance line swallows N.
+                    ParametersCase{"missing_description_swallows_next_value",
+                                   joined(with_line(STANDARD_HEADER, 7, "0.001")) + "A1, first",
+                                   {70, 50.5f, 0.3f, 1, 40, 0.001, 0},
+                                   "A1"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // The two title lines are kept as the text fields read them (leading blanks
@@ -123,8 +138,7 @@ TEST(TitleLines, KeptAsRead) {
     } cases[] = {
         {joined(STANDARD_HEADER), "Storm sewer of the north quarter", "Design of March"},
         {joined(with_line(STANDARD_HEADER, 1, "  Design of March  "), "\r\n"),
-         "Storm sewer of the north quarter",
-         "Design of March  "},
+         "Storm sewer of the north quarter", "Design of March  "},
         {joined(with_line(STANDARD_HEADER, 0, "Storm sewer, north quarter")), "Storm sewer",
          "north quarter"},
         {"", "", ""},
@@ -207,10 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
     Variability, DeriveNEff,
     testing::Values(
         // 4 x 0.3f / 3 in double is 0.40000000397..., which rounds to 0.4f.
-        DeriveCase{"one", 1, 0.3f, 0.4f, " 0.4"},
-        DeriveCase{"zero", 0, 0.3f, 0.3f, " 0.3"},
-        DeriveCase{"two", 2, 0.3f, 0.3f, " 0.3"},
-        DeriveCase{"half", 0.5f, 0.3f, 0.3f, " 0.3"},
+        DeriveCase{"one", 1, 0.3f, 0.4f, " 0.4"}, DeriveCase{"zero", 0, 0.3f, 0.3f, " 0.3"},
+        DeriveCase{"two", 2, 0.3f, 0.3f, " 0.3"}, DeriveCase{"half", 0.5f, 0.3f, 0.3f, " 0.3"},
         DeriveCase{"just_above_one", std::nextafter(1.0f, 2.0f), 0.3f, 0.3f, " 0.3"},
         DeriveCase{"one_with_n_three_quarters", 1, 0.75f, 1.0f, " 1"},
         DeriveCase{"one_with_n_0_7", 1, 0.7f, 0.93333334f, " 0.9333333"}),

@@ -62,10 +62,10 @@ TEST(SummaryTotals, LengthWeightedMeans) {
     const SummaryTotals totals = compute_summary_totals(storage);
     EXPECT_EQ(totals.total_length_m, 400.0f);
     EXPECT_EQ(totals.mean_speed_ms, 1.75f);
-    EXPECT_EQ(totals.mean_diameter_m, 0.875f);     // (50 + 300) / 400
-    EXPECT_EQ(totals.mean_slope, 0.4375f);         // (25 + 150) / 400
-    EXPECT_EQ(totals.mean_shear_stress, 7.0f);     // (400 + 2400) / 400
-    EXPECT_EQ(totals.mean_fill_ratio, 0.6875f);    // (50 + 225) / 400
+    EXPECT_EQ(totals.mean_diameter_m, 0.875f);   // (50 + 300) / 400
+    EXPECT_EQ(totals.mean_slope, 0.4375f);       // (25 + 150) / 400
+    EXPECT_EQ(totals.mean_shear_stress, 7.0f);   // (400 + 2400) / 400
+    EXPECT_EQ(totals.mean_fill_ratio, 0.6875f);  // (50 + 225) / 400
 }
 
 TEST(SummaryTotals, LinesWithoutResultStillCountInTheLength) {
@@ -155,12 +155,10 @@ protected:
         return "\\\\For systems to reassemble//\r\n" +
                totals_line("Total length of the line is          [m]  ", length) +
                totals_line("Total surface of the line is        [m^2] ", "  12345.00") +
-               totals_line("Totale PHI of the line is            [-]  ", "      0.65") +
-               rule + "\r\n" +
-               totals_line("Weighted mean of speed              [m/s] ", speed) +
+               totals_line("Totale PHI of the line is            [-]  ", "      0.65") + rule +
+               "\r\n" + totals_line("Weighted mean of speed              [m/s] ", speed) +
                totals_line("Weighted mean of TAU               [N/m^2]", tau) +
-               totals_line("Weighted mean of slope               [-]  ", slope) +
-               rule + "\r\n" +
+               totals_line("Weighted mean of slope               [-]  ", slope) + rule + "\r\n" +
                totals_line("Weighted mean of diameter            [m]  ", diameter) +
                totals_line("Weighted mean of y/D media           [-]  ", fill);
     }
@@ -197,8 +195,8 @@ TEST_F(FinalSummary, ReportAndConsoleBytes) {
               " \r\n" + SUMMARY_HEAD + ROW_A1 + ROW_B22 + " \r\n" + " \r\n" + totals);
     EXPECT_EQ(channels_.console.pending,
               SUMMARY_HEAD + ROW_A1 + ROW_B22 + " \r\n" +
-                  "The results are saved in line_from_A1_to_B22.txt file\r\n" + " \r\n" +
-                  " \r\n" + totals);
+                  "The results are saved in line_from_A1_to_B22.txt file\r\n" + " \r\n" + " \r\n" +
+                  totals);
     EXPECT_FALSE(channels_.report.is_open());
 }
 
@@ -227,14 +225,15 @@ TEST_F(FinalSummary, CopyFailureIsReportedOnStandardError) {
     const bool copied = run_summary();
     const std::string message = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(copied);
-    EXPECT_EQ(message, "stormsewer: cannot copy input_system.dat to "
-                       "input_system_from_A1_to_B22.dat: Input/output error\n");
+    EXPECT_EQ(message,
+              "stormsewer: cannot copy input_system.dat to "
+              "input_system_from_A1_to_B22.dat: Input/output error\n");
     EXPECT_EQ(read_bytes("input_system_from_A1_to_B22.dat"), "an earlier copy");
     // No temporary is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
     // The summary is written all the same.
-    EXPECT_TRUE(channels_.console.pending.ends_with(
-        "Weighted mean of y/D media           [-]  " + blanks(14) + "      0.56\r\n"));
+    EXPECT_TRUE(channels_.console.pending.ends_with("Weighted mean of y/D media           [-]  " +
+                                                    blanks(14) + "      0.56\r\n"));
 }
 
 }  // namespace

@@ -220,7 +220,8 @@ TEST(ProfilePage, LongLabelsAndTitlesAreShortened) {
     // the page rather than run off it.
     LineStorage long_labels;
     for (int k = 0; k < 400; ++k)
-        add_line(long_labels, std::string(60, static_cast<char>('a' + k % 26)), k == 0 ? EXT : INT, 100, 0.5f, 0.01f);
+        add_line(long_labels, std::string(60, static_cast<char>('a' + k % 26)), k == 0 ? EXT : INT,
+                 100, 0.5f, 0.01f);
     const ProfilePage wide = lay_out_profile(profile_panels(long_labels), {"T", "S"});
     ASSERT_GT(wide.rows.size(), 1u);
     for (const PageRow& row : wide.rows) {

@@ -91,7 +91,8 @@ TEST(ReportName, FromTheFirstAndTheLastLabel) {
         {{"A1", "A5", "A9"}, "line_from_A1_to_A9.txt", "input_system_from_A1_to_A9.dat"},
         {{"A1"}, "line_from_A1_to_A1.txt", "input_system_from_A1_to_A1.dat"},
         {{"A1 ", " B2"}, "line_from_A1 _to_ B2.txt", "input_system_from_A1 _to_ B2.dat"},
-        {{"../etc", "x/..\\y"}, "line_from_.._etc_to_x_.._y.txt",
+        {{"../etc", "x/..\\y"},
+         "line_from_.._etc_to_x_.._y.txt",
          "input_system_from_.._etc_to_x_.._y.dat"},
         {{"a\rb", "c\nd"}, "line_from_a_b_to_c_d.txt", "input_system_from_a_b_to_c_d.dat"},
     };
@@ -159,8 +160,8 @@ TEST(ReportHeader, WholeHead) {
         // Surfaces in hectares: 12500 m^2 read shows here as 1.25.
         padded("    A1", 14) + padded("  1.25", 14) + padded("   100", 14) + padded(" 0.9", 14) +
             "   0 ",
-        padded("    B2 ", 14) + padded("  0.8", 14) + padded("   75.5", 14) +
-            padded(" 0.6", 14) + "   1 ",
+        padded("    B2 ", 14) + padded("  0.8", 14) + padded("   75.5", 14) + padded(" 0.6", 14) +
+            "   1 ",
     };
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(crlf_lines(expected), head_of(example_parameters(), storage));
@@ -172,10 +173,9 @@ TEST(ReportHeader, DataBlockTextsStartAtColumn43) {
     parameters.v0 = 123456.7f;
     parameters.tolerance = 0.1;  // 16 digits in double: 0.1
     parameters.ks = 1e-20f;
-    const std::vector<std::string> lines =
-        lines_of(head_of(parameters, storage_of({line("A1")})));
-    const std::vector<std::string> equals = {" v0  = ", " a   = ", " n   = ", " n'  = ",
-                                             " KS  = ", " N   = ", " MIN = "};
+    const std::vector<std::string> lines = lines_of(head_of(parameters, storage_of({line("A1")})));
+    const std::vector<std::string> equals = {
+        " v0  = ", " a   = ", " n   = ", " n'  = ", " KS  = ", " N   = ", " MIN = "};
     // The data block follows the banner copy, the rule, the title line and a blank.
     const std::size_t first = BANNER_COPY.size() + 3;
     ASSERT_GE(lines.size(), first + equals.size());
@@ -197,10 +197,10 @@ TEST(ReportHeader, ShowsNAsReadNextToNEff) {
 }
 
 TEST(ReportHeader, EndsWithTheRowOfTheLastLine) {
-    const std::string head =
-        head_of(example_parameters(), storage_of({line("A1"), line("A2"), line("Z9", 2, 3, 0.5f, 7)}));
-    const std::string last_row =
-        padded("    Z9", 14) + padded("  2", 14) + padded("   3", 14) + padded(" 0.5", 14) + "   7 \r\n";
+    const std::string head = head_of(
+        example_parameters(), storage_of({line("A1"), line("A2"), line("Z9", 2, 3, 0.5f, 7)}));
+    const std::string last_row = padded("    Z9", 14) + padded("  2", 14) + padded("   3", 14) +
+                                 padded(" 0.5", 14) + "   7 \r\n";
     ASSERT_GE(head.size(), last_row.size());
     EXPECT_EQ(last_row, head.substr(head.size() - last_row.size()));
 }

@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "0.5, slope, in metres\r\n",
                    {single(0.5f), text("slope"), single(0), text("metres")}},
         ReaderCase{"blank_separates_numbers", "12 34", {single(12), single(34), single(0, false)}},
-        ReaderCase{"many_blanks_between_numbers", "1.5   2.5", {single(1.5f), single(2.5f), single(0, false)}},
+        ReaderCase{"many_blanks_between_numbers",
+                   "1.5   2.5",
+                   {single(1.5f), single(2.5f), single(0, false)}},
         ReaderCase{"blanks_round_a_comma_make_one_delimiter",
                    "1.5 , 2.5\r\n",
                    {single(1.5f), single(2.5f), single(0, false)}},
@@ -129,20 +131,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"quoted_texts_hold_commas",
                    "\"a, b\",\"c\"  , d\r\n",
                    {text("a, b"), text("c"), text("d")}},
-        ReaderCase{"text_after_closing_quote_starts_next_field",
-                   "\"ab\"cd\r\n",
-                   {text("ab"), text("cd")}},
+        ReaderCase{
+            "text_after_closing_quote_starts_next_field", "\"ab\"cd\r\n", {text("ab"), text("cd")}},
         ReaderCase{"empty_quoted_text_is_a_field", "\"\",x", {text(""), text("x")}},
         ReaderCase{"line_end_ends_a_quoted_field", "\"ab\r\ncd", {text("ab"), text("cd")}},
         ReaderCase{"number_goes_on_after_its_closing_quote", "\"1\"5 7", {single(15), single(7)}},
-        ReaderCase{"quoted_number_holds_comma_and_blanks", "\"1,5\",\"  +2.5\"", {single(1), single(2.5f)}},
+        ReaderCase{"quoted_number_holds_comma_and_blanks",
+                   "\"1,5\",\"  +2.5\"",
+                   {single(1), single(2.5f)}},
         ReaderCase{"decimal_comma_splits_a_number", "0,5", {single(0), single(5)}},
-        ReaderCase{"empty_field_between_commas", ",5,,", {single(0), single(5), single(0), single(0, false)}},
+        ReaderCase{"empty_field_between_commas",
+                   ",5,,",
+                   {single(0), single(5), single(0), single(0, false)}},
         ReaderCase{"empty_line_is_a_field", "\r\n7", {single(0), single(7)}},
         ReaderCase{"lone_cr_ends_a_field", "1\r2", {single(1), single(2)}},
         // CR, then CR LF read as LF: the LF completes the first line end.
         ReaderCase{"cr_takes_the_following_lf", "1\r\r\n2", {single(1), single(2)}},
-        ReaderCase{"byte_26_ends_the_data", "1\x1a" "2\r\n", {single(1), single(0, false), text("", false)}},
+        ReaderCase{"byte_26_ends_the_data",
+                   "1\x1a"
+                   "2\r\n",
+                   {single(1), single(0, false), text("", false)}},
         ReaderCase{"reads_after_the_end_give_zero",
                    "3",
                    {single(3), single(0, false), real(0, false), int16(0, false), text("", false)}},
@@ -206,13 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ConversionCase{"d_exponent", "1.5D2", 150, 150, 150},
         ConversionCase{"lower_d_exponent", "2.5d-1", 0.25f, 0.25, 0},
-        ConversionCase{"minus", "-3", -3, -3, -3},
-        ConversionCase{"plus", "+3", 3, 3, 3},
+        ConversionCase{"minus", "-3", -3, -3, -3}, ConversionCase{"plus", "+3", 3, 3, 3},
         ConversionCase{"leading_point", ".5", 0.5f, 0.5, 0},
         ConversionCase{"signed_leading_point", "-.5e1", -5, -5, -5},
         ConversionCase{"point_without_digits", "1.", 1, 1, 1},
-        ConversionCase{"lone_point", ".", 0, 0, 0},
-        ConversionCase{"lone_sign", "-", 0, 0, 0},
+        ConversionCase{"lone_point", ".", 0, 0, 0}, ConversionCase{"lone_sign", "-", 0, 0, 0},
         ConversionCase{"tenth", "0.1", 0.1f, 0.1, 0},
         ConversionCase{"trailing_letters", "12abc", 12, 12, 12},
         ConversionCase{"unit_after_number", "2.5m", 2.5f, 2.5, 2},
@@ -260,8 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"octal_named", "&o17", 15, 15, 15},
         ConversionCase{"octal_right_after_ampersand", "&17", 15, 15, 15},
         ConversionCase{"octal_stops_at_eight", "&178", 15, 15, 15},
-        ConversionCase{"binary", "&B101", 5, 5, 5},
-        ConversionCase{"lone_ampersand", "&", 0, 0, 0},
+        ConversionCase{"binary", "&B101", 5, 5, 5}, ConversionCase{"lone_ampersand", "&", 0, 0, 0},
         ConversionCase{"prefix_without_digits", "&H", 0, 0, 0},
         ConversionCase{"no_valid_digit", "&Hxyz", 0, 0, 0},
         // After & a D stays a digit and a point does not make the field real.
@@ -282,7 +287,7 @@ TEST(ScanField, MarksRealAndChangesDBeforeAmpersandOnly) {
         bool real;
     };
     const std::vector<Case> cases = {
-        {"1.5D2", "1.5E2", true}, {"3d1", "3e1", true}, {"12", "12", false},
+        {"1.5D2", "1.5E2", true},  {"3d1", "3e1", true},   {"12", "12", false},
         {"&HD.d", "&HD.d", false}, {"1D&d", "1E&d", true}, {"\"1\"2", "12", false},
     };
     for (const Case& scan_case : cases) {
@@ -345,7 +350,7 @@ TEST(AnswerLine, FirstFieldOfTheLineIsTheAnswer) {
         bool present;
     };
     const std::vector<Case> cases = {
-        {"1.2", 1.2f, true}, {"", 0, false},  {"12abc", 12, true}, {" 3 ", 3, true},
+        {"1.2", 1.2f, true}, {"", 0, false},   {"12abc", 12, true}, {" 3 ", 3, true},
         {"1,5", 1, true},    {"abc", 0, true}, {"   ", 0, false},
     };
     for (const Case& answer : cases) {
@@ -370,8 +375,8 @@ TEST(InputSource, StartsAsAnEmptyAnswerLine) {
 // bytes hold no byte 26, which ends a file's data, and no CR before CR LF,
 // which a file reads as one line end and an answer line as two.)
 TEST(FieldScan, AFileGivesTheFieldsAnAnswerLineGives) {
-    const char* const pieces[] = {"b",   " ", ",", "\"", "\r\n", "\n",
-                                  "\rb", "\t", ".", "D", "&",    "1"};
+    const char* const pieces[] = {"b",   " ",  ",", "\"", "\r\n", "\n",
+                                  "\rb", "\t", ".", "D",  "&",    "1"};
     std::mt19937 random(4096);
     for (int n = 0; n < 3000; ++n) {
         std::string bytes;

@@ -136,8 +136,8 @@ namespace {
 
 // The shortest decimal reads back as the same single or double, bit for bit.
 TEST(ShortestDecimal, ReadsBackAsTheSameValue) {
-    const float singles[] = {0.85f, 0.1f, 1e-05f, 3.4028235e38f, 1.17549435e-38f, 1234567.9f,
-                             -2.25f, 0.0f, 12500.0f};
+    const float singles[] = {0.85f,      0.1f,   1e-05f, 3.4028235e38f, 1.17549435e-38f,
+                             1234567.9f, -2.25f, 0.0f,   12500.0f};
     for (float value : singles) {
         const std::string text = stormsewer::shortest_decimal(value);
         float back = -1;

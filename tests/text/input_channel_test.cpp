@@ -52,9 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TextRuleCase{"cr_at_the_end_stays_cr", "a\r", {'a', '\r'}, 2},
                     TextRuleCase{"cr_then_crlf", "\r\r\n", {'\r', '\n'}, 3},
                     TextRuleCase{"lf_alone", "\n\n", {'\n', '\n'}, 2},
-                    TextRuleCase{"byte_26_ends_the_data", "a\x1a" "b", {'a'}, 1},
+                    TextRuleCase{"byte_26_ends_the_data",
+                                 "a\x1a"
+                                 "b",
+                                 {'a'},
+                                 1},
                     TextRuleCase{"cr_before_byte_26", "a\r\x1a\n", {'a', '\r'}, 2},
-                    TextRuleCase{"byte_order_mark_is_ordinary", "\xEF\xBB\xBF" "1", {0xEF, 0xBB, 0xBF, '1'}, 4},
+                    TextRuleCase{"byte_order_mark_is_ordinary",
+                                 "\xEF\xBB\xBF"
+                                 "1",
+                                 {0xEF, 0xBB, 0xBF, '1'},
+                                 4},
                     TextRuleCase{"empty", "", {}, 0}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
@@ -146,8 +154,9 @@ class InputFile : public testing::Test {
 protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("stormsewer_input_channel_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("stormsewer_input_channel_" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
@@ -254,7 +263,9 @@ TEST_F(InputFile, OpeningAgainStartsAfresh) {
 #ifndef _WIN32
 // Piped answers: standard input follows the same text rules as a file.
 TEST_F(InputFile, StandardInputIsReadByTheTextRules) {
-    const std::string path = write("answers.txt", "1\r\n2\r3\x1a" "4\r\n");
+    const std::string path = write("answers.txt",
+                                   "1\r\n2\r3\x1a"
+                                   "4\r\n");
     const int saved = ::dup(STDIN_FILENO);
     ASSERT_GE(saved, 0);
     const int answers = ::open(path.c_str(), O_RDONLY);

@@ -50,15 +50,16 @@ TEST_P(TypedQuestion, ShowsThePromptAndEndsTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, TypedQuestion,
-    testing::Values(
-        TypedCase{"question_form", "Fix speed [m/s] = ", true, "1.2", 1.2f, "Fix speed [m/s] = ? \r\n"},
-        TypedCase{"enter_alone_is_zero", "Fix speed [m/s] = ", true, "", 0, "Fix speed [m/s] = ? \r\n"},
-        TypedCase{"plain_form", "y/D = ", false, "0.75", 0.75f, "y/D = \r\n"},
-        TypedCase{"blanks_round_the_number", "D = ", true, " 3 ", 3, "D = ? \r\n"},
-        TypedCase{"line_of_blanks_is_zero", "D = ", true, "   ", 0, "D = ? \r\n"},
-        TypedCase{"trailing_letters", "D = ", true, "12abc", 12, "D = ? \r\n"},
-        TypedCase{"decimal_comma", "D = ", true, "1,5", 1, "D = ? \r\n"},
-        TypedCase{"empty_prompt", "", true, "2", 2, "? \r\n"}),
+    testing::Values(TypedCase{"question_form", "Fix speed [m/s] = ", true, "1.2", 1.2f,
+                              "Fix speed [m/s] = ? \r\n"},
+                    TypedCase{"enter_alone_is_zero", "Fix speed [m/s] = ", true, "", 0,
+                              "Fix speed [m/s] = ? \r\n"},
+                    TypedCase{"plain_form", "y/D = ", false, "0.75", 0.75f, "y/D = \r\n"},
+                    TypedCase{"blanks_round_the_number", "D = ", true, " 3 ", 3, "D = ? \r\n"},
+                    TypedCase{"line_of_blanks_is_zero", "D = ", true, "   ", 0, "D = ? \r\n"},
+                    TypedCase{"trailing_letters", "D = ", true, "12abc", 12, "D = ? \r\n"},
+                    TypedCase{"decimal_comma", "D = ", true, "1,5", 1, "D = ? \r\n"},
+                    TypedCase{"empty_prompt", "", true, "2", 2, "? \r\n"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(TypedQuestion, EachQuestionTakesTheNextLineAndOnlyItsFirstField) {
@@ -141,13 +142,17 @@ TEST(PipedQuestion, EndedWhenTheEndComesBeforeAnyCharacter) {
         {"one_answer_without_line_end", "1", 1},
         {"last_line_of_blanks", "1\n  \t ", 1},
         {"trailing_blank_after_last_answer", "1 ", 1},
-        {"byte_26_ends_the_answers", "1\r\n\x1a" "2\r\n", 1},
+        {"byte_26_ends_the_answers",
+         "1\r\n\x1a"
+         "2\r\n",
+         1},
         {"empty_last_line_is_an_answer", "1\n\n", 2},
     };
     for (const Case& run : cases) {
         Channels channels = piped(run.answers);
         for (int question = 0; question < run.answered; ++question) {
-            EXPECT_NO_THROW(ask_single(channels, "D = ", true)) << run.name << " question " << question;
+            EXPECT_NO_THROW(ask_single(channels, "D = ", true))
+                << run.name << " question " << question;
         }
         EXPECT_THROW(ask_single(channels, "D = ", true), InputEnded) << run.name;
     }
@@ -232,12 +237,11 @@ TEST_F(ReportBeforeQuestion, PipedQuestionFlushesOnlyWhenItMayWait) {
         bool flushed;
     };
     const Case cases[] = {
-        {"", 0, true},               // nothing read ahead: the read waits
-        {"5\r\n", 0, false},         // a whole line buffered
-        {"5, 6", 0, true},            // no line end yet: the scan may wait for it
-        {"5\n6", 1, true},            // the last line has no line end yet
-        {"5\n6\n", 1, false},
-        {"5\r", 0, true},             // a CR waits for a possible LF
+        {"", 0, true},                           // nothing read ahead: the read waits
+        {"5\r\n", 0, false},                     // a whole line buffered
+        {"5, 6", 0, true},                       // no line end yet: the scan may wait for it
+        {"5\n6", 1, true},                       // the last line has no line end yet
+        {"5\n6\n", 1, false}, {"5\r", 0, true},  // a CR waits for a possible LF
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);

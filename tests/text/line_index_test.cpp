@@ -41,14 +41,13 @@ TEST_P(LineIndexLines, TextsStartsAndTheLineOfEveryOffset) {
 
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, LineIndexLines,
-    testing::Values(
-        LineIndexCase{"Empty", "", {}, 1},
-        LineIndexCase{"LfEnds", "a\nbc\n", {"a", "bc"}, 3},
-        LineIndexCase{"CrLfEnds", "a\r\nbc\r\n", {"a", "bc"}, 3},
-        LineIndexCase{"NoFinalLineEnd", "a\r\nbc", {"a", "bc"}, 2},
-        LineIndexCase{"LoneCrEndsALine", "a\rb\r\n", {"a", "b"}, 3},
-        LineIndexCase{"EmptyLines", "\r\n\r\nx\r\n", {"", "", "x"}, 4},
-        LineIndexCase{"CtrlZEndsTheData", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}, 2}),
+    testing::Values(LineIndexCase{"Empty", "", {}, 1},
+                    LineIndexCase{"LfEnds", "a\nbc\n", {"a", "bc"}, 3},
+                    LineIndexCase{"CrLfEnds", "a\r\nbc\r\n", {"a", "bc"}, 3},
+                    LineIndexCase{"NoFinalLineEnd", "a\r\nbc", {"a", "bc"}, 2},
+                    LineIndexCase{"LoneCrEndsALine", "a\rb\r\n", {"a", "b"}, 3},
+                    LineIndexCase{"EmptyLines", "\r\n\r\nx\r\n", {"", "", "x"}, 4},
+                    LineIndexCase{"CtrlZEndsTheData", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}, 2}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // The read offset of a channel after each read, looked up in the index of

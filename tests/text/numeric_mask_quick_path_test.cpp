@@ -104,8 +104,8 @@ const std::vector<ValueFamily>& families() {
         {"17 to 22 significant digits around a 16-digit half",
          [](std::mt19937_64& random, const MaskField&) {
              static const char* const tails[] = {"5", "49999", "50001", "4999999", "500000001"};
-             const std::uint64_t digits = 1'000'000'000'000'000ULL +
-                                          random() % 9'000'000'000'000'000ULL;
+             const std::uint64_t digits =
+                 1'000'000'000'000'000ULL + random() % 9'000'000'000'000'000ULL;
              const int exponent = static_cast<int>(random() % 30) - 15;
              return parse(std::to_string(digits) + tails[random() % 5] + "e" +
                           std::to_string(exponent));
@@ -146,8 +146,8 @@ TEST(NumericMaskQuickPath, AgreesWithTheExpansionOnEveryFamilyOfValues) {
             compare(value, field, first);
             compare(-value, field, first);
         }
-        EXPECT_FALSE(first.found) << family.name << ": value " << first.value << " in P="
-                                  << first.field.integer_positions
+        EXPECT_FALSE(first.found) << family.name << ": value " << first.value
+                                  << " in P=" << first.field.integer_positions
                                   << " D=" << first.field.decimals << " gives «" << first.quick
                                   << "», the expansion «" << first.expanded << "»";
     }
@@ -217,22 +217,34 @@ TEST(NumericMaskQuickPath, AKeptValueTakesTheLoneZeroAndTheOverflowOfEachField) 
         {"a half, down to no integer position",
          {{0.5, {3, 2, true}}, {0.5, {1, 2, true}}, {0.5, {0, 2, true}}, {0.5, {3, 2, true}}}},
         {"a negative half: the sign leaves the zero no room, then none for itself",
-         {{-0.5, {3, 2, true}}, {-0.5, {1, 2, true}}, {-0.5, {2, 2, true}},
-          {-0.5, {0, 2, true}}, {-0.5, {4, 2, true}}}},
+         {{-0.5, {3, 2, true}},
+          {-0.5, {1, 2, true}},
+          {-0.5, {2, 2, true}},
+          {-0.5, {0, 2, true}},
+          {-0.5, {4, 2, true}}}},
         {"one to three positions short of the field",
-         {{123.456, {6, 1, true}}, {123.456, {3, 1, true}}, {123.456, {2, 1, true}},
-          {123.456, {0, 1, true}}, {123.456, {6, 1, true}}}},
+         {{123.456, {6, 1, true}},
+          {123.456, {3, 1, true}},
+          {123.456, {2, 1, true}},
+          {123.456, {0, 1, true}},
+          {123.456, {6, 1, true}}}},
         {"a whole number without a point",
-         {{-123.0, {5, 0, false}}, {-123.0, {4, 0, false}}, {-123.0, {3, 0, false}},
+         {{-123.0, {5, 0, false}},
+          {-123.0, {4, 0, false}},
+          {-123.0, {3, 0, false}},
           {-123.0, {5, 0, false}}}},
         {"the same value with other decimals",
-         {{2.675, {5, 2, true}}, {2.675, {5, 1, true}}, {2.675, {3, 3, true}},
-          {2.675, {7, 2, true}}, {2.675, {7, 0, true}}}},
+         {{2.675, {5, 2, true}},
+          {2.675, {5, 1, true}},
+          {2.675, {3, 3, true}},
+          {2.675, {7, 2, true}},
+          {2.675, {7, 0, true}}}},
         {"zeros of both signs",
-         {{0.0, {3, 1, true}}, {-0.0, {3, 1, true}}, {-0.0, {5, 1, true}},
-          {0.0, {5, 1, true}}}},
+         {{0.0, {3, 1, true}}, {-0.0, {3, 1, true}}, {-0.0, {5, 1, true}}, {0.0, {5, 1, true}}}},
         {"a rounding that carries into a new digit",
-         {{99.996, {4, 2, true}}, {99.996, {3, 2, true}}, {99.996, {2, 2, true}},
+         {{99.996, {4, 2, true}},
+          {99.996, {3, 2, true}},
+          {99.996, {2, 2, true}},
           {99.996, {6, 2, true}}}},
     };
     for (const Run& run : runs) {
@@ -274,10 +286,10 @@ TEST(NumericMaskQuickPath, AgreesOnZerosSubnormalsAndTheEdgesOfItsRange) {
             compare(value, field, first);
             compare(-value, field, first);
         }
-        EXPECT_FALSE(first.found) << "value " << first.value << " in P="
-                                  << first.field.integer_positions << " D=" << first.field.decimals
-                                  << " gives «" << first.quick << "», the expansion «"
-                                  << first.expanded << "»";
+        EXPECT_FALSE(first.found) << "value " << first.value
+                                  << " in P=" << first.field.integer_positions
+                                  << " D=" << first.field.decimals << " gives «" << first.quick
+                                  << "», the expansion «" << first.expanded << "»";
     }
 }
 
@@ -350,8 +362,7 @@ void write_by_cursor(TextChannel& channel, const std::string& mask,
     NumericMask cursor;
     start_mask(cursor, mask);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        write_masked(channel, cursor, values[i].value, values[i].precision,
-                     i + 1 == values.size());
+        write_masked(channel, cursor, values[i].value, values[i].precision, i + 1 == values.size());
     }
     finish_mask(channel, cursor);
 }

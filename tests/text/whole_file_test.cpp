@@ -53,8 +53,7 @@ struct Planted {
     void (*plant)();
 };
 
-class PlantedUnderTheName : public WholeFileTest,
-                            public ::testing::WithParamInterface<Planted> {};
+class PlantedUnderTheName : public WholeFileTest, public ::testing::WithParamInterface<Planted> {};
 
 const Planted PLANTED[] = {
     {"longer_file", [] { write_file_bytes("to.dat", "a much longer earlier content"); }},

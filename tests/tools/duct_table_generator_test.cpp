@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "text/field_reader.h"
 #include "text/input_channel.h"
-#include "support/file_bytes.h"
 
 namespace stormsewer {
 namespace {
@@ -172,8 +172,12 @@ struct ColumnShape {
 void PrintTo(const ColumnShape& shape, std::ostream* out) { *out << shape.name; }
 
 const ColumnShape COLUMN_SHAPES[] = {
-    {"Fill", 1, 99},       {"Area", 2, 99},        {"WettedPerimeter", 3, 99},
-    {"HydraulicRadius", 4, 80}, {"SurfaceWidth", 5, 49}, {"Speed", 9, 80},
+    {"Fill", 1, 99},
+    {"Area", 2, 99},
+    {"WettedPerimeter", 3, 99},
+    {"HydraulicRadius", 4, 80},
+    {"SurfaceWidth", 5, 49},
+    {"Speed", 9, 80},
 };
 
 class ColumnShapeTest : public ::testing::TestWithParam<ColumnShape> {};

@@ -15,9 +15,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "text/field_reader.h"
 #include "text/input_channel.h"
-#include "support/file_bytes.h"
 
 namespace stormsewer {
 namespace {
