@@ -107,7 +107,8 @@ if [ "$(id -u)" -eq 0 ]; then
   doc=/usr/share/doc/stormsewer
   for path in /usr/bin/stormsewer /usr/share/stormsewer/circular_duct.dat \
               /usr/share/stormsewer/input_system.dat "$doc/README.md" \
-              "$doc/docs/input_formats.md" "$doc/copyright" "$doc/changelog.Debian.gz" \
+              "$doc/docs/input_formats.md" "$doc/docs/profile_of_the_example.svg" \
+              "$doc/copyright" "$doc/changelog.Debian.gz" \
               /usr/share/man/man1/stormsewer.1.gz; do
     [ -e "$path" ] || fail "the .deb did not install $path"
   done
@@ -126,7 +127,7 @@ mkdir "$scratch/zip" && cd "$scratch/zip"
 cmake -E tar xf "$zip"
 folder="$(basename "$zip" .zip)"
 for name in stormsewer.exe circular_duct.dat input_system.dat README.md LICENSE.txt \
-            docs/input_formats.md; do
+            docs/input_formats.md docs/profile_of_the_example.svg; do
   [ -e "$folder/$name" ] || fail "$zip holds no $folder/$name"
 done
 for text in "$folder"/*.md "$folder"/docs/*.md "$folder/LICENSE.txt"; do check_crlf "$text"; done

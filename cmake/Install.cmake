@@ -2,13 +2,14 @@
 #
 # On Linux, `cmake --install` follows the usual layout: the program in bin/,
 # the duct table and the example system in share/stormsewer/, the README, the
-# description of the input files (docs/ beside the README, so that its links
-# hold), the changelog and the copyright file in share/doc/stormsewer/ and the
-# manual page, compressed, in share/man/man1/; `cpack -G DEB` makes the .deb
-# from the same rules. The Windows program is handed out as a folder:
-# stormsewer.exe with the duct table, the example, the README (a Windows
-# section on top), the docs and the licence beside it, every text with CR LF
-# line ends, which `cpack` packs into a .zip.
+# description of the input files and the drawing the README shows (docs/
+# beside the README, so that its links hold), the changelog and the copyright
+# file in share/doc/stormsewer/ and the manual page, compressed, in
+# share/man/man1/; `cpack -G DEB` makes the .deb from the same rules. The
+# Windows program is handed out as a folder: stormsewer.exe with the duct
+# table, the example, the README (a Windows section on top), the docs and the
+# licence beside it, every text with CR LF line ends, which `cpack` packs into
+# a .zip.
 include(GNUInstallDirs)
 
 # Who answers for the package: the maintainer of the .deb, the contact of its
@@ -20,6 +21,9 @@ set(stormsewer_debian_release 1)
 
 set(stormsewer_package_dir ${PROJECT_BINARY_DIR}/package)
 set(stormsewer_shipped_docs docs/input_formats.md docs/benchmark.md)
+# The pictures the README shows, shipped as they are (no line ends to mend).
+set(stormsewer_shipped_pictures docs/profile_of_the_example.svg)
+list(TRANSFORM stormsewer_shipped_pictures PREPEND ${PROJECT_SOURCE_DIR}/)
 
 # Files read here to write others: a change to one configures the build again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -75,7 +79,7 @@ if(WIN32)
     DESTINATION .)
   list(TRANSFORM stormsewer_shipped_docs PREPEND ${stormsewer_package_dir}/
     OUTPUT_VARIABLE windows_docs)
-  install(FILES ${windows_docs} DESTINATION docs)
+  install(FILES ${windows_docs} ${stormsewer_shipped_pictures} DESTINATION docs)
 else()
   # The copyright file in the machine-readable format, its licence text taken
   # from LICENSE: "Expat" is the name that format gives the MIT licence.
@@ -125,7 +129,7 @@ else()
     ${stormsewer_package_dir}/changelog.Debian.gz
     DESTINATION ${stormsewer_doc_dir})
   list(TRANSFORM stormsewer_shipped_docs PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE docs)
-  install(FILES ${docs} DESTINATION ${stormsewer_doc_dir}/docs)
+  install(FILES ${docs} ${stormsewer_shipped_pictures} DESTINATION ${stormsewer_doc_dir}/docs)
   install(FILES ${stormsewer_package_dir}/stormsewer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME stormsewer)
