@@ -98,6 +98,30 @@ std::string shortened(const std::string& text, std::size_t limit) {
     return text.substr(0, end) + ELLIPSIS;
 }
 
+// Where the character numbered `index` (from 0) begins; the text's size for
+// the character after the last.
+std::size_t character_start(const std::string& text, std::size_t index) {
+    std::size_t seen = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (seen == index) return at;
+        ++seen;
+    }
+    return text.size();
+}
+
+// A label cut to `limit` characters with an ellipsis in the middle: the lines
+// of a system mostly differ at the end of their labels (a name and a number),
+// so both ends are kept.
+std::string shortened_label(const std::string& label) {
+    const std::size_t count = character_count(label);
+    if (count <= CAPTION_LABEL_LIMIT) return label;
+    const std::size_t head = (CAPTION_LABEL_LIMIT - 1) / 2;
+    const std::size_t tail = CAPTION_LABEL_LIMIT - 1 - head;
+    return label.substr(0, character_start(label, head)) + ELLIPSIS +
+           label.substr(character_start(label, count - tail));
+}
+
 // A number with a fixed count of decimals, trailing zeros dropped, in the C
 // locale whatever the user's.
 std::string decimal_text(double value, int decimals, bool trim) {
@@ -118,7 +142,7 @@ std::string decimal_text(double value, int decimals, bool trim) {
 }
 
 std::vector<std::string> upright_caption(const ProfilePipe& pipe) {
-    return {shortened(pipe.label, CAPTION_LABEL_LIMIT),
+    return {shortened_label(pipe.label),
             "D " + decimal_text(pipe.diameter_m, 3, false) + " m",
             "v " + decimal_text(pipe.speed_ms, 3, false) + " m/s"};
 }
@@ -283,13 +307,13 @@ std::string heading_of(const RowPlan& row) {
     const ProfilePipe& first = pipes[row.first];
     const ProfilePipe& last = pipes[row.last - 1];
     std::string heading =
-        main ? "Main lines" : "Branch of " + shortened(pipes.front().label, CAPTION_LABEL_LIMIT);
+        main ? "Main lines" : "Branch of " + shortened_label(pipes.front().label);
     const std::size_t lines = pipes.size();
     heading += ": " + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
                decimal_text(pipes.back().end_m, 2, true) + " m";
     if (row.first > 0 || row.last < pipes.size()) {
-        heading += " (" + shortened(first.label, CAPTION_LABEL_LIMIT) + " to " +
-                   shortened(last.label, CAPTION_LABEL_LIMIT) +
+        heading += " (" + shortened_label(first.label) + " to " +
+                   shortened_label(last.label) +
                    (row.first > 0 ? ", continued)" : ")");
     }
     return heading;

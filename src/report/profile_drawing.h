@@ -57,7 +57,7 @@ struct PagePipe {
     std::size_t line = 0;
     std::string label;
     // Upright: the label, "D 0.700 m" and "v 1.000 m/s", one a line; turned:
-    // the three on one line. Labels are shortened past a length.
+    // the three on one line. Labels are shortened in the middle past a length.
     std::vector<std::string> caption_lines;
     double x_start = 0;
     double x_end = 0;
@@ -112,7 +112,7 @@ inline constexpr double CAPTION_CHAR_PX = 0.6 * CAPTION_FONT_PX;  // monospace a
 // Captions stand at least this far apart, centre to centre.
 inline constexpr double CAPTION_PITCH_PX = 14;
 inline constexpr double CAPTION_LINE_PX = 13;           // between the lines of an upright caption
-inline constexpr std::size_t CAPTION_LABEL_LIMIT = 32;  // characters of a label shown
+inline constexpr std::size_t CAPTION_LABEL_LIMIT = 48;  // characters of a label shown
 inline constexpr std::size_t TITLE_LIMIT = 120;
 
 // The scales of a panel, the same for all its rows: the horizontal one fits

@@ -212,8 +212,22 @@ TEST(ProfilePage, LongLabelsAndTitlesAreShortened) {
     const ProfilePage page = lay_out_profile(profile_panels(storage), {std::string(500, 't'), "S"});
     const PagePipe& pipe = page.rows[0].pipes[0];
     EXPECT_EQ(long_label, pipe.label);  // kept whole for data-line
-    EXPECT_EQ(std::string(CAPTION_LABEL_LIMIT - 1, 'x') + "\xE2\x80\xA6", pipe.caption_lines[0]);
+    EXPECT_EQ(std::string(CAPTION_LABEL_LIMIT / 2 - 1, 'x') + "\xE2\x80\xA6" +
+                  std::string(CAPTION_LABEL_LIMIT / 2, 'x'),
+              pipe.caption_lines[0]);
     EXPECT_EQ(std::string(TITLE_LIMIT - 1, 't') + "\xE2\x80\xA6", page.title_lines[0]);
+
+    // Labels too long to show whole keep both ends, where the lines of a
+    // system mostly differ; a character is never cut.
+    LineStorage similar;
+    const std::string stem = "Collector of the northern quarter along the \xC3\xA9tang ";
+    add_line(similar, stem + "road 1", EXT, 100, 0.5f, 0.01f);
+    add_line(similar, stem + "road 2", INT, 100, 0.5f, 0.01f);
+    const ProfilePage both = lay_out_profile(profile_panels(similar), {"T", "S"});
+    const std::string first = both.rows[0].pipes[0].caption_lines[0];
+    const std::string second = both.rows[0].pipes[1].caption_lines[0];
+    EXPECT_NE(first, second);
+    EXPECT_EQ("Collector of the northe\xE2\x80\xA6r along the \xC3\xA9tang road 1", first);
     EXPECT_GE(page.width, 120 * 0.6 * 18);
 
     // Headings as long as they get (a long panel's continued rows) widen
