@@ -65,15 +65,17 @@ int run_check(const CheckRequest& request) {
     return problems.empty() ? 0 : 1;
 }
 
-void warn_of_system_file_problems(const std::string& path, const std::string& shown_name) {
+bool warn_of_system_file_problems(console::ReadableFile& file, const std::string& shown_name,
+                                  std::string& reason) {
     std::string bytes;
-    // A run reads the file once more itself; only a regular file is read
-    // here, so that nothing the run reads is taken from it first.
-    if (!read_whole_file(path, bytes)) return;
-    for (const CheckProblem& problem :
-         check_system_text(std::move(bytes), KeptRecords::none).problems) {
-        console::write_stderr_line("stormsewer: warning: " + located(shown_name, problem));
+    std::string read_failure;
+    if (read_whole_file(file, bytes, read_failure)) {
+        for (const CheckProblem& problem :
+             check_system_text(std::move(bytes), KeptRecords::none).problems) {
+            console::write_stderr_line("stormsewer: warning: " + located(shown_name, problem));
+        }
     }
+    return console::rewind_file(file, reason);
 }
 
 }  // namespace stormsewer

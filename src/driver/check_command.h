@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "text/console.h"
 
 namespace stormsewer {
 
@@ -17,8 +18,12 @@ std::vector<std::string> system_file_problems(const std::string& system_file);
 // is no problem, 1 otherwise.
 int run_check(const CheckRequest& request);
 
-// The problems of a system file a run is about to read, as warnings on
-// standard error; nothing when it cannot be read (the run tells that itself).
-void warn_of_system_file_problems(const std::string& path, const std::string& shown_name);
+// The problems of the system file a run has opened and is about to read, as
+// warnings on standard error; nothing when it cannot be read (the run tells
+// that itself). The file is read from its first byte and left there again, so
+// the run designs the very bytes checked. False, with `reason`, when it
+// cannot be taken back to its first byte.
+bool warn_of_system_file_problems(console::ReadableFile& file, const std::string& shown_name,
+                                  std::string& reason);
 
 }  // namespace stormsewer

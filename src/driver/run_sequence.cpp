@@ -84,10 +84,6 @@ int run_steps(RunState& run, AnswerSource& answers) {
 
     clear_screen(console);
     write_banner(console, 3);
-    // The slips of the system file, on standard error only, shown under the
-    // banner (the banner first, so a cleared screen does not hide them).
-    flush_channel(console);
-    warn_of_system_file_problems(SYSTEM_FILE_PATH, SYSTEM_FILE_NAME);
 
     std::string reason;
     run.system_lock = console::open_regular_file(SYSTEM_FILE_PATH, reason);
@@ -98,6 +94,12 @@ int run_steps(RunState& run, AnswerSource& answers) {
     if (console::lock_exclusively(*run.system_lock) == console::LockOutcome::held_elsewhere) {
         return stop(run, std::string("another run is designing this system: ") + SYSTEM_FILE_NAME +
                              " of this folder is in use");
+    }
+    // The slips of the system file, on standard error only, shown under the
+    // banner (the banner first, so a cleared screen does not hide them).
+    flush_channel(console);
+    if (!warn_of_system_file_problems(*run.system_lock, SYSTEM_FILE_NAME, reason)) {
+        return stop(run, std::string("cannot read ") + SYSTEM_FILE_NAME + ": " + reason);
     }
     if (!run.system_copy.begin(SYSTEM_FILE_NAME, reason)) {
         return stop(run, std::string("cannot copy ") + SYSTEM_FILE_NAME +
@@ -134,6 +136,12 @@ int run_steps(RunState& run, AnswerSource& answers) {
 
     run.report_file_name = report_name(run.lines);
     run.copy_file_name = copy_name(run.lines);
+    // The copy is written as the file is read: one that already failed stops
+    // the run before a line is designed, rather than at the end of it.
+    if (const std::string failure = run.system_copy.failure(); !failure.empty()) {
+        return stop(run, std::string("cannot copy ") + SYSTEM_FILE_NAME + " to " +
+                             run.copy_file_name + ": " + failure);
+    }
     open_report(channels.report, run.report_file_name);
     if (!channels.report.is_open()) {
         return stop(run, "cannot create the report " + run.report_file_name + ": " +

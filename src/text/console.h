@@ -58,10 +58,14 @@ struct ReadableFile;
 // then says why.
 std::shared_ptr<ReadableFile> open_regular_file(const std::string& name, std::string& reason);
 // Up to `size` bytes; 0 at the end of the file, and also on a read error,
-// which `reason` then holds.
+// which `reason` then holds. Never past the size noted at the opening: bytes
+// added to the file meanwhile are not part of the system the run read.
 std::size_t read_file(ReadableFile& file, char* buffer, std::size_t size, std::string& reason);
 // The size noted at the opening.
 std::uint64_t size_at_opening(const ReadableFile& file);
+// Back to the first byte, to read the same open file once more; false, with
+// `reason`, when the file cannot be read again.
+bool rewind_file(ReadableFile& file, std::string& reason);
 
 enum class LockOutcome { locked, held_elsewhere };
 // An exclusive lock on the file (flock on POSIX, LockFileEx on Windows),
@@ -91,6 +95,9 @@ public:
     bool begin(const std::string& stem, std::string& reason);
     bool is_open() const;
     void write(std::string_view bytes);
+    // Why the file cannot be whole: the first failed write or the failure of
+    // its source; empty while nothing has failed.
+    std::string failure() const;
     // The file cannot be whole (its source failed): commit refuses, with
     // this reason.
     void fail(std::string reason);

@@ -296,6 +296,7 @@ void open_missing_standard_descriptors() {
 struct ReadableFile {
     int descriptor = -1;
     std::uint64_t size = 0;
+    std::uint64_t offset = 0;  // bytes read since the opening or the last rewind
     ~ReadableFile() {
         if (descriptor != -1) ::close(descriptor);
     }
@@ -330,9 +331,15 @@ std::shared_ptr<ReadableFile> open_regular_file(const std::string& name, std::st
 }
 
 std::size_t read_file(ReadableFile& file, char* buffer, std::size_t size, std::string& reason) {
+    const std::uint64_t left = file.size > file.offset ? file.size - file.offset : 0;
+    if (left < size) size = static_cast<std::size_t>(left);
+    if (size == 0) return 0;
     while (true) {
         const ssize_t got = ::read(file.descriptor, buffer, size);
-        if (got >= 0) return static_cast<std::size_t>(got);
+        if (got >= 0) {
+            file.offset += static_cast<std::uint64_t>(got);
+            return static_cast<std::size_t>(got);
+        }
         if (errno == EINTR) continue;
         reason = error_text(errno);
         return 0;
@@ -340,6 +347,15 @@ std::size_t read_file(ReadableFile& file, char* buffer, std::size_t size, std::s
 }
 
 std::uint64_t size_at_opening(const ReadableFile& file) { return file.size; }
+
+bool rewind_file(ReadableFile& file, std::string& reason) {
+    if (::lseek(file.descriptor, 0, SEEK_SET) != 0) {
+        reason = error_text(errno);
+        return false;
+    }
+    file.offset = 0;
+    return true;
+}
 
 LockOutcome lock_exclusively(ReadableFile& file) {
     while (::flock(file.descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -439,6 +455,8 @@ bool WholeFile::begin(const std::string& stem, std::string& reason) {
 }
 
 bool WholeFile::is_open() const { return temporary_ != nullptr; }
+
+std::string WholeFile::failure() const { return temporary_ ? temporary_->failure : std::string(); }
 
 void WholeFile::write(std::string_view bytes) {
     if (!temporary_ || !temporary_->failure.empty()) return;

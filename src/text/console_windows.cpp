@@ -266,6 +266,7 @@ void open_missing_standard_descriptors() {
 struct ReadableFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::uint64_t size = 0;
+    std::uint64_t offset = 0;  // bytes read since the opening or the last rewind
     ~ReadableFile() {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
@@ -301,6 +302,9 @@ std::shared_ptr<ReadableFile> open_regular_file(const std::string& name, std::st
 }
 
 std::size_t read_file(ReadableFile& file, char* buffer, std::size_t size, std::string& reason) {
+    const std::uint64_t left = file.size > file.offset ? file.size - file.offset : 0;
+    if (left < size) size = static_cast<std::size_t>(left);
+    if (size == 0) return 0;
     const DWORD wanted = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
     DWORD got = 0;
     if (ReadFile(file.handle, buffer, wanted, &got, nullptr) == 0) {
@@ -308,10 +312,21 @@ std::size_t read_file(ReadableFile& file, char* buffer, std::size_t size, std::s
         if (error != ERROR_HANDLE_EOF) reason = system_error_text(error);
         return 0;
     }
+    file.offset += got;
     return got;
 }
 
 std::uint64_t size_at_opening(const ReadableFile& file) { return file.size; }
+
+bool rewind_file(ReadableFile& file, std::string& reason) {
+    LARGE_INTEGER start{};
+    if (SetFilePointerEx(file.handle, start, nullptr, FILE_BEGIN) == 0) {
+        reason = system_error_text(GetLastError());
+        return false;
+    }
+    file.offset = 0;
+    return true;
+}
 
 LockOutcome lock_exclusively(ReadableFile& file) {
     OVERLAPPED whole_file{};
@@ -420,6 +435,8 @@ bool WholeFile::begin(const std::string& stem, std::string& reason) {
 }
 
 bool WholeFile::is_open() const { return temporary_ != nullptr; }
+
+std::string WholeFile::failure() const { return temporary_ ? temporary_->failure : std::string(); }
 
 void WholeFile::write(std::string_view bytes) {
     if (!temporary_ || !temporary_->failure.empty()) return;

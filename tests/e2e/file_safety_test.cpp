@@ -248,14 +248,17 @@ struct FullDisk {
     // gone, enough for the report).
     int blocks_beyond_copy;
     const char* failing_file;  // the file the message names
+    // The copy is written as the input is read, so a copy that cannot be
+    // written stops the run before the menu: no answer is asked in vain.
+    bool stops_before_the_menu;
 };
 
 class FullDiskStops : public TinyFileSystem, public ::testing::WithParamInterface<FullDisk> {};
 
 const FullDisk FULL_DISK_CASES[] = {
     // The copy of a large input fills the disk; the report cannot be written.
-    {"report_cannot_be_written", 0, "line_from_A1_to_A1.txt"},
-    {"copy_cannot_be_written", -1, "input_system_from_A1_to_A1.dat"},
+    {"report_cannot_be_written", 0, "line_from_A1_to_A1.txt", false},
+    {"copy_cannot_be_written", -1, "input_system_from_A1_to_A1.dat", true},
 };
 
 TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
@@ -293,8 +296,13 @@ TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
     for (const auto& name : left_behind(folder)) {
         if (name != "filler") {
             EXPECT_EQ(name, REPORT);
+            EXPECT_FALSE(c.stops_before_the_menu) << "a report was begun";
         }
     }
+    const std::string console = file_bytes(captures / "run.stdout");
+    EXPECT_EQ(console.find("Check the reference variable") == std::string::npos,
+              c.stops_before_the_menu)
+        << console;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullDiskStops, ::testing::ValuesIn(FULL_DISK_CASES),

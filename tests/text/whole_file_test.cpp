@@ -168,5 +168,31 @@ TEST_F(WholeFileTest, RegularFilesOnlyAreRead) {
     EXPECT_EQ(console::read_file(*file, buffer, sizeof buffer, reason), 0u);
 }
 
+// A run reads its system file twice through one opening (the check, then the
+// design and the copy): both readings see the file as it was when opened,
+// whatever is added to it meanwhile.
+TEST_F(WholeFileTest, AnOpenFileIsReadAsItWasWhenOpenedAndAgainAfterARewind) {
+    const std::string first = "Title\r\n" + std::string(100000, 'x') + "\r\n";
+    write_file_bytes("system.dat", first);
+    std::string reason;
+    auto file = console::open_regular_file("system.dat", reason);
+    ASSERT_NE(file, nullptr) << reason;
+    {
+        std::FILE* appended = std::fopen("system.dat", "ab");
+        ASSERT_NE(appended, nullptr);
+        std::fputs("added while the run reads\r\n", appended);
+        std::fclose(appended);
+    }
+    ASSERT_EQ(fs::file_size("system.dat"), first.size() + 27);
+
+    std::string bytes;
+    ASSERT_TRUE(read_whole_file(*file, bytes, reason)) << reason;
+    EXPECT_EQ(bytes, first);
+    ASSERT_TRUE(console::rewind_file(*file, reason)) << reason;
+    bytes.clear();
+    ASSERT_TRUE(read_whole_file(*file, bytes, reason)) << reason;
+    EXPECT_EQ(bytes, first);
+}
+
 }  // namespace
 }  // namespace stormsewer
