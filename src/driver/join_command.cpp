@@ -80,7 +80,7 @@ std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std:
 
     const SystemParameters& first = checks.front().parameters;
     std::uint64_t total = 0;
-    std::map<std::string, std::string> label_files;
+    std::map<std::string, std::size_t> label_files;  // the first input holding each label
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         for (const SharedParameter& parameter : SHARED_PARAMETERS) {
             const double value = parameter.value(checks[i].parameters);
@@ -93,12 +93,17 @@ std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std:
         }
         total += checks[i].records.size();
         for (const CheckedRecord& checked : checks[i].records) {
-            const auto [earlier, fresh] =
-                label_files.try_emplace(checked.record.label, inputs[i].name);
-            if (!fresh && earlier->second != inputs[i].name) {
-                warnings.push_back("the label " + checked.record.label + " of " + inputs[i].name +
-                                   " is a label of " + earlier->second + " too");
-            }
+            const auto [earlier, fresh] = label_files.try_emplace(checked.record.label, i);
+            if (fresh || earlier->second == i) continue;
+            // A file given twice is told apart by its place among the inputs.
+            const std::string& earlier_name = inputs[earlier->second].name;
+            const bool same_name = earlier_name == inputs[i].name;
+            const auto place = [same_name](std::size_t input) {
+                return same_name ? " (file " + std::to_string(input + 1) + ")" : std::string();
+            };
+            warnings.push_back("the label " + checked.record.label + " of " + inputs[i].name +
+                               place(i) + " is a label of " + earlier_name +
+                               place(earlier->second) + " too");
         }
     }
     if (total > LARGEST_EXACT_LINE_COUNT) {

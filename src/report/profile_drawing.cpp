@@ -142,8 +142,7 @@ std::string decimal_text(double value, int decimals, bool trim) {
 }
 
 std::vector<std::string> upright_caption(const ProfilePipe& pipe) {
-    return {shortened_label(pipe.label),
-            "D " + decimal_text(pipe.diameter_m, 3, false) + " m",
+    return {shortened_label(pipe.label), "D " + decimal_text(pipe.diameter_m, 3, false) + " m",
             "v " + decimal_text(pipe.speed_ms, 3, false) + " m/s"};
 }
 
@@ -306,14 +305,12 @@ std::string heading_of(const RowPlan& row) {
     const bool main = row.panel->kind == PanelKind::main;
     const ProfilePipe& first = pipes[row.first];
     const ProfilePipe& last = pipes[row.last - 1];
-    std::string heading =
-        main ? "Main lines" : "Branch of " + shortened_label(pipes.front().label);
+    std::string heading = main ? "Main lines" : "Branch of " + shortened_label(pipes.front().label);
     const std::size_t lines = pipes.size();
     heading += ": " + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
                decimal_text(pipes.back().end_m, 2, true) + " m";
     if (row.first > 0 || row.last < pipes.size()) {
-        heading += " (" + shortened_label(first.label) + " to " +
-                   shortened_label(last.label) +
+        heading += " (" + shortened_label(first.label) + " to " + shortened_label(last.label) +
                    (row.first > 0 ? ", continued)" : ")");
     }
     return heading;

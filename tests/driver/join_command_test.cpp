@@ -110,6 +110,17 @@ TEST(JoinedSystem, LabelsOfMoreThanOneFileAreWarnedOf) {
     EXPECT_EQ((std::vector<std::string>{"the label A1 of s3.dat is a label of s1.dat too",
                                         "the label A2 of s3.dat is a label of s1.dat too"}),
               warnings);
+
+    // One file given twice holds the same labels twice: told by its places.
+    std::vector<std::string> again_warnings;
+    const std::string again = joined_system(
+        {{"a.dat", branch_a().text()}, {"b.dat", branch_b().text()}, {"a.dat", branch_a().text()}},
+        refusals, again_warnings);
+    EXPECT_TRUE(refusals.empty());
+    EXPECT_EQ((std::vector<std::string>{
+                  "the label A1 of a.dat (file 3) is a label of a.dat (file 1) too",
+                  "the label A2 of a.dat (file 3) is a label of a.dat (file 1) too"}),
+              again_warnings);
 }
 
 struct RefusalCase {
