@@ -218,6 +218,9 @@ std::string xml_escaped(std::string_view text) {
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
             case '\'': out += "&apos;"; break;
+            // By reference, so that an attribute keeps it (a tab written as
+            // such reads back as a blank there).
+            case '\t': out += "&#9;"; break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
                     out.append(REPLACEMENT_CHARACTER);

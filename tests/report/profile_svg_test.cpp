@@ -25,7 +25,7 @@ TEST(XmlEscaped, MarkupControlsAndBytesOfOtherEncodings) {
         {"\xC0\xAF", "\xC3\x80\xC2\xAF"},               // an overlong form
         {"\xED\xA0\x80",
          "\xC3\xAD\xC2\xA0\xEF\xBF\xBD"},  // a surrogate: i acute, no-break space, a C1 control
-        {"tab\there\x01\x7F", "tab\xEF\xBF\xBDhere\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"tab\there\x01\x7F", "tab&#9;here\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\x85", "\xEF\xBF\xBD"},  // a C1 control
     };
     for (const auto& c : cases) EXPECT_EQ(c.escaped, xml_escaped(c.text)) << c.text;
