@@ -134,23 +134,34 @@ void write_legend(std::string& svg, const ProfilePage& page) {
     write_text(svg, "note", LEGEND_X, y + NOTE_OFFSET, page.scale_note);
 }
 
+// The grid and the frame, under the pipes.
 void write_axes(std::string& svg, const PageRow& row) {
     const double right = row.plot_left + row.plot_width;
     const double bottom = row.plot_top + row.plot_height;
     for (const AxisTick& tick : row.level_ticks) {
         svg += "<line class=\"grid\" x1=\"" + px(row.plot_left) + "\" y1=\"" + px(tick.position) +
                "\" x2=\"" + px(right) + "\" y2=\"" + px(tick.position) + "\"/>\n";
-        write_text(svg, "tick", row.plot_left - 5, tick.position + 3.5, tick.text,
-                   "text-anchor=\"end\"");
     }
     for (const AxisTick& tick : row.distance_ticks) {
         svg += "<line class=\"grid\" x1=\"" + px(tick.position) + "\" y1=\"" + px(row.plot_top) +
                "\" x2=\"" + px(tick.position) + "\" y2=\"" + px(bottom) + "\"/>\n";
-        write_text(svg, "tick", tick.position, row.tick_text_y, tick.text,
-                   "text-anchor=\"middle\"");
     }
     svg += "<rect class=\"frame\" x=\"" + px(row.plot_left) + "\" y=\"" + px(row.plot_top) +
            "\" width=\"" + px(row.plot_width) + "\" height=\"" + px(row.plot_height) + "\"/>\n";
+}
+
+// The numbers and titles of the axes, over the pipes: the leaders from the
+// pipes to their captions cross them, and their white outline keeps them
+// readable there.
+void write_axis_texts(std::string& svg, const PageRow& row) {
+    for (const AxisTick& tick : row.level_ticks) {
+        write_text(svg, "tick", row.plot_left - 5, tick.position + 3.5, tick.text,
+                   "text-anchor=\"end\"");
+    }
+    for (const AxisTick& tick : row.distance_ticks) {
+        write_text(svg, "tick", tick.position, row.tick_text_y, tick.text,
+                   "text-anchor=\"middle\"");
+    }
     write_text(svg, "axis-title", row.plot_left + row.plot_width / 2, row.distance_title_y,
                row.distance_title, "text-anchor=\"middle\"");
     const double level_x = row.plot_left - 50;
@@ -252,6 +263,7 @@ std::string profile_svg(const ProfilePage& page) {
         write_text(svg, "heading", page.margin, row.heading_y, row.heading);
         write_axes(svg, row);
         for (const PagePipe& pipe : row.pipes) write_pipe(svg, row, pipe);
+        write_axis_texts(svg, row);
         svg += "</g>\n";
     }
     svg += "</svg>\n";
