@@ -51,7 +51,10 @@ void write_kept_answers(AnswersRecord& record) {
 
 std::optional<float> RecordedAnswers::answer(Question question) {
     const std::optional<float> value = answers_.answer(question);
-    if (value) keep_answer(record_, question, *value);
+    // A pause passes whatever ends it, an end of the input too (Ctrl-D at a
+    // terminal, which then goes on): it is kept as the empty line that
+    // passes it again in a replay.
+    if (value || question == Question::pause) keep_answer(record_, question, value.value_or(0));
     return value;
 }
 

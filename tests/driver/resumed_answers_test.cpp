@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,32 @@ TEST(ResumedAnswers, TheRecordKeepsTheFileAnswersAndTheTypedOnes) {
     answers.refuse({"The value must be a positive number", "(stop)"});
     answers.answer(Question::fixed_speed);
     EXPECT_EQ(record.kept, "\n\n1\n\n1.5\n");
+}
+
+// Ctrl-D at a terminal ends the input for one read only: a pause it ends is
+// passed, and the typing goes on. The record keeps that pause as an empty
+// line, so that the replay passes it too and reads the next answer where the
+// run did.
+TEST(RecordedAnswers, APauseEndedByTheEndOfTheTypingIsKept) {
+    auto script = std::make_shared<std::vector<std::optional<std::string>>>(
+        std::vector<std::optional<std::string>>{"", std::nullopt, "1", "0.7"});
+    Keyboard keyboard;
+    keyboard.interactive = true;
+    keyboard.read_line = [script, next = std::size_t{0}]() mutable {
+        return next < script->size() ? (*script)[next++] : std::nullopt;
+    };
+    Channels channels = channels_with(std::move(keyboard));
+    KeyboardAnswers typed(channels);
+    AnswersRecord record;
+    record.active = true;
+    RecordedAnswers answers(typed, record);
+
+    answers.answer(Question::pause);
+    EXPECT_EQ(answers.answer(Question::pause), std::nullopt);
+    EXPECT_EQ(answers.answer(Question::fixed_speed), 1.0f);
+    EXPECT_EQ(answers.answer(Question::speed_diameter), 0.7f);
+    EXPECT_EQ(answers.answer(Question::confirmation), std::nullopt);
+    EXPECT_EQ(record.kept, "\n\n1\n0.7\n") << "an unanswered question is not kept";
 }
 
 }  // namespace
