@@ -212,9 +212,9 @@ void design_line(RunState& run, std::size_t k, AnswerSource& answers) {
                 questions.pause();
                 LineResult& result = run.lines.result(k);
                 result.total_surface_ha = total_surface_ha;
-                result.pipe_volume_m3 = iteration.working_vop;
                 complete_line_result(mode, line, iteration.q, design, result);
                 write_line_block(channels.report, record, result);
+                add_pipe_volume(run.catchment, iteration.working_vop);
                 return;
             }
         }

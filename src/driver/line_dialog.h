@@ -26,7 +26,8 @@ enum class LineState {
 };
 
 // Designs line k (the heading is already written), every question put to
-// the answer source. Throws InputEnded when no answer is left for a question.
+// the answer source; its surface and, once accepted, its pipe volume go into
+// the running sums. Throws InputEnded when no answer is left for a question.
 void design_line(RunState& run, std::size_t k, AnswerSource& answers);
 
 // The fixed value of a line (v, TAU or i) must be a positive finite number.

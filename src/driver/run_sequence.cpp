@@ -158,7 +158,6 @@ int run_steps(RunState& run, AnswerSource& answers) {
         run.current_line = k;
         write_line_heading(channels, run.lines.record(k));
         design_line(run, k, answers);
-        add_pipe_volume(run.catchment, run.lines.result(k).pipe_volume_m3);
     }
 
     const bool copied =

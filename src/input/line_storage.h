@@ -18,9 +18,9 @@ struct LineRecord {
     std::int16_t kind = EXT;  // any value is stored as read; not 0 or 1 counts as MAIN
 };
 
+// What the summary shows of a line, kept for every line of the system.
 struct LineResult {
     float total_surface_ha = 0;  // S tot., by the catchment step
-    double pipe_volume_m3 = 0;   // VOP, by every section step
     float diameter_m = 0;        // the six below: when the line is accepted
     float fill_ratio = 0;
     float speed_ms = 0;

@@ -381,6 +381,13 @@ private:
 
     void read_records() {
         const std::uint64_t wanted = records_to_read(check_.parameters.line_count);
+        // Room for a label a record the file can hold, at once: grown by
+        // doubling, the labels of millions of records would for a while be
+        // held twice over.
+        const std::uint64_t room = line_count() < FIRST_RECORD_LINE
+                                       ? 0
+                                       : (line_count() - FIRST_RECORD_LINE) / LINES_PER_RECORD + 1;
+        labels_.reserve(static_cast<std::size_t>(std::min(wanted, room)));
         std::size_t line = FIRST_RECORD_LINE;
         std::uint64_t complete = 0;
         bool partial = false;
@@ -480,8 +487,8 @@ private:
             problem(line, "the label of record " + std::to_string(k) + " is empty");
             return;
         }
-        labels_.push_back({label_bytes_.size(), static_cast<std::uint32_t>(label.size()), k,
-                           check_.problems.size()});
+        labels_.push_back({label_bytes_.size(), static_cast<std::uint32_t>(label.size()),
+                           static_cast<std::uint32_t>(check_.problems.size()), k});
         label_bytes_ += label;
         std::string replaced;
         for (char character : label) {
@@ -551,11 +558,12 @@ private:
 
     // A label kept for the search of labels used twice: its bytes in
     // label_bytes_, its record, and how many problems were told before it.
+    // 24 bytes: a count of problems held in memory stays far below 2^32.
     struct KeptLabel {
         std::size_t offset = 0;
         std::uint32_t length = 0;
+        std::uint32_t problem_place = 0;
         std::uint64_t record = 0;
-        std::size_t problem_place = 0;
     };
 
     // The label line of a record read in step with the layout.

@@ -143,7 +143,10 @@ TEST_P(LineDialog, AsksTheQuestionsOfItsPathAndStoresTheResult) {
     const LineResult& result = one.run.lines.result(1);
     EXPECT_EQ(result.total_surface_ha, 1.0f);
     EXPECT_EQ(result.diameter_m, one.run.design.d);
-    EXPECT_EQ(result.pipe_volume_m3, one.run.iteration.working_vop);
+    // The accepted line's pipe volume goes into the sums the next lines use.
+    EXPECT_EQ(one.run.catchment.sums.all_pipe_volume,
+              static_cast<float>(one.run.iteration.working_vop));
+    EXPECT_GT(one.run.catchment.sums.all_pipe_volume, 0.0f);
     EXPECT_NE(one.report().find("For line from A1:\r\n"), std::string::npos);
 }
 

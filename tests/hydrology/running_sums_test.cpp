@@ -29,7 +29,8 @@ float add_to_sum(float sum, double term) {
 // Line k by the table of kinds: EXT alone; INT from the most recent EXT line
 // (from line 1 before any); every other kind from line 1. Sums over the whole
 // range, from 0, in ascending order.
-LiteralLine literal_line(const LineStorage& storage, std::size_t k) {
+LiteralLine literal_line(const LineStorage& storage, const std::vector<double>& volumes,
+                         std::size_t k) {
     const LineRecord& record = storage.record(k);
     std::size_t first = 1;
     if (record.kind == INT) {
@@ -62,7 +63,7 @@ LiteralLine literal_line(const LineStorage& storage, std::size_t k) {
     if (first < k) {
         float volume = 0;
         for (std::size_t j = first; j < k; ++j) {
-            volume = add_to_sum(volume, storage.result(j).pipe_volume_m3);
+            volume = add_to_sum(volume, volumes[j - 1]);
         }
         line.base_vo = static_cast<float>(static_cast<double>(volume) / line.total_surface_ha +
                                           static_cast<double>(V0));
@@ -70,7 +71,14 @@ LiteralLine literal_line(const LineStorage& storage, std::size_t k) {
     return line;
 }
 
-LineStorage random_system(std::mt19937& random) {
+// A system and the final VOP of each of its lines, as their designs would
+// leave them.
+struct RandomSystem {
+    LineStorage storage;
+    std::vector<double> volumes;
+};
+
+RandomSystem random_system(std::mt19937& random) {
     std::uniform_int_distribution<std::size_t> line_count(1, 200);
     // Mostly INT lines so that branches grow long, then the other kinds.
     std::discrete_distribution<int> kind_index({2, 6, 2, 1, 1});
@@ -80,7 +88,8 @@ LineStorage random_system(std::mt19937& random) {
     std::uniform_real_distribution<double> volume(0.0, 5000.0);
     std::bernoulli_distribution zero_surface(0.02);
 
-    LineStorage storage;
+    RandomSystem system;
+    LineStorage& storage = system.storage;
     const std::size_t count = line_count(random);
     for (std::size_t j = 0; j < count; ++j) {
         LineRecord record;
@@ -89,12 +98,10 @@ LineStorage random_system(std::mt19937& random) {
         record.phi = phi(random);
         record.length_m = 100;
         storage.records.push_back(record);
-        LineResult result;
-        // The final VOP of the line, as its design would leave it.
-        result.pipe_volume_m3 = volume(random);
-        storage.results.push_back(result);
+        storage.results.push_back(LineResult{});
+        system.volumes.push_back(volume(random));
     }
-    return storage;
+    return system;
 }
 
 TEST(RunningSums, BitIdenticalToTheLiteralSums) {
@@ -102,7 +109,8 @@ TEST(RunningSums, BitIdenticalToTheLiteralSums) {
     SystemParameters parameters;
     parameters.v0 = V0;
     for (int system = 0; system < 300; ++system) {
-        const LineStorage storage = random_system(random);
+        const RandomSystem random_lines = random_system(random);
+        const LineStorage& storage = random_lines.storage;
         Catchment catchment;
         StorageIteration iteration;
         for (std::size_t k = 1; k <= storage.size(); ++k) {
@@ -110,9 +118,9 @@ TEST(RunningSums, BitIdenticalToTheLiteralSums) {
             result.total_surface_ha = accumulate_catchment(storage, k, catchment);
             start_storage_iteration(iteration, parameters, storage.record(k), k, catchment,
                                     result.total_surface_ha);
-            add_pipe_volume(catchment, storage.result(k).pipe_volume_m3);
+            add_pipe_volume(catchment, random_lines.volumes[k - 1]);
 
-            const LiteralLine literal = literal_line(storage, k);
+            const LiteralLine literal = literal_line(storage, random_lines.volumes, k);
             ASSERT_EQ(std::bit_cast<std::uint32_t>(result.total_surface_ha),
                       std::bit_cast<std::uint32_t>(literal.total_surface_ha))
                 << "system " << system << " line " << k;

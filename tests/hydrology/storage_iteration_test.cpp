@@ -44,8 +44,7 @@ std::vector<float> base_vo_of_each_line(const std::vector<std::int16_t>& kinds,
         start_storage_iteration(iteration, parameters, storage.record(k), k, catchment,
                                 result.total_surface_ha);
         base_vo.push_back(iteration.base_vo);
-        result.pipe_volume_m3 = 100.0 * std::ldexp(1.0, static_cast<int>(k - 1));
-        add_pipe_volume(catchment, result.pipe_volume_m3);
+        add_pipe_volume(catchment, 100.0 * std::ldexp(1.0, static_cast<int>(k - 1)));
     }
     return base_vo;
 }

@@ -90,7 +90,6 @@ TEST_P(EndOfFile, SummaryMessageAndStorage) {
     for (std::size_t k = 1; k <= c.labels.size(); ++k) {
         EXPECT_EQ(c.labels[k - 1], out.storage.record(k).label);
         EXPECT_EQ(0.0f, out.storage.result(k).total_surface_ha);
-        EXPECT_EQ(0.0, out.storage.result(k).pipe_volume_m3);
     }
 }
 
