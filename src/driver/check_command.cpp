@@ -14,7 +14,10 @@ namespace stormsewer {
 
 namespace {
 
-constexpr const char* CANNOT_READ = ": cannot be read";
+// "FILE: cannot be read: <reason>".
+std::string cannot_read(const std::string& file, const std::string& reason) {
+    return file + ": cannot be read: " + reason;
+}
 
 std::string located(const std::string& file, const CheckProblem& problem) {
     return file + ":" + std::to_string(problem.line) + ": " + problem.message;
@@ -29,7 +32,8 @@ std::string duct_file_beside(const std::string& system_file) {
 
 std::vector<std::string> duct_file_problems(const std::string& duct_file) {
     std::string bytes;
-    if (!read_whole_file(duct_file, bytes)) return {duct_file + CANNOT_READ};
+    std::string reason;
+    if (!read_whole_file(duct_file, bytes, reason)) return {cannot_read(duct_file, reason)};
     std::vector<std::string> lines;
     for (const CheckProblem& problem : check_duct_text(std::move(bytes))) {
         lines.push_back(located(duct_file, problem));
@@ -41,7 +45,8 @@ std::vector<std::string> duct_file_problems(const std::string& duct_file) {
 
 std::vector<std::string> system_file_problems(const std::string& system_file) {
     std::string bytes;
-    if (!read_whole_file(system_file, bytes)) return {system_file + CANNOT_READ};
+    std::string reason;
+    if (!read_whole_file(system_file, bytes, reason)) return {cannot_read(system_file, reason)};
     std::vector<std::string> lines;
     for (const CheckProblem& problem :
          check_system_text(std::move(bytes), KeptRecords::none).problems) {

@@ -11,7 +11,7 @@
 namespace stormsewer {
 
 // Each problem of the system file as "FILE:LINE: message", FILE as given;
-// "FILE: cannot be read" when it cannot be.
+// "FILE: cannot be read: <reason>" when it cannot be.
 std::vector<std::string> system_file_problems(const std::string& system_file);
 
 // Checks the system file and the circular_duct.dat beside it; 0 when there

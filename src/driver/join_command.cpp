@@ -151,7 +151,9 @@ int run_join(const JoinRequest& request) {
     std::vector<std::string> refusals;
     for (const std::string& name : request.inputs) {
         JoinInput input{name, {}};
-        if (!read_whole_file(name, input.bytes)) refusals.push_back(name + ": cannot be read");
+        std::string reason;
+        if (!read_whole_file(name, input.bytes, reason))
+            refusals.push_back(name + ": cannot be read: " + reason);
         inputs.push_back(std::move(input));
     }
     if (!refusals.empty()) return refuse(refusals);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,11 @@ TEST(CheckCommand, EveryProblemOfBothFilesAtItsLine) {
 TEST(CheckCommand, FilesThatCannotBeReadAndUsageErrors) {
     const auto missing = run_command("check_missing", {}, "check");
     EXPECT_EQ(1, missing.exit_status);
-    EXPECT_EQ("input_system.dat: cannot be read\ncircular_duct.dat: cannot be read\n", missing.out);
+    // Each file named, with the reason in the words of the system.
+    const std::regex cannot_read(
+        "input_system\\.dat: cannot be read: [^\n]+\ncircular_duct\\.dat: cannot be read: "
+        "[^\n]+\n");
+    EXPECT_TRUE(std::regex_match(missing.out, cannot_read)) << missing.out;
 
     const auto usage = run_command("check_usage", {}, "check a.dat b.dat");
     EXPECT_EQ(2, usage.exit_status);
@@ -243,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"InputIsAFolder",
                     {{"a.dat", NORTH}, {"dir/a.dat", NORTH}},
                     "join -o out.dat a.dat dir",
-                    "dir: cannot be read"},
+                    "dir: cannot be read: it is a folder, not a file"},
         RefusalCase{"ProblemInAnInput",
                     {{"a.dat", NORTH}, {"b.dat", with_line(OUTFALL, 12, "5000")}},
                     "join -o out.dat a.dat b.dat",
