@@ -44,6 +44,8 @@ float positive_number(const std::string& text, const std::string& what) {
     float value = 0;
     const char* first = text.data();
     const char* last = first + text.size();
+    // "+1" is as positive as "1" (the conversion itself takes no sign).
+    if (!text.empty() && text[0] == '+') ++first;
     const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     if (text.empty() || error != std::errc() || end != last || !std::isfinite(value) ||
         !(value > 0)) {
