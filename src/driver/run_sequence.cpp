@@ -148,7 +148,16 @@ int run_steps(RunState& run, AnswerSource& answers) {
                              channels.report.failure);
     }
     write_report_header(channels.report, run.parameters, run.lines);
-    if (run.answers_record.active) name_answers_file(run.answers_record, answers_name(run.lines));
+    if (run.answers_record.active) {
+        name_answers_file(run.answers_record, answers_name(run.lines));
+        // Made at once, so that an answers file that cannot be written stops
+        // the run before the menu; but the file a run resumes from stays as
+        // it is while its answers are taken.
+        const bool resumed_from_it =
+            run.options.resume_file &&
+            same_file(*run.options.resume_file, run.answers_record.file_name);
+        if (!resumed_from_it) write_kept_answers(run.answers_record);
+    }
     pause(answers);
 
     write_menu(console);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,22 @@ TEST(AutomaticDesign, CatalogueTooSmallStopsNamingTheLineAndTheLargestDiameter) 
     EXPECT_TRUE(run.has_file(REPORT));
     EXPECT_NE(run.file(REPORT).find("  Line from A1"), std::string::npos);
     EXPECT_FALSE(run.has_file(COPY));
+}
+
+// Its answers are all an automatic design leaves besides the results: a
+// file that cannot be written stops the run before the menu, not after the
+// whole design.
+TEST(AutomaticDesign, AnswersFileThatCannotBeWrittenStopsBeforeTheMenu) {
+    std::map<std::string, std::string> files = SHIPPED;
+    files["answers_from_A1_to_M2.txt"] = FOLDER;
+    const auto run = run_program("automatic_answers_unwritable", files, "", {"--speed", "1"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(errors_of(run).rfind("stormsewer: cannot write to answers_from_A1_to_M2.txt: ", 0),
+              0u)
+        << run.errors;
+    EXPECT_EQ(run.console.find("Check the reference variable"), std::string::npos);
+    EXPECT_FALSE(run.has_file("input_system_from_A1_to_M2.dat"));
+    EXPECT_EQ(run.file("input_system.dat"), shipped("input_system.dat"));
 }
 
 TEST(AutomaticDesign, DiameterAcceptedUpstreamLargerThanTheCatalogueStops) {
