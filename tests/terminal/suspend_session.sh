@@ -5,14 +5,9 @@
 set -euo pipefail
 binary="$1"
 source_dir="$2"
-command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
-
-folder="$(mktemp -d)"
-server="stormsewer-suspend-$$"
-cleanup() { tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$folder"; }
-trap cleanup EXIT
 
 source "$(dirname "$0")/tmux_support.sh"
+begin_terminal_scenario suspend
 write_one_line_system "Suspend test"
 
 # An interactive shell, so that Ctrl-Z stops the program and fg continues it.

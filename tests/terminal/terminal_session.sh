@@ -8,15 +8,9 @@
 set -euo pipefail
 binary="$1"
 source_dir="$2"
-# Without tmux the test is skipped (CI installs it).
-command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
-
-folder="$(mktemp -d)"
-server="stormsewer-terminal-$$"
-cleanup() { tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$folder"; }
-trap cleanup EXIT
 
 source "$(dirname "$0")/tmux_support.sh"
+begin_terminal_scenario terminal
 write_one_line_system "Terminal test"
 
 tmux -L "$server" new-session -d -s plain -x 100 -y 45 \

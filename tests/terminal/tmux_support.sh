@@ -1,6 +1,16 @@
-# Shared by the terminal scenarios (sourced, after `server` and `folder` are
-# set): a one-line system in the folder, and reading and typing at the tmux
-# pane of `target` (the server's current pane when empty).
+# Shared by the terminal scenarios (sourced): their start, a one-line system
+# in their folder, and reading and typing at the tmux pane of `target` (the
+# server's current pane when empty).
+
+# Skips the scenario where tmux is missing (CI installs it); else makes its
+# scratch `folder` and names its own tmux `server` after $1, both gone when
+# the scenario exits.
+begin_terminal_scenario() {
+  command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
+  folder="$(mktemp -d)"
+  server="stormsewer-$1-$$"
+  trap 'tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$folder"' EXIT
+}
 
 # The shipped duct table and a system of one EXT line, titled $1.
 write_one_line_system() {
