@@ -20,6 +20,12 @@ std::size_t skip_leading_blanks(std::string_view text) {
     return at;
 }
 
+// Steps over an optional sign at `at`; true when it is a minus.
+bool take_sign(std::string_view text, std::size_t& at) {
+    if (at >= text.size() || (text[at] != '+' && text[at] != '-')) return false;
+    return text[at++] == '-';
+}
+
 // The longest leading decimal number of a field: blanks, an optional sign,
 // digits with an optional point (at least one digit), and an exponent only
 // when it has digits.
@@ -35,10 +41,7 @@ struct DecimalPrefix {
 DecimalPrefix find_decimal(std::string_view text) {
     DecimalPrefix prefix;
     std::size_t at = skip_leading_blanks(text);
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        prefix.negative = text[at] == '-';
-        ++at;
-    }
+    prefix.negative = take_sign(text, at);
     const std::size_t start = at;
     long long integer_digits = 0;
     long long leading_fraction_zeros = 0;
@@ -69,11 +72,7 @@ DecimalPrefix find_decimal(std::string_view text) {
     long long exponent = 0;
     if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
         std::size_t exponent_at = at + 1;
-        bool exponent_negative = false;
-        if (exponent_at < text.size() && (text[exponent_at] == '+' || text[exponent_at] == '-')) {
-            exponent_negative = text[exponent_at] == '-';
-            ++exponent_at;
-        }
+        const bool exponent_negative = take_sign(text, exponent_at);
         if (exponent_at < text.size() && is_digit(text[exponent_at])) {
             constexpr long long SATURATION = 1'000'000'000;
             while (exponent_at < text.size() && is_digit(text[exponent_at])) {
@@ -119,10 +118,7 @@ struct IntegerDigits {
 IntegerDigits find_integer(std::string_view text) {
     IntegerDigits integer;
     std::size_t at = skip_leading_blanks(text);
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        integer.negative = text[at] == '-';
-        ++at;
-    }
+    integer.negative = take_sign(text, at);
     const std::size_t start = at;
     while (at < text.size() && is_digit(text[at])) ++at;
     integer.digits = text.substr(start, at - start);
