@@ -32,10 +32,13 @@ constexpr const char* MENU_LINES[] = {
 
 constexpr std::string_view MENU_ANSWER_REFUSED = "   The answer must be 1, 2 or 3";
 
-// Whether two names stand for one file of the folder.
-bool same_file(const std::string& first, const std::string& second) {
+// Whether the run resumes from the very file its answers go to (the user
+// resumed from the answers file of the same design).
+bool resumes_from_its_answers_file(const RunState& run) {
+    const std::string& answers_file = run.answers_record.file_name;
     std::error_code error;
-    return !second.empty() && std::filesystem::equivalent(first, second, error);
+    return run.options.resume_file && !answers_file.empty() &&
+           std::filesystem::equivalent(*run.options.resume_file, answers_file, error);
 }
 
 // Stops the run: what was written stays written, nothing more is made (the
@@ -153,10 +156,7 @@ int run_steps(RunState& run, AnswerSource& answers) {
         // Made at once, so that an answers file that cannot be written stops
         // the run before the menu; but the file a run resumes from stays as
         // it is while its answers are taken.
-        const bool resumed_from_it =
-            run.options.resume_file &&
-            same_file(*run.options.resume_file, run.answers_record.file_name);
-        if (!resumed_from_it) write_kept_answers(run.answers_record);
+        if (!resumes_from_its_answers_file(run)) write_kept_answers(run.answers_record);
     }
     pause(answers);
 
@@ -216,8 +216,7 @@ int run_program(RunState& run) {
     // is, so that the user can mend it and resume again.
     auto stopped = [&](std::string message, bool answers_writable = true) {
         const bool resuming_from_it =
-            resumed && !resumed->used_up() &&
-            same_file(*run.options.resume_file, run.answers_record.file_name);
+            resumed && !resumed->used_up() && resumes_from_its_answers_file(run);
         if (answers_writable && !resuming_from_it) {
             try {
                 write_kept_answers(run.answers_record);
