@@ -32,24 +32,12 @@ void apply_row_section(StorageIteration& iteration, const LineContext& line, int
     apply_section(iteration, section_of(design), line.record.length_m, line.total_surface_ha);
 }
 
-void write_line_headings(Channels& channels, std::string_view report_title, float fixed_value,
-                         std::string_view unit, std::initializer_list<const char*> headings) {
-    TextChannel& console = channels.console;
-    write_text(console, " ", Separator::end);
-    for (const char* heading : headings) write_text(console, heading, Separator::end);
-    write_text(console, " ", Separator::end);
-
+void write_line_headings(Channels& channels, LineHeadings& headings, float fixed_value) {
+    write_fixed_texts(channels.console, headings.console);
     TextChannel& report = channels.report;
-    write_text(report, " ", Separator::end);
-    write_text(report, report_title, Separator::stay);
-    if (unit.empty()) {
-        write_single(report, fixed_value, Separator::end);
-    } else {
-        write_single(report, fixed_value, Separator::stay);
-        write_text(report, unit, Separator::end);
-    }
-    write_text(report, " ", Separator::end);
-    for (const char* heading : headings) write_text(report, heading, Separator::end);
+    write_fixed_texts(report, headings.report_title);
+    write_single(report, fixed_value, headings.after_value);
+    write_fixed_texts(report, headings.report_headings);
 }
 
 }  // namespace stormsewer

@@ -3,12 +3,10 @@
 // flow section of a row, and the headings of a line.
 #pragma once
 
-#include <initializer_list>
-#include <string_view>
-
 #include "design/line_design.h"
 #include "hydrology/storage_iteration.h"
 #include "text/keyboard.h"
+#include "text/text_channel.h"
 
 namespace stormsewer {
 
@@ -32,11 +30,18 @@ void apply_row_section(StorageIteration& iteration, const LineContext& line, int
 void apply_conveyance_row(StorageIteration& iteration, const LineContext& line, float z_ratio,
                           LineDesign& design);
 
-// The headings of a line: on the console a blank line, the four heading
-// lines and a blank line; in the report a blank line, the title with the
-// fixed value (and its unit, when it has one), a blank line and the four
+// The headings of a line as fixed runs: on the console a blank line, the
+// four heading lines and a blank line; in the report a blank line and the
+// title, then after the fixed value (followed by `after_value`: it stays on
+// the line when a unit comes after it) the unit, a blank line and the four
 // heading lines.
-void write_line_headings(Channels& channels, std::string_view report_title, float fixed_value,
-                         std::string_view unit, std::initializer_list<const char*> headings);
+struct LineHeadings {
+    FixedTexts console;
+    FixedTexts report_title;
+    Separator after_value;
+    FixedTexts report_headings;
+};
+
+void write_line_headings(Channels& channels, LineHeadings& headings, float fixed_value);
 
 }  // namespace stormsewer

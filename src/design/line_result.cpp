@@ -8,10 +8,21 @@ namespace stormsewer {
 
 namespace {
 
-constexpr const char* BLOCK_HEADERS[] = {"   D ",  "      y/D  ", "    v    ",
-                                         "   Q  ", "     i     ", "    TAU  "};
-constexpr const char* BLOCK_UNITS[] = {"   m ",  "       -   ", "   m/s   ",
-                                       "  l/s ", "     -     ", "   N/m^2"};
+// The block of a line: a blank line and the line's title, its label, then
+// the end of the title and the heading and unit lines of the values.
+constexpr FixedText BLOCK_TITLE[] = {
+    {" ", Separator::end},
+    {"For line from ", Separator::stay},
+};
+constexpr FixedText BLOCK_HEADINGS[] = {
+    {":", Separator::end},          {"   D ", Separator::stay},  {"      y/D  ", Separator::stay},
+    {"    v    ", Separator::stay}, {"   Q  ", Separator::stay}, {"     i     ", Separator::stay},
+    {"    TAU  ", Separator::end},  {"   m ", Separator::stay},  {"       -   ", Separator::stay},
+    {"   m/s   ", Separator::stay}, {"  l/s ", Separator::stay}, {"     -     ", Separator::stay},
+    {"   N/m^2", Separator::end},
+};
+thread_local FixedTexts block_title{BLOCK_TITLE};
+thread_local FixedTexts block_headings{BLOCK_HEADINGS};
 
 // Gauckler-Strickler speed at the table row, with its velocity factor.
 float table_speed(const DuctTable& table, int row, const SystemParameters& parameters,
@@ -21,12 +32,6 @@ float table_speed(const DuctTable& table, int row, const SystemParameters& param
     const double rh = static_cast<double>(design.d) * table.at(row, RADIUS_RATIO);
     return static_cast<float>(ks_factor * std::pow(rh, TWO_THIRDS) *
                               std::sqrt(static_cast<double>(design.i)));
-}
-
-void write_items(TextChannel& report, const char* const (&items)[6]) {
-    for (int index = 0; index < 6; ++index) {
-        write_text(report, items[index], index == 5 ? Separator::end : Separator::stay);
-    }
 }
 
 }  // namespace
@@ -52,12 +57,9 @@ void complete_line_result(DesignMode mode, const LineContext& line, float q, Lin
 }
 
 void write_line_block(TextChannel& report, const LineRecord& record, const LineResult& result) {
-    write_text(report, " ", Separator::end);
-    write_text(report, "For line from ", Separator::stay);
+    write_fixed_texts(report, block_title);
     write_text(report, record.label, Separator::stay);
-    write_text(report, ":", Separator::end);
-    write_items(report, BLOCK_HEADERS);
-    write_items(report, BLOCK_UNITS);
+    write_fixed_texts(report, block_headings);
     write_masked_row(report, LINE_BLOCK_MASK,
                      {single_value(result.diameter_m), single_value(result.fill_ratio),
                       single_value(result.speed_ms), single_value(result.flow_ls),

@@ -1,6 +1,7 @@
 #include "design/shear_design.h"
 
 #include <initializer_list>
+#include <string_view>
 
 #include "design/conveyance_search.h"
 #include "text/numeric_mask.h"
@@ -9,18 +10,36 @@ namespace stormsewer {
 
 namespace {
 
-constexpr std::initializer_list<const char*> SHEAR_HEADINGS = {
+constexpr std::string_view SHEAR_HEADINGS[] = {
     "                                                     Q/KS i^1/2   A RH^2/3",
     "   VO       U       Q      D     y/D     RH     i    ----------   --------",
     "                                                        m^8/3      D^8/3",
     " m^3/ha   l/s,ha   l/s     m      -       m     -         -          -",
 };
+constexpr FixedText CONSOLE_HEADINGS[] = {
+    {" ", Separator::end},
+    {SHEAR_HEADINGS[0], Separator::end},
+    {SHEAR_HEADINGS[1], Separator::end},
+    {SHEAR_HEADINGS[2], Separator::end},
+    {SHEAR_HEADINGS[3], Separator::end},
+    {" ", Separator::end},
+};
+constexpr FixedText REPORT_TITLE[] = {
+    {" ", Separator::end},
+    {"Line dimensioned by fixing the shear stress in ", Separator::stay},
+};
+constexpr FixedText REPORT_HEADINGS[] = {
+    {" N/m^2", Separator::end},          {" ", Separator::end},
+    {SHEAR_HEADINGS[0], Separator::end}, {SHEAR_HEADINGS[1], Separator::end},
+    {SHEAR_HEADINGS[2], Separator::end}, {SHEAR_HEADINGS[3], Separator::end},
+};
+thread_local LineHeadings shear_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
+                                         Separator::stay, FixedTexts{REPORT_HEADINGS}};
 
 }  // namespace
 
 void write_shear_headings(Channels& channels, float tau) {
-    write_line_headings(channels, "Line dimensioned by fixing the shear stress in ", tau, " N/m^2",
-                        SHEAR_HEADINGS);
+    write_line_headings(channels, shear_headings, tau);
 }
 
 SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteration,

@@ -1,6 +1,7 @@
 #include "design/slope_design.h"
 
 #include <initializer_list>
+#include <string_view>
 
 #include "design/conveyance_search.h"
 #include "text/numeric_mask.h"
@@ -9,19 +10,39 @@ namespace stormsewer {
 
 namespace {
 
-constexpr std::initializer_list<const char*> SLOPE_HEADINGS = {
+constexpr std::string_view SLOPE_HEADINGS[] = {
     "                                       Q        A RH^2/3",
     "   VO       U       Q      D       ----------   ---------       y/D     V_OP",
     "                                    KS i^1/2      D^8/3",
     " m^3/ha   l/s,ha   l/s     m          m^8/3         -            -       mc",
 };
+constexpr FixedText CONSOLE_HEADINGS[] = {
+    {" ", Separator::end},
+    {SLOPE_HEADINGS[0], Separator::end},
+    {SLOPE_HEADINGS[1], Separator::end},
+    {SLOPE_HEADINGS[2], Separator::end},
+    {SLOPE_HEADINGS[3], Separator::end},
+    {" ", Separator::end},
+};
+constexpr FixedText REPORT_TITLE[] = {
+    {" ", Separator::end},
+    {"Line dimensioned by fixing the slope of the line in ", Separator::stay},
+};
+// The report names no unit after the slope: the value ends its line.
+constexpr FixedText REPORT_HEADINGS[] = {
+    {" ", Separator::end},
+    {SLOPE_HEADINGS[0], Separator::end},
+    {SLOPE_HEADINGS[1], Separator::end},
+    {SLOPE_HEADINGS[2], Separator::end},
+    {SLOPE_HEADINGS[3], Separator::end},
+};
+thread_local LineHeadings slope_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
+                                         Separator::end, FixedTexts{REPORT_HEADINGS}};
 
 }  // namespace
 
 void write_slope_headings(Channels& channels, float i) {
-    // The report names no unit after the slope.
-    write_line_headings(channels, "Line dimensioned by fixing the slope of the line in ", i, "",
-                        SLOPE_HEADINGS);
+    write_line_headings(channels, slope_headings, i);
 }
 
 SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteration,

@@ -25,37 +25,48 @@ void write_diameter_row(TextChannel& channel, const char* mask, const StorageIte
          single_value(design.d), single_value(design.fill_ratio)});
 }
 
+constexpr FixedText CONSOLE_HEADINGS[] = {
+    {" ", Separator::end},
+    {"     VO         U        Q       A'       VOP=A'L     D      y/D", Separator::end},
+    {"  m^3/ha     l/s,ha     l/s      m^2        m^3       m       -", Separator::end},
+    {" ", Separator::end},
+};
+// The report's title with the fixed speed between these two runs, then its
+// heading and unit lines.
+constexpr FixedText REPORT_TITLE[] = {
+    {" ", Separator::end},
+    {"Line dimensioned by fixing the speed in ", Separator::stay},
+};
+constexpr FixedText REPORT_HEADINGS[] = {
+    {" m/s", Separator::end},
+    {" ", Separator::end},
+    {"    VO", Separator::zone},
+    {"    U", Separator::zone},
+    {"   Q", Separator::zone},
+    {" A'", Separator::stay},
+    {"        VOP=A'L", Separator::stay},
+    {"       D", Separator::stay},
+    {"      y/D", Separator::end},
+    {"  m^3/ha", Separator::zone},
+    {" l/s,ha", Separator::zone},
+    {"  l/s", Separator::zone},
+    {"m^2", Separator::zone},
+    {"m^3", Separator::stay},
+    {"        m", Separator::zone},
+    {"     -", Separator::end},
+};
+thread_local FixedTexts console_headings{CONSOLE_HEADINGS};
+thread_local FixedTexts report_title{REPORT_TITLE};
+thread_local FixedTexts report_headings{REPORT_HEADINGS};
+
 }  // namespace
 
 void write_speed_headings(Channels& channels, float v) {
-    TextChannel& console = channels.console;
-    write_text(console, " ", Separator::end);
-    write_text(console, "     VO         U        Q       A'       VOP=A'L     D      y/D",
-               Separator::end);
-    write_text(console, "  m^3/ha     l/s,ha     l/s      m^2        m^3       m       -",
-               Separator::end);
-    write_text(console, " ", Separator::end);
-
+    write_fixed_texts(channels.console, console_headings);
     TextChannel& report = channels.report;
-    write_text(report, " ", Separator::end);
-    write_text(report, "Line dimensioned by fixing the speed in ", Separator::stay);
+    write_fixed_texts(report, report_title);
     write_single(report, v, Separator::stay);
-    write_text(report, " m/s", Separator::end);
-    write_text(report, " ", Separator::end);
-    write_text(report, "    VO", Separator::zone);
-    write_text(report, "    U", Separator::zone);
-    write_text(report, "   Q", Separator::zone);
-    write_text(report, " A'", Separator::stay);
-    write_text(report, "        VOP=A'L", Separator::stay);
-    write_text(report, "       D", Separator::stay);
-    write_text(report, "      y/D", Separator::end);
-    write_text(report, "  m^3/ha", Separator::zone);
-    write_text(report, " l/s,ha", Separator::zone);
-    write_text(report, "  l/s", Separator::zone);
-    write_text(report, "m^2", Separator::zone);
-    write_text(report, "m^3", Separator::stay);
-    write_text(report, "        m", Separator::zone);
-    write_text(report, "     -", Separator::end);
+    write_fixed_texts(report, report_headings);
 }
 
 void speed_section_step(Channels& channels, StorageIteration& iteration, const LineContext& line,

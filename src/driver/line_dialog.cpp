@@ -17,13 +17,13 @@ constexpr std::string_view FIXED_VALUE_REFUSED = "The value must be a positive n
 // The line shown for confirmation, on the console only.
 void write_line_confirmation(TextChannel& console, const LineRecord& record,
                              const LineDesign& design, float q) {
-    write_text(console, "For the line from ", Separator::stay);
+    write_literal(console, "For the line from ", Separator::stay);
     write_text(console, record.label, Separator::stay);
-    write_text(console, " y/D=", Separator::stay);
+    write_literal(console, " y/D=", Separator::stay);
     write_single(console, design.fill_ratio, Separator::stay);
-    write_text(console, " D[m]=", Separator::stay);
+    write_literal(console, " D[m]=", Separator::stay);
     write_single(console, design.d, Separator::stay);
-    write_text(console, " Q[l/s]=", Separator::stay);
+    write_literal(console, " Q[l/s]=", Separator::stay);
     write_single(console, q, Separator::end);
 }
 

@@ -15,26 +15,20 @@ constexpr double RAIN_UNIT_FACTOR = 3.6;
 
 // Heading and unit lines; the Kc column is spaced differently on the console
 // and in the report.
-struct CatchmentHeadings {
-    std::string_view kc_heading;
-    std::string_view kc_unit;
+constexpr FixedText CONSOLE_HEADINGS[] = {
+    {"  L", Separator::zone},      {"S aff.", Separator::zone}, {"S tot.", Separator::zone},
+    {"PHI tot.", Separator::zone}, {"     Kc", Separator::end}, {"  m", Separator::zone},
+    {"  ha", Separator::zone},     {"  ha", Separator::zone},   {"   -", Separator::zone},
+    {"    -", Separator::end},
 };
-constexpr CatchmentHeadings CONSOLE_HEADINGS{"     Kc", "    -"};
-constexpr CatchmentHeadings REPORT_HEADINGS{"    Kc", "     -"};
-
-void write_headings(TextChannel& channel, const CatchmentHeadings& headings) {
-    write_text(channel, "  L", Separator::zone);
-    write_text(channel, "S aff.", Separator::zone);
-    write_text(channel, "S tot.", Separator::zone);
-    write_text(channel, "PHI tot.", Separator::zone);
-    write_text(channel, headings.kc_heading, Separator::end);
-
-    write_text(channel, "  m", Separator::zone);
-    write_text(channel, "  ha", Separator::zone);
-    write_text(channel, "  ha", Separator::zone);
-    write_text(channel, "   -", Separator::zone);
-    write_text(channel, headings.kc_unit, Separator::end);
-}
+constexpr FixedText REPORT_HEADINGS[] = {
+    {"  L", Separator::zone},      {"S aff.", Separator::zone}, {"S tot.", Separator::zone},
+    {"PHI tot.", Separator::zone}, {"    Kc", Separator::end},  {"  m", Separator::zone},
+    {"  ha", Separator::zone},     {"  ha", Separator::zone},   {"   -", Separator::zone},
+    {"     -", Separator::end},
+};
+thread_local FixedTexts console_headings{CONSOLE_HEADINGS};
+thread_local FixedTexts report_headings{REPORT_HEADINGS};
 
 }  // namespace
 
@@ -84,17 +78,17 @@ float rainfall_coefficient(const SystemParameters& parameters, float phi_tot) {
 void write_catchment_block(Channels& channels, const LineRecord& record, float total_surface_ha,
                            const Catchment& catchment) {
     TextChannel& console = channels.console;
-    write_headings(console, CONSOLE_HEADINGS);
+    write_fixed_texts(console, console_headings);
     write_single(console, record.length_m, Separator::zone);
     write_single(console, record.surface_ha, Separator::zone);
     write_single(console, total_surface_ha, Separator::zone);
-    write_text(console, " ", Separator::stay);
+    write_literal(console, " ", Separator::stay);
     write_single(console, catchment.phi_tot, Separator::zone);
-    write_text(console, "   ", Separator::stay);
+    write_literal(console, "   ", Separator::stay);
     write_single(console, catchment.kc, Separator::end);
 
     TextChannel& report = channels.report;
-    write_headings(report, REPORT_HEADINGS);
+    write_fixed_texts(report, report_headings);
     write_masked_row(report, CATCHMENT_ROW_MASK,
                      {single_value(record.length_m), single_value(record.surface_ha),
                       single_value(total_surface_ha), single_value(catchment.phi_tot),

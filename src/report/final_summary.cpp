@@ -55,7 +55,7 @@ float weighted_mean(float weighted_sum, float total_length) {
 }
 
 void write_line_row(TextChannel& channel, const LineRecord& record, const LineResult& result) {
-    write_text(channel, ROW_INDENT, Separator::stay);
+    write_literal(channel, ROW_INDENT, Separator::stay);
     write_text(channel, record.label, Separator::stay);
     write_masked_row(
         channel, SUMMARY_ROW_MASK,

@@ -328,6 +328,43 @@ void write_int16(TextChannel& channel, std::int16_t value, Separator separator) 
     write_item(channel, free_format_int16(value, text), false, separator);
 }
 
+void write_literal(TextChannel& channel, UnbrokenText text, Separator separator) {
+    write_item(channel, text.view(), false, separator);
+}
+
+FixedTexts::FixedTexts(std::span<const FixedText> items)
+    : items_(items),
+      ends_first_line_(!items.empty() && items.front().separator == Separator::end) {}
+
+// The bytes of the run from this beginning: kept ones, or the items written
+// one by one on a memory channel that begins there, kept in the next slot.
+const FixedTexts::Kept& FixedTexts::kept_for(int column, int width) {
+    for (const Kept& kept : kept_) {
+        if (kept.used && kept.column == column && kept.width == width) return kept;
+    }
+    TextChannel rendered = memory_channel(width);
+    rendered.column = column;
+    for (const FixedText& item : items_) write_text(rendered, item.text, item.separator);
+    Kept& kept = kept_[next_slot_];
+    next_slot_ = (next_slot_ + 1) % KEPT;
+    kept.used = true;
+    kept.column = column;
+    kept.width = width;
+    kept.end_column = rendered.column;
+    kept.bytes = std::move(rendered.pending);
+    return kept;
+}
+
+void write_fixed_texts(TextChannel& channel, FixedTexts& texts) {
+    if (!channel.is_open()) return;
+    // An item that ends its line leaves the same bytes and column 0 from any
+    // column: the beginning of such a run is told by the width alone.
+    const FixedTexts::Kept& kept =
+        texts.kept_for(texts.ends_first_line_ ? 0 : channel.column, channel.width);
+    put_chars(channel, kept.bytes);
+    channel.column = kept.end_column;
+}
+
 void clear_screen(TextChannel& channel) {
     if (!channel.is_open()) return;
     // The clear sequence takes its place among the pending bytes: it counts

@@ -3,8 +3,11 @@
 // zones line up.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +86,69 @@ void write_text(TextChannel& channel, std::string_view text, Separator separator
 void write_single(TextChannel& channel, float value, Separator separator);
 void write_double(TextChannel& channel, double value, Separator separator);
 void write_int16(TextChannel& channel, std::int16_t value, Separator separator);
+
+// A literal text that holds no CR or LF, as the build checks: written, the
+// column only grows by its length, with no scan for a line end.
+class UnbrokenText {
+public:
+    consteval UnbrokenText(const char* text) : UnbrokenText(std::string_view(text)) {}
+    consteval UnbrokenText(std::string_view text) : text_(text) {
+        for (const char c : text_) {
+            if (c == '\r' || c == '\n')
+                throw "a literal text written as unbroken holds a line break";
+        }
+    }
+    constexpr std::string_view view() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
+// The same as write_text for a literal text without a line break.
+void write_literal(TextChannel& channel, UnbrokenText text, Separator separator);
+
+// One item of a fixed run: a literal text and the separator after it.
+struct FixedText {
+    std::string_view text;
+    Separator separator;
+};
+
+// A fixed run of literal items that a writer puts out together, such as the
+// heading and unit lines of a block. The bytes the run writes and the column
+// it leaves follow from nothing but the column and width of the channel when
+// it begins; a run whose first item ends its line writes the same from any
+// column. So the run keeps the bytes it wrote, item by item, for the last few
+// of those beginnings, and when one comes again copies them in one go.
+// The items must outlive the run (constant arrays); a run is kept per thread.
+class FixedTexts {
+public:
+    explicit FixedTexts(std::span<const FixedText> items);
+
+    std::span<const FixedText> items() const { return items_; }
+
+private:
+    friend void write_fixed_texts(TextChannel& channel, FixedTexts& texts);
+
+    // What the run wrote from one beginning.
+    struct Kept {
+        bool used = false;
+        int column = 0;
+        int width = 0;
+        int end_column = 0;
+        std::string bytes;
+    };
+    static constexpr std::size_t KEPT = 4;
+
+    const Kept& kept_for(int column, int width);
+
+    std::span<const FixedText> items_;
+    bool ends_first_line_;
+    std::array<Kept, KEPT> kept_;
+    std::size_t next_slot_ = 0;
+};
+
+// Every item of the run, as write_text writes them one after the other.
+void write_fixed_texts(TextChannel& channel, FixedTexts& texts);
 
 // Clears the screen of a console channel (only when standard output is a
 // terminal); the column becomes 0 either way.
