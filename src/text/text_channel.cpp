@@ -103,18 +103,59 @@ bool holds_line_break(std::string_view characters) {
     return has_line_break(load_word(data + size - 8));
 }
 
-void update_column(TextChannel& channel, std::string_view characters) {
-    if (!holds_line_break(characters)) {
-        advance_column(channel, characters.size());
-        return;
-    }
-    // The rare text with a line break is searched from its end.
+// The column after characters that hold a CR or an LF: the bytes after the
+// last one, searched from the end.
+[[gnu::noinline]] void column_after_break(TextChannel& channel, std::string_view characters) {
     std::size_t after_break = characters.size();
     while (characters[after_break - 1] != '\r' && characters[after_break - 1] != '\n') {
         --after_break;
     }
     channel.column = 0;
     advance_column(channel, characters.size() - after_break);
+}
+
+void update_column(TextChannel& channel, std::string_view characters) {
+    if (holds_line_break(characters)) {
+        column_after_break(channel, characters);  // the rare text with a line break
+    } else {
+        advance_column(channel, characters.size());
+    }
+}
+
+// Copies the characters as copy_bytes does and tells whether they hold a CR
+// or an LF, looked for in the very words the copy moves: up to 16 bytes are
+// a first and a last word that between them cover every byte.
+inline bool copy_bytes_finding_break(char* to, const char* from, std::size_t count) {
+    if (count > 16) {
+        std::memcpy(to, from, count);
+        return holds_line_break(std::string_view(from, count));
+    }
+    if (count >= 8) {
+        const std::uint64_t head = load_word(from);
+        const std::uint64_t tail = load_word(from + count - 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+        return has_line_break(head) || has_line_break(tail);
+    }
+    if (count >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+        return has_line_break((std::uint64_t{head} << 32) | tail);
+    }
+    if (count == 0) return false;
+    // The first, middle and last byte are every byte of one to three.
+    const auto first = static_cast<unsigned char>(from[0]);
+    const auto middle = static_cast<unsigned char>(from[count / 2]);
+    const auto last = static_cast<unsigned char>(from[count - 1]);
+    to[0] = static_cast<char>(first);
+    to[count / 2] = static_cast<char>(middle);
+    to[count - 1] = static_cast<char>(last);
+    // The bytes above them are zero, neither CR nor LF.
+    return has_line_break(first | (std::uint64_t{middle} << 8) | (std::uint64_t{last} << 16));
 }
 
 // Hands the characters to the channel's destination; false when the channel
@@ -274,17 +315,18 @@ inline void write_item(TextChannel& channel, std::string_view characters, bool m
         return;
     }
     char* const room = channel.block.data() + channel.block_used;
-    copy_bytes(room, characters.data(), count);
     char* const after = room + count;
     if (separator == Separator::end) {
+        copy_bytes(room, characters.data(), count);
         std::memcpy(after, LINE_END.data(), 2);
         channel.block_used += count + 2;
         channel.column = 0;  // whatever the item held
         return;
     }
-    if (may_break) {
-        update_column(channel, characters);
+    if (may_break && copy_bytes_finding_break(room, characters.data(), count)) {
+        column_after_break(channel, characters);
     } else {
+        if (!may_break) copy_bytes(room, characters.data(), count);
         advance_column(channel, count);
     }
     std::size_t used = count;
@@ -339,12 +381,16 @@ FixedTexts::FixedTexts(std::span<const FixedText> items)
 // The bytes of the run from this beginning: kept ones, or the items written
 // one by one on a memory channel that begins there, kept in the next slot.
 const FixedTexts::Kept& FixedTexts::kept_for(int column, int width) {
-    for (const Kept& kept : kept_) {
-        if (kept.used && kept.column == column && kept.width == width) return kept;
+    for (std::size_t slot = 0; slot < KEPT; ++slot) {
+        if (begins_at(kept_[slot], column, width)) {
+            last_used_ = slot;
+            return kept_[slot];
+        }
     }
     TextChannel rendered = memory_channel(width);
     rendered.column = column;
     for (const FixedText& item : items_) write_text(rendered, item.text, item.separator);
+    last_used_ = next_slot_;
     Kept& kept = kept_[next_slot_];
     next_slot_ = (next_slot_ + 1) % KEPT;
     kept.used = true;
@@ -359,10 +405,13 @@ void write_fixed_texts(TextChannel& channel, FixedTexts& texts) {
     if (!channel.is_open()) return;
     // An item that ends its line leaves the same bytes and column 0 from any
     // column: the beginning of such a run is told by the width alone.
-    const FixedTexts::Kept& kept =
-        texts.kept_for(texts.ends_first_line_ ? 0 : channel.column, channel.width);
-    put_chars(channel, kept.bytes);
-    channel.column = kept.end_column;
+    const int column = texts.ends_first_line_ ? 0 : channel.column;
+    const FixedTexts::Kept* kept = &texts.kept_[texts.last_used_];
+    if (!FixedTexts::begins_at(*kept, column, channel.width)) {
+        kept = &texts.kept_for(column, channel.width);
+    }
+    put_chars(channel, kept->bytes);
+    channel.column = kept->end_column;
 }
 
 void clear_screen(TextChannel& channel) {

@@ -139,11 +139,15 @@ private:
     };
     static constexpr std::size_t KEPT = 4;
 
+    static bool begins_at(const Kept& kept, int column, int width) {
+        return kept.used && kept.column == column && kept.width == width;
+    }
     const Kept& kept_for(int column, int width);
 
     std::span<const FixedText> items_;
     bool ends_first_line_;
     std::array<Kept, KEPT> kept_;
+    std::size_t last_used_ = 0;  // looked at first
     std::size_t next_slot_ = 0;
 };
 
