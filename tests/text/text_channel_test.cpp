@@ -111,8 +111,8 @@ TEST(PrintZones, MoveToTheNextZoneOrEndTheConsoleLine) {
 }
 
 TEST(TextChannel, ABlockOfAnySizeHoldsTheSameBytesAndColumnsAsSingleItems) {
-    // Texts with and without line breaks, numbers, empty items, each with
-    // any separator, on a console width and without one.
+    // Texts with and without line breaks, literals, numbers, empty items,
+    // each with any separator, on a console width and without one.
     const std::vector<std::string> texts = {"",
                                             " ",
                                             "  ",
@@ -136,7 +136,7 @@ TEST(TextChannel, ABlockOfAnySizeHoldsTheSameBytesAndColumnsAsSingleItems) {
             TextChannel blocked = memory_channel_in_blocks(width, block);
             for (int n = 0; n < 3000; ++n) {
                 const Separator separator = separators[draw(3)];
-                switch (draw(4)) {
+                switch (draw(5)) {
                     case 0: {
                         const std::string& text = texts[draw(texts.size())];
                         write_text(single, text, separator);
@@ -153,6 +153,15 @@ TEST(TextChannel, ABlockOfAnySizeHoldsTheSameBytesAndColumnsAsSingleItems) {
                         write_single(blocked, value, separator);
                         break;
                     }
+                    case 4: {
+                        // A literal, written unscanned, against the same text.
+                        const UnbrokenText literals[] = {"", " ", "KS=", "  Line from ",
+                                                         "0123456789abcdefg"};
+                        const UnbrokenText literal = literals[draw(std::size(literals))];
+                        write_text(single, literal.view(), separator);
+                        write_literal(blocked, literal, separator);
+                        break;
+                    }
                     default: {
                         const auto value = static_cast<std::int16_t>(draw(65536));
                         write_int16(single, value, separator);
@@ -167,6 +176,96 @@ TEST(TextChannel, ABlockOfAnySizeHoldsTheSameBytesAndColumnsAsSingleItems) {
             EXPECT_EQ(blocked.pending, single.pending) << "width " << width << ", block " << block;
         }
     }
+}
+
+// A fixed run against its items written one by one, from every column, on
+// widths that wrap the column and end lines early or never, on channels with
+// no block and with blocks so small that a run falls across many. One run
+// object goes from each beginning to the next, so its kept bytes are found
+// again, replaced and made anew; each beginning is written twice, the second
+// time from what the first left.
+TEST(FixedTexts, WriteTheBytesAndColumnsOfTheirItemsOneByOne) {
+    const std::string wide(90, 'w');
+    const struct {
+        const char* name;
+        std::vector<FixedText> items;
+    } runs[] = {
+        {"zoned heading and unit lines",
+         {{"  L", Separator::zone},
+          {"S aff.", Separator::zone},
+          {"PHI tot.", Separator::zone},
+          {"    Kc", Separator::end},
+          {"  m", Separator::zone},
+          {"   -", Separator::zone},
+          {"     -", Separator::end}}},
+        {"the first item ends its line",
+         {{" m/s", Separator::end},
+          {" ", Separator::end},
+          {"    VO", Separator::zone},
+          {" A'", Separator::stay},
+          {"m^3", Separator::stay},
+          {"     -", Separator::end}}},
+        {"the run ends within a line",
+         {{" ", Separator::end}, {"For line from ", Separator::stay}}},
+        {"texts with line breaks",
+         {{"ab\r\ncd", Separator::zone},
+          {"x\n", Separator::stay},
+          {"\r", Separator::zone},
+          {"tail", Separator::stay}}},
+        {"empty texts",
+         {{"", Separator::zone},
+          {"", Separator::stay},
+          {"", Separator::zone},
+          {"", Separator::end}}},
+        {"texts wider than the console",
+         {{wide, Separator::stay}, {"q", Separator::zone}, {wide, Separator::zone}}},
+        {"one item", {{"only", Separator::zone}}},
+        {"no item", {}},
+    };
+    for (const auto& run : runs) {
+        FixedTexts fixed(run.items);
+        for (const int width : {0, 1, 14, 15, 29, 40, 80}) {
+            for (const std::size_t block :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                  std::size_t{16}, std::size_t{17}, std::size_t{64}, std::size_t{4096}}) {
+                TextChannel by_run =
+                    block == 0 ? memory_channel(width) : memory_channel_in_blocks(width, block);
+                TextChannel by_items = memory_channel(width);
+                const int columns = width == 0 ? 100 : width;
+                for (int column = 0; column < columns; ++column) {
+                    by_run.column = by_items.column = column;
+                    for (int time = 0; time < 2; ++time) {
+                        write_fixed_texts(by_run, fixed);
+                        for (const FixedText& item : run.items) {
+                            write_text(by_items, item.text, item.separator);
+                        }
+                        ASSERT_EQ(by_run.column, by_items.column)
+                            << run.name << ", width " << width << ", block " << block << ", column "
+                            << column << ", time " << time;
+                    }
+                }
+                flush_channel(by_run);
+                EXPECT_EQ(by_run.pending, by_items.pending)
+                    << run.name << ", width " << width << ", block " << block;
+            }
+        }
+    }
+}
+
+TEST(FixedTexts, AChannelThatIsNotOpenDropsTheRun) {
+    constexpr FixedText items[] = {{"lost", Separator::zone}, {"too", Separator::end}};
+    FixedTexts fixed(items);
+    TextChannel closed = memory_channel();
+    write_text(closed, "kept", Separator::stay);
+    close_channel(closed);
+    write_fixed_texts(closed, fixed);
+    EXPECT_EQ(closed.pending, "kept");
+    EXPECT_EQ(closed.column, 4);
+
+    // The run is then written in full where it can be.
+    TextChannel open = memory_channel();
+    write_fixed_texts(open, fixed);
+    EXPECT_EQ(open.pending, "lost          too\r\n");
 }
 
 TEST(TextChannel, ItemsAndSeparatorsBuildOneLine) {
@@ -201,26 +300,36 @@ TEST(TextChannel, ColumnCountsBytesSinceTheLastLineBreak) {
     }
 }
 
-// The column looks for a line break eight bytes at a time: a break in any
-// place of texts of every length up to three words, and bytes that differ
-// from CR and LF by one bit, must all count as they do one by one.
+// The column looks for a line break eight bytes at a time, and in a block in
+// the words that copy the text: a break in any place of texts of every length
+// up to three words, and bytes that differ from CR and LF by one bit, must
+// all count as they do one by one, with and without a block.
 TEST(TextChannel, ALineBreakIsFoundInAnyPlaceOfATextOfAnyLength) {
-    for (std::size_t length = 1; length <= 24; ++length) {
-        for (std::size_t place = 0; place < length; ++place) {
-            for (const char breaking : {'\r', '\n'}) {
-                std::string text(length, '\x0c');  // next to CR and LF, no break
-                text[place] = breaking;
-                TextChannel channel = memory_channel();
-                write_text(channel, "12345", Separator::stay);
-                write_text(channel, text, Separator::stay);
-                EXPECT_EQ(channel.column, static_cast<int>(length - place - 1))
-                    << "length " << length << ", break at " << place;
+    for (const std::size_t block : {std::size_t{0}, std::size_t{4096}}) {
+        const auto channel_of = [block] {
+            return block == 0 ? memory_channel() : memory_channel_in_blocks(0, block);
+        };
+        for (std::size_t length = 1; length <= 24; ++length) {
+            for (std::size_t place = 0; place < length; ++place) {
+                for (const char breaking : {'\r', '\n'}) {
+                    std::string text(length, '\x0c');  // next to CR and LF, no break
+                    text[place] = breaking;
+                    TextChannel channel = channel_of();
+                    write_text(channel, "12345", Separator::stay);
+                    write_text(channel, text, Separator::stay);
+                    EXPECT_EQ(channel.column, static_cast<int>(length - place - 1))
+                        << "length " << length << ", break at " << place << ", block " << block;
+                }
+            }
+            for (const char near : {'\x0b', '\x0c', '\x0e', '\x09', '\x8d', '\x8a', '\x2a'}) {
+                TextChannel channel = channel_of();
+                write_text(channel, std::string(length, near), Separator::zone);
+                write_text(channel, std::string(length, near), Separator::stay);
+                const int zone_end = ZONE_WIDTH * (static_cast<int>(length) / ZONE_WIDTH + 1);
+                EXPECT_EQ(channel.column, zone_end + static_cast<int>(length))
+                    << "length " << length << ", byte " << int{near} << ", block " << block;
             }
         }
-        TextChannel channel = memory_channel();
-        write_text(channel, std::string(length, '\x0b') + std::string(length, '\x8d'),
-                   Separator::stay);
-        EXPECT_EQ(channel.column, static_cast<int>(2 * length)) << "length " << length;
     }
 }
 
