@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -207,6 +208,64 @@ void check_blocks(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// A fixed run of items made from the input's bytes (each byte a separator
+// and the length of a text of the bytes after it, line breaks included),
+// written as a run on a channel of blocks and on one without a block,
+// against the same items one by one. Byte 0 gives the block size, byte 1
+// the width, byte 2 the first column. The run begins at several columns,
+// twice at each, and in between on a channel of another width, so that its
+// kept bytes are found again, replaced and made anew.
+void check_fixed_runs(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return;
+    std::vector<FixedText> items;
+    for (std::size_t at = 3; at < size && items.size() < 24; ++at) {
+        const std::size_t length = std::min<std::size_t>(size - at - 1, (data[at] >> 2) % 24);
+        items.push_back({std::string_view(reinterpret_cast<const char*>(data + at + 1), length),
+                         static_cast<Separator>(data[at] % 3)});
+        at += length;
+    }
+    FixedTexts fixed(items);
+    constexpr int WIDTHS[] = {0, 1, 13, 14, 15, 28, 29, 40, 80, 132};
+    const int width = WIDTHS[data[1] % std::size(WIDTHS)];
+    const int other_width = WIDTHS[(data[1] / 16) % std::size(WIDTHS)];
+    TextChannel blocked = memory_channel_in_blocks(width, 1 + data[0] % 64);
+    TextChannel unblocked = memory_channel(width);
+    TextChannel by_items = memory_channel(width);
+    TextChannel other_run = memory_channel(other_width);
+    TextChannel other_items = memory_channel(other_width);
+    const int columns = width == 0 ? 200 : width;
+    for (int step = 0; step < 6; ++step) {
+        const int column = (data[2] + 37 * step) % columns;
+        blocked.column = unblocked.column = by_items.column = column;
+        other_run.column = other_items.column = other_width == 0 ? column : column % other_width;
+        for (int time = 0; time < 2; ++time) {
+            write_fixed_texts(blocked, fixed);
+            write_fixed_texts(unblocked, fixed);
+            for (const FixedText& item : items) write_text(by_items, item.text, item.separator);
+            if (blocked.column != by_items.column || unblocked.column != by_items.column) {
+                differ("the column after a fixed run", std::to_string(blocked.column),
+                       std::to_string(by_items.column), column);
+            }
+        }
+        write_fixed_texts(other_run, fixed);
+        for (const FixedText& item : items) write_text(other_items, item.text, item.separator);
+        if (other_run.column != other_items.column) {
+            differ("the column after a fixed run", std::to_string(other_run.column),
+                   std::to_string(other_items.column), column);
+        }
+    }
+    flush_channel(blocked);
+    if (blocked.pending != by_items.pending) {
+        differ("the bytes of a fixed run", blocked.pending, by_items.pending, 0);
+    }
+    if (unblocked.pending != by_items.pending) {
+        differ("the bytes of a fixed run", unblocked.pending, by_items.pending, 0);
+    }
+    if (other_run.pending != other_items.pending) {
+        differ("the bytes of a fixed run", other_run.pending, other_items.pending, 0);
+    }
+}
+
 void check_scan(const std::uint8_t* data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     // A file reads a byte 26 as the end of its data and CR CR LF as one line
@@ -239,6 +298,7 @@ void check_scan(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 0) check_scan(data, size);
     if (size > 0) check_blocks(data, size);
+    check_fixed_runs(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];
