@@ -306,8 +306,8 @@ int zone_blanks(const TextChannel& channel, int column) {
 // may hold a CR or LF (texts), which the column has to look for; numbers and
 // blanks never do. Where the block has room for the item and the widest
 // separator, both go in with fixed-size stores.
-inline void write_item(TextChannel& channel, std::string_view characters, bool may_break,
-                       Separator separator) {
+[[gnu::always_inline]] inline void write_item(TextChannel& channel, std::string_view characters,
+                                              bool may_break, Separator separator) {
     if (!channel.is_open()) return;
     const std::size_t count = characters.size();
     if (channel.block.size() - channel.block_used <= count + SEPARATOR_ROOM) {
