@@ -119,12 +119,11 @@ struct FixedText {
 // it begins; a run whose first item ends its line writes the same from any
 // column. So the run keeps the bytes it wrote, item by item, for the last few
 // of those beginnings, and when one comes again copies them in one go.
-// The items must outlive the run (constant arrays); a run is kept per thread.
+// The items must outlive the run (constant arrays). The writers keep their
+// runs per thread (thread_local), as the masks keep what they compiled.
 class FixedTexts {
 public:
     explicit FixedTexts(std::span<const FixedText> items);
-
-    std::span<const FixedText> items() const { return items_; }
 
 private:
     friend void write_fixed_texts(TextChannel& channel, FixedTexts& texts);
