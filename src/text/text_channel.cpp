@@ -410,7 +410,14 @@ void write_fixed_texts(TextChannel& channel, FixedTexts& texts) {
     if (!FixedTexts::begins_at(*kept, column, channel.width)) {
         kept = &texts.kept_for(column, channel.width);
     }
-    put_chars(channel, kept->bytes);
+    const std::string& bytes = kept->bytes;
+    if (bytes.size() < channel.block.size() - channel.block_used) {
+        // Room in the block (a channel without one has none): one copy.
+        std::memcpy(channel.block.data() + channel.block_used, bytes.data(), bytes.size());
+        channel.block_used += bytes.size();
+    } else {
+        put_chars(channel, bytes);
+    }
     channel.column = kept->end_column;
 }
 
