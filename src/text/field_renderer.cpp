@@ -498,42 +498,38 @@ bool quick_shape(const MaskField& field) {
     return field_width(field) <= MAX_QUICK_WIDTH && (field.has_point || field.decimals == 0);
 }
 
-std::size_t quick_field(double value, const MaskField& field, char* out,
-                        QuickFieldMemo* memo = nullptr) {
+// The value by the general way of the quick path (put_units).
+std::size_t quick_field_in_general(double value, const MaskField& field, char* out) {
     if (!quick_shape(field) || !std::isfinite(value)) return 0;
     std::uint64_t units = 0;
     if (!quick_units(std::fabs(value), field.decimals, units)) return 0;
-    const bool negative = std::signbit(value);
-    QuickDigits digits;
-    if (split_units(negative, units, field.decimals, digits)) {
-        if (memo != nullptr) {
-            memo->digits = digits;
-            memo->holds = true;
-        }
-        const std::size_t length = put_digits(digits, field, out);
-        if (length != 0) return length;
-    }
-    return put_units(negative, units, field, out);
+    return put_units(std::signbit(value), units, field, out);
 }
 
-// The memo's digits serve a field of the same decimals for the same value
-// (so are the units the same); its width decides only where they go.
-std::size_t quick_field_again(double value, const MaskField& field, char* out,
-                              QuickFieldMemo& memo) {
+// The quick path through a memo of the value's digits: they serve a field
+// of the same decimals for the same value (so are the units the same),
+// whatever its width, which decides only where they go.
+std::size_t quick_field(double value, const MaskField& field, char* out, QuickFieldMemo& memo) {
+    if (!quick_shape(field)) return 0;
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    if (memo.holds && memo.bits == bits && memo.decimals == field.decimals && quick_shape(field)) {
-        const std::size_t length = put_digits(memo.digits, field, out);
-        if (length != 0) return length;
-        return quick_field(value, field, out);
+    if (!memo.holds || memo.bits != bits || memo.decimals != field.decimals) {
+        memo.holds = false;
+        memo.bits = bits;
+        memo.decimals = field.decimals;
+        if (!std::isfinite(value)) return 0;
+        std::uint64_t units = 0;
+        if (!quick_units(std::fabs(value), field.decimals, units)) return 0;
+        const bool negative = std::signbit(value);
+        if (!split_units(negative, units, field.decimals, memo.digits)) {
+            return put_units(negative, units, field, out);
+        }
+        memo.holds = true;
     }
-    memo.holds = false;
-    memo.bits = bits;
-    memo.decimals = field.decimals;
-    return quick_field(value, field, out, &memo);
+    const std::size_t length = put_digits(memo.digits, field, out);
+    return length != 0 ? length : quick_field_in_general(value, field, out);
 }
 #else
-std::size_t quick_field(double, const MaskField&, char*) { return 0; }
-std::size_t quick_field_again(double, const MaskField&, char*, QuickFieldMemo& memo) {
+std::size_t quick_field(double, const MaskField&, char*, QuickFieldMemo& memo) {
     memo.holds = false;
     return 0;
 }
@@ -549,7 +545,8 @@ std::string_view render(double value, const MaskField& field, NumberText& out, b
     }
 
     if (quick) {
-        out.size = quick_field(value, field, out.data);
+        QuickFieldMemo memo;
+        out.size = quick_field(value, field, out.data, memo);
         if (out.size != 0) return out.view();
     }
 
@@ -572,12 +569,13 @@ std::string_view render(double value, const MaskField& field, NumberText& out, b
 }  // namespace
 
 std::size_t render_field_quick(double value, const MaskField& field, char* out) {
-    return quick_field(value, field, out);
+    QuickFieldMemo memo;
+    return quick_field(value, field, out, memo);
 }
 
 std::size_t render_field_quick(double value, const MaskField& field, char* out,
                                QuickFieldMemo& memo) {
-    return quick_field_again(value, field, out, memo);
+    return quick_field(value, field, out, memo);
 }
 
 std::string_view render_field(double value, const MaskField& field, NumberText& out) {
