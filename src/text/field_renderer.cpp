@@ -487,7 +487,8 @@ inline std::size_t put_digits(const QuickDigits& digits, const MaskField& field,
     out[positions] = '.';
     const int decimals = field.decimals;
     if (decimals > 0) {
-        const std::uint64_t tail = (digits.decimal_word | ZERO_BYTES) >> (8 * (WORD_DIGITS - decimals));
+        const std::uint64_t tail =
+            (digits.decimal_word | ZERO_BYTES) >> (8 * (WORD_DIGITS - decimals));
         std::memcpy(out + positions + 1, &tail, sizeof tail);
     }
     return static_cast<std::size_t>(positions + 1 + decimals);

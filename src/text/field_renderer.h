@@ -50,7 +50,7 @@ struct QuickDigits {
 // only in where the digits go (the console and the report write one row
 // through masks that differ so).
 struct QuickFieldMemo {
-    bool holds = false;  // the digits are the value's
+    bool holds = false;      // the digits are the value's
     std::uint64_t bits = 0;  // the value's
     int decimals = 0;
     QuickDigits digits;
