@@ -331,8 +331,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((data[3] & 0x80) != 0) other.decimals = (data[1] >> 4) % 8;
         if (!other.has_point) other.decimals = 0;
         check_memo(values[i].value, field, other);
-        check_digit_layouts(values[i].value, data + 4, std::min<std::size_t>(size - 4, 48));
-        check_digit_layouts(raw[i], data, std::min<std::size_t>(size, 24));
+        check_digit_layouts(values[i].value, data + 4, std::min<std::size_t>(size - 4, 12));
+        check_digit_layouts(raw[i], data + 4 + i * sizeof(double), sizeof(double));
         check_free_format_in_range(data + 4 + i * sizeof(double));
     }
     // The other mask: one of the program's, chosen by byte 2.

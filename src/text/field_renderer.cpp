@@ -266,31 +266,35 @@ constexpr auto ROUND_UP_FROM = [] {
     return bounds;
 }();
 
-// The magnitude rounded as the mask rules say, in units of 10^-D. False where
+// The magnitude rounded as the mask rules say, in units of 10^-D. Undecided where
 // this way does not decide: a whole part of more than 16 digits, magnitudes
 // of 2^53 and more, very small ones, fields of more than 19 decimals, and a
 // fraction on the bound; the decimal expansion decides those.
-bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
+struct QuickUnits {
+    std::uint64_t units = 0;
+    bool decided = false;
+};
+
+QuickUnits quick_units(double magnitude, int decimals) {
     constexpr int MANTISSA_BITS = 52;
     constexpr int INTEGER_EXPONENT_BIAS = 1075;  // 1023 + 52: M read as an integer
     constexpr int MAX_SHIFT = 120;
     constexpr std::uint64_t SIXTEEN_DIGIT_LIMIT = power_of_ten(SIGNIFICANT_DIGITS);
 
-    if (decimals < 0 || decimals > MAX_QUICK_DECIMALS) return false;
+    if (decimals < 0 || decimals > MAX_QUICK_DECIMALS) return {};
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const auto biased_exponent = static_cast<int>(bits >> MANTISSA_BITS);
     const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << MANTISSA_BITS) - 1);
     if (biased_exponent == 0) {
-        units = 0;
-        return fraction_bits == 0;  // zero; a subnormal takes the expansion
+        return {0, fraction_bits == 0};  // zero; a subnormal takes the expansion
     }
     const int shift = INTEGER_EXPONENT_BIAS - biased_exponent;
-    if (shift < 0 || shift > MAX_SHIFT) return false;
+    if (shift < 0 || shift > MAX_SHIFT) return {};
 
     const std::uint64_t mantissa = fraction_bits | (std::uint64_t{1} << MANTISSA_BITS);
     const Wide scaled = static_cast<Wide>(mantissa) * power_of_ten(decimals);
     const Wide whole_wide = scaled >> shift;
-    if (whole_wide >= SIXTEEN_DIGIT_LIMIT) return false;
+    if (whole_wide >= SIXTEEN_DIGIT_LIMIT) return {};
     const auto whole = static_cast<std::uint64_t>(whole_wide);
     const Wide remainder = scaled - (whole_wide << shift);
 
@@ -309,9 +313,8 @@ bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
     const std::uint64_t bound = ROUND_UP_FROM[static_cast<std::size_t>(places_below)];
     // One unit of the 64 bits below the bound: the true fraction may lie on
     // either side of it.
-    if (places_below > 0 && fraction == bound - 1) return false;
-    units = whole + (fraction >= bound ? 1 : 0);
-    return true;
+    if (places_below > 0 && fraction == bound - 1) return {};
+    return {whole + (fraction >= bound ? 1 : 0), true};
 }
 
 // Fields the quick path takes: wide enough for every field of the program,
@@ -502,9 +505,9 @@ bool quick_shape(const MaskField& field) {
 // The value by the general way of the quick path (put_units).
 std::size_t quick_field_in_general(double value, const MaskField& field, char* out) {
     if (!quick_shape(field) || !std::isfinite(value)) return 0;
-    std::uint64_t units = 0;
-    if (!quick_units(std::fabs(value), field.decimals, units)) return 0;
-    return put_units(std::signbit(value), units, field, out);
+    const QuickUnits quick = quick_units(std::fabs(value), field.decimals);
+    if (!quick.decided) return 0;
+    return put_units(std::signbit(value), quick.units, field, out);
 }
 
 // The quick path through a memo of the value's digits: they serve a field
@@ -518,8 +521,9 @@ std::size_t quick_field(double value, const MaskField& field, char* out, QuickFi
         memo.bits = bits;
         memo.decimals = field.decimals;
         if (!std::isfinite(value)) return 0;
-        std::uint64_t units = 0;
-        if (!quick_units(std::fabs(value), field.decimals, units)) return 0;
+        const QuickUnits quick = quick_units(std::fabs(value), field.decimals);
+        if (!quick.decided) return 0;
+        const std::uint64_t units = quick.units;
         const bool negative = std::signbit(value);
         if (!split_units(negative, units, field.decimals, memo.digits)) {
             return put_units(negative, units, field, out);
