@@ -435,16 +435,10 @@ constexpr auto RECIPROCALS = [] {
 // The units split at the point into the digit words of QuickDigits. False
 // where the whole part has more than eight digits or the field more than
 // eight decimals.
-bool split_units(bool negative, std::uint64_t units, int decimals, QuickDigits& digits) {
-    if (!DIGIT_WORDS_IN_MEMORY_ORDER || decimals > WORD_DIGITS) return false;
-    std::uint64_t whole = units;
-    std::uint64_t fraction = 0;
-    if (decimals > 0) {
-        const Reciprocal& reciprocal = RECIPROCALS[static_cast<std::size_t>(decimals)];
-        whole = static_cast<std::uint64_t>((static_cast<Wide>(units) * reciprocal.factor) >> 64) >>
-                reciprocal.shift;
-        fraction = units - whole * power_of_ten(decimals);
-    }
+// A whole part below 10^8 and a fraction below 10^D (D <= 8) as the digit
+// words of QuickDigits. False where the whole part has more digits.
+bool put_in_words(std::uint64_t whole, std::uint64_t fraction, int decimals, bool negative,
+                  QuickDigits& digits) {
     if (whole < SHORT_LIMIT && decimals <= SHORT_DIGITS) {
         // Both parts in one word: the whole part's four digits in the low
         // half, the decimals' in the high half, which is where the decimal
@@ -462,6 +456,52 @@ bool split_units(bool negative, std::uint64_t units, int decimals, QuickDigits& 
     digits.integer_digits = WORD_DIGITS - (std::countr_zero(digits.integer_word) >> 3);
     digits.negative = negative;
     return true;
+}
+
+bool split_units(bool negative, std::uint64_t units, int decimals, QuickDigits& digits) {
+    if (!DIGIT_WORDS_IN_MEMORY_ORDER || decimals > WORD_DIGITS) return false;
+    std::uint64_t whole = units;
+    std::uint64_t fraction = 0;
+    if (decimals > 0) {
+        const Reciprocal& reciprocal = RECIPROCALS[static_cast<std::size_t>(decimals)];
+        whole = static_cast<std::uint64_t>((static_cast<Wide>(units) * reciprocal.factor) >> 64) >>
+                reciprocal.shift;
+        fraction = units - whole * power_of_ten(decimals);
+    }
+    return put_in_words(whole, fraction, decimals, negative, digits);
+}
+
+// The digit words straight from the binary form of a magnitude of 2^-11 to
+// 2^52 with a whole part below 10^8, for at most eight decimals: M x 2^-s
+// with 1 <= s <= 63 splits exactly into the whole part M >> s and a
+// fraction of 64 bits, and that fraction times 10^D into the decimals (the
+// upper half) and, exactly, what lies below the last decimal (the lower
+// half), which rounds as quick_units rounds; no bound is in doubt, the
+// fraction being exact. False, with nothing decided, for any other value.
+bool split_directly(double magnitude, bool negative, int decimals, QuickDigits& digits) {
+    constexpr int MANTISSA_BITS = 52;
+    constexpr int INTEGER_EXPONENT_BIAS = 1075;  // 1023 + 52: M read as an integer
+    if (!DIGIT_WORDS_IN_MEMORY_ORDER || decimals > WORD_DIGITS) return false;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int shift = INTEGER_EXPONENT_BIAS - static_cast<int>(bits >> MANTISSA_BITS);
+    if (shift < 1 || shift > 63) return false;
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << MANTISSA_BITS) - 1)) | (std::uint64_t{1} << MANTISSA_BITS);
+    std::uint64_t whole = mantissa >> shift;
+    if (whole >= WORD_LIMIT) return false;
+    const std::uint64_t scale = power_of_ten(decimals);
+    const Wide scaled = static_cast<Wide>(mantissa << (64 - shift)) * scale;
+    std::uint64_t fraction = static_cast<std::uint64_t>(scaled >> 64);
+    const auto below = static_cast<std::uint64_t>(scaled);
+    // Below 10^16: its 16 significant digits end k = 16 - (its digits)
+    // places below the last decimal.
+    const std::uint64_t units = whole * scale + fraction;
+    const int places_below = SIGNIFICANT_DIGITS - digit_count(units);
+    if (below >= ROUND_UP_FROM[static_cast<std::size_t>(places_below)] && ++fraction == scale) {
+        fraction = 0;
+        ++whole;
+    }
+    return put_in_words(whole, fraction, decimals, negative, digits);
 }
 
 // The digits in a field of at least one integer position that they fit,
@@ -510,6 +550,14 @@ std::size_t quick_field_in_general(double value, const MaskField& field, char* o
     return put_units(std::signbit(value), quick.units, field, out);
 }
 
+// The digits in the field, or the value by the general way where they do
+// not fit it.
+std::size_t put_digits_or_general(double value, const MaskField& field, char* out,
+                                  const QuickDigits& digits) {
+    const std::size_t length = put_digits(digits, field, out);
+    return length != 0 ? length : quick_field_in_general(value, field, out);
+}
+
 // The quick path through a memo of the value's digits: they serve a field
 // of the same decimals for the same value (so are the units the same),
 // whatever its width, which decides only where they go.
@@ -520,18 +568,21 @@ std::size_t quick_field(double value, const MaskField& field, char* out, QuickFi
         memo.holds = false;
         memo.bits = bits;
         memo.decimals = field.decimals;
+        const bool negative = std::signbit(value);
+        if (split_directly(std::fabs(value), negative, field.decimals, memo.digits)) {
+            memo.holds = true;
+            return put_digits_or_general(value, field, out, memo.digits);
+        }
         if (!std::isfinite(value)) return 0;
         const QuickUnits quick = quick_units(std::fabs(value), field.decimals);
         if (!quick.decided) return 0;
         const std::uint64_t units = quick.units;
-        const bool negative = std::signbit(value);
         if (!split_units(negative, units, field.decimals, memo.digits)) {
             return put_units(negative, units, field, out);
         }
         memo.holds = true;
     }
-    const std::size_t length = put_digits(memo.digits, field, out);
-    return length != 0 ? length : quick_field_in_general(value, field, out);
+    return put_digits_or_general(value, field, out, memo.digits);
 }
 #else
 std::size_t quick_field(double, const MaskField&, char*, QuickFieldMemo& memo) {

@@ -307,7 +307,11 @@ TEST(NumericMaskQuickPath, DigitWordsAgreeAtTheEdgesOfTheirLayout) {
             shapes.push_back({positions, decimals, true});
         }
     }
-    std::vector<double> values = {0.0, 0.5, 0.05, 0.00049, 0.0005, 1.0, 9.5, 0.125, 0.999995};
+    // Magnitudes from 2^-11 up to below 10^8 split straight from their
+    // binary form, the others by way of their rounded units.
+    std::vector<double> values = {0.0,     0.5,    0.05,   0.00049,  0.0005,
+                                  1.0,     9.5,    0.125,  0.999995, 0x1p-11,
+                                  0x1p-12, 0.0004, 0x1p26, 0x1p27,   99999999.995};
     for (int digits = 1; digits <= 10; ++digits) {
         const double power = std::pow(10.0, digits);
         for (double fraction : {0.0, 0.5, 0.25, 0.0001, 0.99999, 0.123456789}) {
