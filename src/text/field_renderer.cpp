@@ -550,14 +550,6 @@ std::size_t quick_field_in_general(double value, const MaskField& field, char* o
     return put_units(std::signbit(value), quick.units, field, out);
 }
 
-// The digits in the field, or the value by the general way where they do
-// not fit it.
-std::size_t put_digits_or_general(double value, const MaskField& field, char* out,
-                                  const QuickDigits& digits) {
-    const std::size_t length = put_digits(digits, field, out);
-    return length != 0 ? length : quick_field_in_general(value, field, out);
-}
-
 // The quick path through a memo of the value's digits: they serve a field
 // of the same decimals for the same value (so are the units the same),
 // whatever its width, which decides only where they go.
@@ -569,20 +561,18 @@ std::size_t quick_field(double value, const MaskField& field, char* out, QuickFi
         memo.bits = bits;
         memo.decimals = field.decimals;
         const bool negative = std::signbit(value);
-        if (split_directly(std::fabs(value), negative, field.decimals, memo.digits)) {
-            memo.holds = true;
-            return put_digits_or_general(value, field, out, memo.digits);
-        }
-        if (!std::isfinite(value)) return 0;
-        const QuickUnits quick = quick_units(std::fabs(value), field.decimals);
-        if (!quick.decided) return 0;
-        const std::uint64_t units = quick.units;
-        if (!split_units(negative, units, field.decimals, memo.digits)) {
-            return put_units(negative, units, field, out);
+        if (!split_directly(std::fabs(value), negative, field.decimals, memo.digits)) {
+            if (!std::isfinite(value)) return 0;
+            const QuickUnits quick = quick_units(std::fabs(value), field.decimals);
+            if (!quick.decided) return 0;
+            if (!split_units(negative, quick.units, field.decimals, memo.digits)) {
+                return put_units(negative, quick.units, field, out);
+            }
         }
         memo.holds = true;
     }
-    return put_digits_or_general(value, field, out, memo.digits);
+    const std::size_t length = put_digits(memo.digits, field, out);
+    return length != 0 ? length : quick_field_in_general(value, field, out);
 }
 #else
 std::size_t quick_field(double, const MaskField&, char*, QuickFieldMemo& memo) {
