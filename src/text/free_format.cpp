@@ -59,9 +59,22 @@ constexpr std::uint64_t SEVEN_DIGIT_LIMIT = 10000000;
 constexpr int LOWEST_QUICK_EXPONENT = -10;
 constexpr int HIGHEST_QUICK_EXPONENT = 14;
 
+constexpr int NARROW_SCALE = 11;
+
 // The magnitude m x 2^e scaled by 10^k and rounded to an integer, a half to
 // the even neighbour, as the library rounds.
 std::uint64_t scaled_to_nearest(std::uint64_t mantissa, int binary_exponent, int k) {
+    if (k >= 0 && k <= NARROW_SCALE && binary_exponent < 0 && binary_exponent > -64) {
+        // The same in 64 bits: a mantissa of 24 bits times at most 10^11
+        // stays below 2^61.
+        const std::uint64_t scaled = mantissa * POWERS_OF_TEN[k];
+        const int shift = -binary_exponent;
+        const std::uint64_t whole = scaled >> shift;
+        const std::uint64_t remainder = scaled - (whole << shift);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        const bool up = remainder > half || (remainder == half && (whole & 1) != 0);
+        return whole + (up ? 1 : 0);
+    }
     if (k >= 0) {
         const Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[k];
         if (binary_exponent >= 0) return static_cast<std::uint64_t>(scaled << binary_exponent);
