@@ -266,10 +266,11 @@ constexpr auto ROUND_UP_FROM = [] {
     return bounds;
 }();
 
-// The magnitude rounded as the mask rules say, in units of 10^-D. Undecided where
-// this way does not decide: a whole part of more than 16 digits, magnitudes
-// of 2^53 and more, very small ones, fields of more than 19 decimals, and a
-// fraction on the bound; the decimal expansion decides those.
+// The magnitude rounded as the mask rules say, in units of 10^-D; not
+// decided where this way cannot tell: a whole part of more than 16 digits,
+// magnitudes of 2^53 and more, very small ones, fields of more than 19
+// decimals, and a fraction on the bound; the decimal expansion decides
+// those.
 struct QuickUnits {
     std::uint64_t units = 0;
     bool decided = false;
@@ -432,9 +433,6 @@ constexpr auto RECIPROCALS = [] {
     return table;
 }();
 
-// The units split at the point into the digit words of QuickDigits. False
-// where the whole part has more than eight digits or the field more than
-// eight decimals.
 // A whole part below 10^8 and a fraction below 10^D (D <= 8) as the digit
 // words of QuickDigits. False where the whole part has more digits.
 bool put_in_words(std::uint64_t whole, std::uint64_t fraction, int decimals, bool negative,
@@ -458,6 +456,9 @@ bool put_in_words(std::uint64_t whole, std::uint64_t fraction, int decimals, boo
     return true;
 }
 
+// The units split at the point into the digit words of QuickDigits. False
+// where the whole part has more than eight digits or the field more than
+// eight decimals.
 bool split_units(bool negative, std::uint64_t units, int decimals, QuickDigits& digits) {
     if (!DIGIT_WORDS_IN_MEMORY_ORDER || decimals > WORD_DIGITS) return false;
     std::uint64_t whole = units;
