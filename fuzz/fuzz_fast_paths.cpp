@@ -16,6 +16,9 @@
 //   without a width.
 // - A field through the memo of the quick path, after the same value in
 //   another field, against the quick path alone.
+// - A value through the memo of the quick path in a run of fields of any
+//   width and up to 10 decimals, the digit words it keeps meeting each,
+//   against the expansion.
 // - Items and separators on a channel that gathers blocks (of a size from
 //   the input) against one that takes every item on its own.
 //
@@ -24,6 +27,7 @@
 // doubles; byte 3 the column the channels start at; the rest are the values,
 // 8 bytes each, read both as a double and as two singles.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -93,6 +97,40 @@ void check_free_format(float value) {
     const std::string_view by_quick = free_format_single(value, quick);
     const std::string_view by_library = free_format_single_by_library(value, library);
     if (by_quick != by_library) differ("a single in free format", by_quick, by_library, value);
+}
+
+// The digit words of the quick path: the value, carried through one memo,
+// in fields of 1 to 20 positions and 0 to 10 decimals in an order the
+// input picks, so that kept digits meet every width; each against the
+// expansion where the quick path decides, and against the quick path alone.
+void check_digit_layouts(double value, const std::uint8_t* order, std::size_t count) {
+    QuickFieldMemo memo;
+    for (std::size_t at = 0; at < count; ++at) {
+        const MaskField field{1 + order[at] % 20, (order[at] >> 5) % 11, (order[at] & 0x80) == 0};
+        const MaskField shape =
+            field.has_point ? field : MaskField{field.integer_positions, 0, false};
+        char through_memo[QUICK_FIELD_ROOM];
+        char alone[QUICK_FIELD_ROOM];
+        const std::size_t length = render_field_quick(value, shape, through_memo, memo);
+        const std::size_t alone_length = render_field_quick(value, shape, alone);
+        const std::string_view kept(through_memo, length);
+        if (kept != std::string_view(alone, alone_length)) {
+            differ("a field through the memo", kept, std::string_view(alone, alone_length), value);
+        }
+        NumberText exact;
+        const std::string_view expanded = render_field_by_expansion(value, shape, exact);
+        if (length != 0 && kept != expanded)
+            differ("a field of digit words", kept, expanded, value);
+    }
+}
+
+// A single of the input's mantissa at a decimal exponent of the quick
+// range of free format, or just past it.
+void check_free_format_in_range(const std::uint8_t* data) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, data, sizeof bits);
+    const std::uint32_t exponent = 127 - 40 + (bits >> 24) % 90;  // about 10^-12 to 10^15
+    check_free_format(std::bit_cast<float>((bits & 0x807FFFFFu) | (exponent << 23)));
 }
 
 // The fields of a mask, read as the cursor reads them.
@@ -353,6 +391,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((data[3] & 0x80) != 0) other.decimals = (data[1] >> 4) % 8;
         if (!other.has_point) other.decimals = 0;
         check_memo(values[i].value, field, other);
+        check_digit_layouts(values[i].value, data + 4, std::min<std::size_t>(size - 4, 12));
+        check_digit_layouts(raw[i], data + 4 + i * sizeof(double), sizeof(double));
+        check_free_format_in_range(data + 4 + i * sizeof(double));
     }
     // The other mask: one of the program's, chosen by byte 2.
     const std::string_view other_mask = MASKS[data[2] % MASK_COUNT];

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "text/byte_copy.h"
+#include "text/digit_words.h"
 #include "text/free_format.h"
 
 namespace stormsewer {
@@ -265,31 +266,36 @@ constexpr auto ROUND_UP_FROM = [] {
     return bounds;
 }();
 
-// The magnitude rounded as the mask rules say, in units of 10^-D. False where
-// this way does not decide: a whole part of more than 16 digits, magnitudes
-// of 2^53 and more, very small ones, fields of more than 19 decimals, and a
-// fraction on the bound; the decimal expansion decides those.
-bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
+// The magnitude rounded as the mask rules say, in units of 10^-D; not
+// decided where this way cannot tell: a whole part of more than 16 digits,
+// magnitudes of 2^53 and more, very small ones, fields of more than 19
+// decimals, and a fraction on the bound; the decimal expansion decides
+// those.
+struct QuickUnits {
+    std::uint64_t units = 0;
+    bool decided = false;
+};
+
+QuickUnits quick_units(double magnitude, int decimals) {
     constexpr int MANTISSA_BITS = 52;
     constexpr int INTEGER_EXPONENT_BIAS = 1075;  // 1023 + 52: M read as an integer
     constexpr int MAX_SHIFT = 120;
     constexpr std::uint64_t SIXTEEN_DIGIT_LIMIT = power_of_ten(SIGNIFICANT_DIGITS);
 
-    if (decimals < 0 || decimals > MAX_QUICK_DECIMALS) return false;
+    if (decimals < 0 || decimals > MAX_QUICK_DECIMALS) return {};
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const auto biased_exponent = static_cast<int>(bits >> MANTISSA_BITS);
     const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << MANTISSA_BITS) - 1);
     if (biased_exponent == 0) {
-        units = 0;
-        return fraction_bits == 0;  // zero; a subnormal takes the expansion
+        return {0, fraction_bits == 0};  // zero; a subnormal takes the expansion
     }
     const int shift = INTEGER_EXPONENT_BIAS - biased_exponent;
-    if (shift < 0 || shift > MAX_SHIFT) return false;
+    if (shift < 0 || shift > MAX_SHIFT) return {};
 
     const std::uint64_t mantissa = fraction_bits | (std::uint64_t{1} << MANTISSA_BITS);
     const Wide scaled = static_cast<Wide>(mantissa) * power_of_ten(decimals);
     const Wide whole_wide = scaled >> shift;
-    if (whole_wide >= SIXTEEN_DIGIT_LIMIT) return false;
+    if (whole_wide >= SIXTEEN_DIGIT_LIMIT) return {};
     const auto whole = static_cast<std::uint64_t>(whole_wide);
     const Wide remainder = scaled - (whole_wide << shift);
 
@@ -308,9 +314,8 @@ bool quick_units(double magnitude, int decimals, std::uint64_t& units) {
     const std::uint64_t bound = ROUND_UP_FROM[static_cast<std::size_t>(places_below)];
     // One unit of the 64 bits below the bound: the true fraction may lie on
     // either side of it.
-    if (places_below > 0 && fraction == bound - 1) return false;
-    units = whole + (fraction >= bound ? 1 : 0);
-    return true;
+    if (places_below > 0 && fraction == bound - 1) return {};
+    return {whole + (fraction >= bound ? 1 : 0), true};
 }
 
 // Fields the quick path takes: wide enough for every field of the program,
@@ -367,8 +372,8 @@ int digit_count(std::uint64_t number) {
 // its length is known first, so the characters go straight to `out`, from
 // the right end: decimals, point, integer digits, then the sign (and the
 // "%" of a number wider than its field). 0 when it takes the exponent form.
-std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field, char* out,
-                      QuickFieldMemo* memo) {
+// The general way, for what put_digits below does not write.
+std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field, char* out) {
     const int decimals = field.decimals;
     const int integer_digits = std::max(digit_count(units) - decimals, 0);
     if (needs_exponent_form(negative, integer_digits, field)) return 0;
@@ -392,56 +397,186 @@ std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field
     if (lone_zero) *--cursor = '0';
     if (negative) *--cursor = '-';
     if (!fits) *--cursor = '%';
-    if (memo != nullptr && fits) {
-        const auto characters = static_cast<std::size_t>(out + length - cursor);
-        copy_bytes(memo->characters, cursor, characters);
-        memo->length = characters;
-        memo->decimals = decimals;
-        memo->has_point = field.has_point;
-        memo->negative = negative;
-        memo->lone_zero = lone_zero;
-        memo->needed = needed;
-        memo->integer_digits = integer_digits;
-        memo->holds = true;
-    }
     return static_cast<std::size_t>(length);
 }
 
-std::size_t quick_field(double value, const MaskField& field, char* out,
-                        QuickFieldMemo* memo = nullptr) {
-    if (field_width(field) > MAX_QUICK_WIDTH || !std::isfinite(value)) return 0;
-    if (!field.has_point && field.decimals != 0) return 0;  // no mask reads so
-    std::uint64_t units = 0;
-    if (!quick_units(std::fabs(value), field.decimals, units)) return 0;
-    return put_units(std::signbit(value), units, field, out, memo);
+// The common fields, eight digits at a time: a whole part of at most eight
+// digits and at most eight decimals, each part turned into the bytes of one
+// word (the first digit in the lowest byte, which is the first in memory
+// where words are little-endian; elsewhere the general way writes every
+// field).
+constexpr int WORD_DIGITS = 8;
+constexpr std::uint64_t WORD_LIMIT = power_of_ten(WORD_DIGITS);
+constexpr int SHORT_DIGITS = 4;  // of each part, where both go in one word
+constexpr std::uint64_t SHORT_LIMIT = power_of_ten(SHORT_DIGITS);
+constexpr std::uint64_t BLANK_BYTES = 0x2020202020202020;
+constexpr std::size_t WORD_BLANKS = 32;  // the blanks before a word, for up to 40 positions
+static_assert(WORD_BLANKS + WORD_DIGITS >= MAX_QUICK_WIDTH && WORD_BLANKS <= QUICK_COPY);
+
+// Division by 10^D, D = 1 .. 8, of a number below 2^54 (the units are at
+// most 10^16) by the upper half of one product: with m = ceil(2^k / 10^D)
+// and k = 64 + floor(log2 10^D), m fits 64 bits, and its error
+// m 10^D - 2^k, below 10^D <= 2^(k - 54), keeps every quotient exact.
+struct Reciprocal {
+    std::uint64_t factor = 0;
+    int shift = 0;  // of the upper half
+};
+constexpr auto RECIPROCALS = [] {
+    std::array<Reciprocal, WORD_DIGITS + 1> table{};
+    for (int decimals = 1; decimals <= WORD_DIGITS; ++decimals) {
+        const std::uint64_t divisor = power_of_ten(decimals);
+        const int shift = static_cast<int>(std::bit_width(divisor)) - 1;
+        const Wide power = Wide{1} << (64 + shift);
+        table[static_cast<std::size_t>(decimals)] = {
+            static_cast<std::uint64_t>((power + divisor - 1) / divisor), shift};
+    }
+    return table;
+}();
+
+// A whole part below 10^8 and a fraction below 10^D (D <= 8) as the digit
+// words of QuickDigits. False where the whole part has more digits.
+bool put_in_words(std::uint64_t whole, std::uint64_t fraction, int decimals, bool negative,
+                  QuickDigits& digits) {
+    if (whole < SHORT_LIMIT && decimals <= SHORT_DIGITS) {
+        // Both parts in one word: the whole part's four digits in the low
+        // half, the decimals' in the high half, which is where the decimal
+        // word keeps its last digits.
+        digits.decimal_word = four_and_four_digits(whole | (fraction << 32));
+        digits.integer_word = digits.decimal_word << 32;
+    } else if (whole < WORD_LIMIT) {
+        digits.integer_word = eight_digits(whole);
+        digits.decimal_word = eight_digits(fraction);
+    } else {
+        return false;
+    }
+    // The leading zeros are the zero bytes at the low end (none is all
+    // zeros past a digit of 1 or more).
+    digits.integer_digits = WORD_DIGITS - (std::countr_zero(digits.integer_word) >> 3);
+    digits.negative = negative;
+    return true;
 }
 
-// The memo's characters serve a field when the value and the decimals are
-// the same (so are the units) and the padding is all that differs: the
-// value fits both fields, and both or neither get the lone "0".
-std::size_t quick_field_again(double value, const MaskField& field, char* out,
-                              QuickFieldMemo& memo) {
-    const int width = field_width(field);
-    if (memo.holds && memo.bits == std::bit_cast<std::uint64_t>(value) &&
-        memo.decimals == field.decimals && memo.has_point == field.has_point &&
-        width <= MAX_QUICK_WIDTH) {
-        const int positions = field.integer_positions;
-        const bool fits = memo.needed <= positions;
-        const bool lone_zero =
-            fits && memo.integer_digits == 0 && positions - (memo.negative ? 1 : 0) >= 1;
-        if (fits && lone_zero == memo.lone_zero) {
-            std::memcpy(out, BLANK_BUFFER.data(), QUICK_COPY);
-            copy_bytes(out + width - static_cast<int>(memo.length), memo.characters, memo.length);
-            return static_cast<std::size_t>(width);
-        }
+// The units split at the point into the digit words of QuickDigits. False
+// where the whole part has more than eight digits or the field more than
+// eight decimals.
+bool split_units(bool negative, std::uint64_t units, int decimals, QuickDigits& digits) {
+    if (!DIGIT_WORDS_IN_MEMORY_ORDER || decimals > WORD_DIGITS) return false;
+    std::uint64_t whole = units;
+    std::uint64_t fraction = 0;
+    if (decimals > 0) {
+        const Reciprocal& reciprocal = RECIPROCALS[static_cast<std::size_t>(decimals)];
+        whole = static_cast<std::uint64_t>((static_cast<Wide>(units) * reciprocal.factor) >> 64) >>
+                reciprocal.shift;
+        fraction = units - whole * power_of_ten(decimals);
     }
-    memo.holds = false;
-    memo.bits = std::bit_cast<std::uint64_t>(value);
-    return quick_field(value, field, out, &memo);
+    return put_in_words(whole, fraction, decimals, negative, digits);
+}
+
+// The digit words straight from the binary form of a magnitude of 2^-11 to
+// 2^52 with a whole part below 10^8, for at most eight decimals: M x 2^-s
+// with 1 <= s <= 63 splits exactly into the whole part M >> s and a
+// fraction of 64 bits, and that fraction times 10^D into the decimals (the
+// upper half) and, exactly, what lies below the last decimal (the lower
+// half), which rounds as quick_units rounds; no bound is in doubt, the
+// fraction being exact. False, with nothing decided, for any other value.
+bool split_directly(double magnitude, bool negative, int decimals, QuickDigits& digits) {
+    constexpr int MANTISSA_BITS = 52;
+    constexpr int INTEGER_EXPONENT_BIAS = 1075;  // 1023 + 52: M read as an integer
+    if (!DIGIT_WORDS_IN_MEMORY_ORDER || decimals > WORD_DIGITS) return false;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int shift = INTEGER_EXPONENT_BIAS - static_cast<int>(bits >> MANTISSA_BITS);
+    if (shift < 1 || shift > 63) return false;
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << MANTISSA_BITS) - 1)) | (std::uint64_t{1} << MANTISSA_BITS);
+    std::uint64_t whole = mantissa >> shift;
+    if (whole >= WORD_LIMIT) return false;
+    const std::uint64_t scale = power_of_ten(decimals);
+    const Wide scaled = static_cast<Wide>(mantissa << (64 - shift)) * scale;
+    std::uint64_t fraction = static_cast<std::uint64_t>(scaled >> 64);
+    const auto below = static_cast<std::uint64_t>(scaled);
+    // Below 10^16: its 16 significant digits end k = 16 - (its digits)
+    // places below the last decimal.
+    const std::uint64_t units = whole * scale + fraction;
+    const int places_below = SIGNIFICANT_DIGITS - digit_count(units);
+    if (below >= ROUND_UP_FROM[static_cast<std::size_t>(places_below)] && ++fraction == scale) {
+        fraction = 0;
+        ++whole;
+    }
+    return put_in_words(whole, fraction, decimals, negative, digits);
+}
+
+// The digits in a field of at least one integer position that they fit,
+// written in stores of whole words: the integer positions (blanks, sign,
+// lone "0" and digits) as one word from the digits' with its leading zeros
+// made blanks, then the point and the decimals as a word. 0 where they do
+// not fit (the "%" forms, which put_units writes).
+inline std::size_t put_digits(const QuickDigits& digits, const MaskField& field, char* out) {
+    const int positions = field.integer_positions;
+    const int sign = digits.negative ? 1 : 0;
+    if (positions < 1 || digits.integer_digits + sign > positions) return 0;
+    const bool lone_zero = digits.integer_digits == 0 && positions - sign >= 1;
+    const int shown = digits.integer_digits + (lone_zero ? 1 : 0);
+    // The bytes before the digits shown.
+    const std::uint64_t leading = shown >= WORD_DIGITS ? 0 : ~std::uint64_t{0} >> (8 * shown);
+    std::uint64_t head = ((digits.integer_word | ZERO_BYTES) & ~leading) | (BLANK_BYTES & leading);
+    if (positions <= WORD_DIGITS) {
+        head >>= 8 * (WORD_DIGITS - positions);  // its last `positions` bytes first
+        std::memcpy(out, &head, sizeof head);
+    } else {
+        std::memcpy(out, BLANK_BUFFER.data(), WORD_BLANKS);
+        std::memcpy(out + positions - WORD_DIGITS, &head, sizeof head);
+    }
+    if (digits.negative) out[positions - shown - 1] = '-';
+    if (!field.has_point) return static_cast<std::size_t>(positions);
+    out[positions] = '.';
+    const int decimals = field.decimals;
+    if (decimals > 0) {
+        const std::uint64_t tail =
+            (digits.decimal_word | ZERO_BYTES) >> (8 * (WORD_DIGITS - decimals));
+        std::memcpy(out + positions + 1, &tail, sizeof tail);
+    }
+    return static_cast<std::size_t>(positions + 1 + decimals);
+}
+
+// Fields the quick path takes: not too wide, and decimals only after a point.
+bool quick_shape(const MaskField& field) {
+    return field_width(field) <= MAX_QUICK_WIDTH && (field.has_point || field.decimals == 0);
+}
+
+// The value by the general way of the quick path (put_units).
+std::size_t quick_field_in_general(double value, const MaskField& field, char* out) {
+    if (!quick_shape(field) || !std::isfinite(value)) return 0;
+    const QuickUnits quick = quick_units(std::fabs(value), field.decimals);
+    if (!quick.decided) return 0;
+    return put_units(std::signbit(value), quick.units, field, out);
+}
+
+// The quick path through a memo of the value's digits: they serve a field
+// of the same decimals for the same value (so are the units the same),
+// whatever its width, which decides only where they go.
+std::size_t quick_field(double value, const MaskField& field, char* out, QuickFieldMemo& memo) {
+    if (!quick_shape(field)) return 0;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (!memo.holds || memo.bits != bits || memo.decimals != field.decimals) {
+        memo.holds = false;
+        memo.bits = bits;
+        memo.decimals = field.decimals;
+        const bool negative = std::signbit(value);
+        if (!split_directly(std::fabs(value), negative, field.decimals, memo.digits)) {
+            if (!std::isfinite(value)) return 0;
+            const QuickUnits quick = quick_units(std::fabs(value), field.decimals);
+            if (!quick.decided) return 0;
+            if (!split_units(negative, quick.units, field.decimals, memo.digits)) {
+                return put_units(negative, quick.units, field, out);
+            }
+        }
+        memo.holds = true;
+    }
+    const std::size_t length = put_digits(memo.digits, field, out);
+    return length != 0 ? length : quick_field_in_general(value, field, out);
 }
 #else
-std::size_t quick_field(double, const MaskField&, char*) { return 0; }
-std::size_t quick_field_again(double, const MaskField&, char*, QuickFieldMemo& memo) {
+std::size_t quick_field(double, const MaskField&, char*, QuickFieldMemo& memo) {
     memo.holds = false;
     return 0;
 }
@@ -457,7 +592,8 @@ std::string_view render(double value, const MaskField& field, NumberText& out, b
     }
 
     if (quick) {
-        out.size = quick_field(value, field, out.data);
+        QuickFieldMemo memo;
+        out.size = quick_field(value, field, out.data, memo);
         if (out.size != 0) return out.view();
     }
 
@@ -480,12 +616,13 @@ std::string_view render(double value, const MaskField& field, NumberText& out, b
 }  // namespace
 
 std::size_t render_field_quick(double value, const MaskField& field, char* out) {
-    return quick_field(value, field, out);
+    QuickFieldMemo memo;
+    return quick_field(value, field, out, memo);
 }
 
 std::size_t render_field_quick(double value, const MaskField& field, char* out,
                                QuickFieldMemo& memo) {
-    return quick_field_again(value, field, out, memo);
+    return quick_field(value, field, out, memo);
 }
 
 std::string_view render_field(double value, const MaskField& field, NumberText& out) {

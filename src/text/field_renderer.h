@@ -34,29 +34,33 @@ inline constexpr std::size_t QUICK_FIELD_ROOM = 64;
 // its bound, INF and NAN, very wide fields, the exponent form).
 std::size_t render_field_quick(double value, const MaskField& field, char* out);
 
-// What the quick path last wrote for one value: its characters without the
-// padding, and what decides whether they serve another field. The same
-// value in a field of the same decimals but another width differs only in
-// its padding (the console and the report write one row through masks that
-// differ so).
-struct QuickFieldMemo {
-    bool holds = false;
-    std::uint64_t bits = 0;  // the value's
-    int decimals = 0;
-    bool has_point = false;
-    bool negative = false;
-    bool lone_zero = false;
-    int needed = 0;  // integer digits and sign
+// A value's digits as the quick path splits them at the point, for a whole
+// part of at most eight digits and at most eight decimals: eight digits each
+// way with their leading zeros, one a byte (0 to 9, the first digit in the
+// lowest byte), the number of integer digits and the sign.
+struct QuickDigits {
+    std::uint64_t integer_word = 0;
+    std::uint64_t decimal_word = 0;  // the decimals are its last D digits
     int integer_digits = 0;
-    std::size_t length = 0;  // of the characters after the padding
-    char characters[QUICK_FIELD_ROOM];
+    bool negative = false;
 };
 
-// render_field_quick through a memo: where the memo holds the same value
-// for a field of the same decimals, and the value fits this field as it
-// fitted that one, its characters are padded anew; otherwise the value is
-// rendered and the memo holds it afterwards (or nothing, where the quick
-// path does not decide). The same result as render_field_quick either way.
+// What the quick path last found for one value in a field of D decimals:
+// the same value in a field of the same decimals but another width differs
+// only in where the digits go (the console and the report write one row
+// through masks that differ so).
+struct QuickFieldMemo {
+    bool holds = false;      // the digits are the value's
+    std::uint64_t bits = 0;  // the value's
+    int decimals = 0;
+    QuickDigits digits;
+};
+
+// render_field_quick through a memo: where the memo holds the digits of the
+// same value for a field of the same decimals, they are placed in this
+// field; otherwise the value is rendered and the memo holds its digits
+// afterwards (or nothing, where the quick path does not split them). The
+// same result as render_field_quick either way.
 std::size_t render_field_quick(double value, const MaskField& field, char* out,
                                QuickFieldMemo& memo);
 

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/digit_words.h"
+
 namespace stormsewer {
 
 namespace {
@@ -57,9 +59,22 @@ constexpr std::uint64_t SEVEN_DIGIT_LIMIT = 10000000;
 constexpr int LOWEST_QUICK_EXPONENT = -10;
 constexpr int HIGHEST_QUICK_EXPONENT = 14;
 
+constexpr int NARROW_SCALE = 11;
+
 // The magnitude m x 2^e scaled by 10^k and rounded to an integer, a half to
 // the even neighbour, as the library rounds.
 std::uint64_t scaled_to_nearest(std::uint64_t mantissa, int binary_exponent, int k) {
+    if (k >= 0 && k <= NARROW_SCALE && binary_exponent < 0 && binary_exponent > -64) {
+        // The same in 64 bits: a mantissa of 24 bits times at most 10^11
+        // stays below 2^61.
+        const std::uint64_t scaled = mantissa * POWERS_OF_TEN[k];
+        const int shift = -binary_exponent;
+        const std::uint64_t whole = scaled >> shift;
+        const std::uint64_t remainder = scaled - (whole << shift);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        const bool up = remainder > half || (remainder == half && (whole & 1) != 0);
+        return whole + (up ? 1 : 0);
+    }
     if (k >= 0) {
         const Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[k];
         if (binary_exponent >= 0) return static_cast<std::uint64_t>(scaled << binary_exponent);
@@ -78,6 +93,12 @@ std::uint64_t scaled_to_nearest(std::uint64_t mantissa, int binary_exponent, int
     const bool up = 2 * remainder > divisor || (2 * remainder == divisor && (whole & 1) != 0);
     return whole + (up ? 1 : 0);
 }
+
+// The eight bytes of `word`, in memory order.
+void put_word(char* to, std::uint64_t word) { std::memcpy(to, &word, sizeof word); }
+
+// "0.000000" as a word of characters in memory order.
+constexpr std::uint64_t LEADING_ZEROS = ZERO_BYTES - (std::uint64_t{'0' - '.'} << 8);
 
 // "%.7g" of a single whose decimal exponent lies in the quick range; false,
 // with nothing written, for any other value.
@@ -107,44 +128,48 @@ bool quick_single(float value, NumberText& out) {
         return false;
     }
 
-    // The seven digits, then without their trailing zeros.
-    char text[SINGLE_DIGITS];
-    for (int place = SINGLE_DIGITS - 1; place >= 0; --place) {
-        text[place] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    }
-    int kept = SINGLE_DIGITS;
-    while (kept > 1 && text[kept - 1] == '0') --kept;
+    if (!DIGIT_WORDS_IN_MEMORY_ORDER) return false;
+    // The seven digits as characters in the first seven bytes of a word (the
+    // eighth is the leading zero of eight digits, shifted out); the trailing
+    // zeros are the zero bytes at its high end, and the first digit is not 0.
+    const std::uint64_t word = eight_digits(digits);
+    const int kept = SINGLE_DIGITS - (std::countl_zero(word) >> 3);
+    const std::uint64_t text = (word | ZERO_BYTES) >> 8;
 
+    // Every piece goes in as a whole word; what a word writes past the
+    // characters is overwritten by the next piece or lies past the end.
     char* cursor = out.data;
     *cursor++ = (bits >> 31) != 0 ? '-' : ' ';
     if (exponent < -4 || exponent >= SINGLE_DIGITS) {
-        *cursor++ = text[0];
+        *cursor = static_cast<char>(text);
         if (kept > 1) {
-            *cursor++ = '.';
-            std::memcpy(cursor, text + 1, static_cast<std::size_t>(kept - 1));
-            cursor += kept - 1;
+            cursor[1] = '.';
+            put_word(cursor + 2, text >> 8);
+            cursor += 1 + kept;
+        } else {
+            ++cursor;
         }
-        *cursor++ = 'e';
-        *cursor++ = exponent < 0 ? '-' : '+';
         const int magnitude = exponent < 0 ? -exponent : exponent;
-        *cursor++ = static_cast<char>('0' + magnitude / 10);
-        *cursor++ = static_cast<char>('0' + magnitude % 10);
+        const char exponent_text[4] = {'e', exponent < 0 ? '-' : '+',
+                                       static_cast<char>('0' + magnitude / 10),
+                                       static_cast<char>('0' + magnitude % 10)};
+        std::memcpy(cursor, exponent_text, sizeof exponent_text);
+        cursor += sizeof exponent_text;
     } else if (exponent >= 0) {
         const int integer_digits = exponent + 1;
-        std::memcpy(cursor, text, static_cast<std::size_t>(integer_digits));
-        cursor += integer_digits;
+        put_word(cursor, text);
         if (kept > integer_digits) {
-            *cursor++ = '.';
-            std::memcpy(cursor, text + integer_digits,
-                        static_cast<std::size_t>(kept - integer_digits));
-            cursor += kept - integer_digits;
+            cursor[integer_digits] = '.';
+            put_word(cursor + integer_digits + 1, text >> (8 * integer_digits));
+            cursor += kept + 1;
+        } else {
+            cursor += integer_digits;
         }
     } else {
-        *cursor++ = '0';
-        *cursor++ = '.';
-        for (int zero = 0; zero < -exponent - 1; ++zero) *cursor++ = '0';
-        std::memcpy(cursor, text, static_cast<std::size_t>(kept));
+        // "0." and the zeros before the first digit, at most three.
+        put_word(cursor, LEADING_ZEROS);
+        cursor += 1 - exponent;
+        put_word(cursor, text);
         cursor += kept;
     }
     out.size = static_cast<std::size_t>(cursor - out.data);

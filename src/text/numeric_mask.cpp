@@ -3,6 +3,7 @@
 // field.
 #include "text/numeric_mask.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -71,10 +72,16 @@ bool holds_line_break(std::string_view text) {
 // field or the end of the mask.
 constexpr std::size_t MAX_ROW_FIELDS = 16;  // the program's masks have at most 9
 
+constexpr std::size_t SHORT_LITERAL = 16;
+
 struct CompiledMask {
     std::string_view lead;
     MaskField fields[MAX_ROW_FIELDS];
     std::string_view after[MAX_ROW_FIELDS];
+    // The literal text after each field once more, where it is this short
+    // (mostly a blank, or nothing), in a block of fixed size that goes into
+    // the row in one move.
+    char short_after[MAX_ROW_FIELDS][SHORT_LITERAL];
     std::size_t count = 0;
 };
 
@@ -93,6 +100,9 @@ bool compile_mask(std::string_view text, CompiledMask& compiled) {
         if (holds_line_break(after)) return false;
         compiled.fields[compiled.count] = field;
         compiled.after[compiled.count] = after;
+        std::memset(compiled.short_after[compiled.count], 0, SHORT_LITERAL);
+        std::memcpy(compiled.short_after[compiled.count], after.data(),
+                    std::min(after.size(), SHORT_LITERAL));
         ++compiled.count;
         position = next;
     }
@@ -164,7 +174,13 @@ bool render_row(const CompiledMask& mask, std::initializer_list<MaskValue> value
             NumberText rendered;
             if (!put(render_field(value, field, rendered))) return false;
         }
-        if (!put(mask.after[index])) return false;
+        const std::string_view after = mask.after[index];
+        if (after.size() <= SHORT_LITERAL && size + SHORT_LITERAL <= ROW_BYTES) {
+            std::memcpy(row.bytes + size, mask.short_after[index], SHORT_LITERAL);
+            size += after.size();
+        } else if (!put(after)) {
+            return false;
+        }
         if (++index == mask.count) index = 0;
         row.values[count++] = entry;
     }

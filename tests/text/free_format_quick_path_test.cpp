@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -95,6 +96,25 @@ TEST(FreeFormatQuickPath, AgreesAtTheEdgesOfItsRangeAndWhereTheSingleIsCoarse) {
     // unit of its seventh digit.
     for (float value = 8.5e9f; value < 1.0e10f && !first.found; value *= 1.0001f) {
         compare_around(value, first);
+    }
+    EXPECT_FALSE(first.found) << describe(first);
+}
+
+TEST(FreeFormatQuickPath, AgreesOnEveryLayoutOfItsDigits) {
+    // Seven digits written whole, or fewer once trailing zeros go, at every
+    // decimal exponent of the quick range and past it: the point after each
+    // integer digit, the zeros after "0.", and the exponent notation.
+    Disagreement first;
+    const char* const digits[] = {"1",     "12",     "105",     "1234",
+                                  "12005", "123456", "1234567", "9999999"};
+    for (int exponent = -12; exponent <= 16; ++exponent) {
+        for (const char* kept : digits) {
+            const std::string text =
+                std::string(kept, 1) + "." + (kept + 1) + "e" + std::to_string(exponent);
+            float value = 0;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            compare_around(value, first);
+        }
     }
     EXPECT_FALSE(first.found) << describe(first);
 }

@@ -293,6 +293,54 @@ TEST(NumericMaskQuickPath, AgreesOnZerosSubnormalsAndTheEdgesOfItsRange) {
     }
 }
 
+TEST(NumericMaskQuickPath, DigitWordsAgreeAtTheEdgesOfTheirLayout) {
+    // The quick path splits a value at the point into two words of digits:
+    // one word for both parts up to four digits each, one a part up to
+    // eight, the general way past that. Its integer positions go in as one
+    // word up to eight positions, after blanks beyond. A value carries its
+    // memo from each field to the next, so that kept digits meet every
+    // width, every lone "0" and every sign place.
+    std::vector<MaskField> shapes;
+    for (int positions : {1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 16, 17, 20}) {
+        shapes.push_back({positions, 0, false});
+        for (int decimals = 0; decimals <= 10; ++decimals) {
+            shapes.push_back({positions, decimals, true});
+        }
+    }
+    // Magnitudes from 2^-11 up to below 10^8 split straight from their
+    // binary form, the others by way of their rounded units.
+    std::vector<double> values = {0.0,     0.5,    0.05,   0.00049,  0.0005,
+                                  1.0,     9.5,    0.125,  0.999995, 0x1p-11,
+                                  0x1p-12, 0.0004, 0x1p26, 0x1p27,   99999999.995};
+    for (int digits = 1; digits <= 10; ++digits) {
+        const double power = std::pow(10.0, digits);
+        for (double fraction : {0.0, 0.5, 0.25, 0.0001, 0.99999, 0.123456789}) {
+            values.push_back(power - 1 + fraction);
+            values.push_back(power / 10 + fraction);
+            values.push_back(static_cast<double>(static_cast<float>(power - 1 + fraction)));
+        }
+    }
+    for (double value : values) {
+        for (double signed_value : {value, -value}) {
+            QuickFieldMemo memo;
+            for (const MaskField& field : shapes) {
+                const std::string expected = expansion(signed_value, field);
+                const std::string kept = through_memo(signed_value, field, memo);
+                char alone[QUICK_FIELD_ROOM];
+                const std::size_t length = render_field_quick(signed_value, field, alone);
+                EXPECT_EQ(kept, std::string_view(alone, length))
+                    << signed_value << " in P=" << field.integer_positions
+                    << " D=" << field.decimals << " point " << field.has_point;
+                if (!kept.empty()) {
+                    EXPECT_EQ(kept, expected)
+                        << signed_value << " in P=" << field.integer_positions
+                        << " D=" << field.decimals << " point " << field.has_point;
+                }
+            }
+        }
+    }
+}
+
 // --- the row writer against the cursor ---
 
 // Every mask of the program, and masks the row writer leaves to the cursor:
