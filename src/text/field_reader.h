@@ -42,7 +42,11 @@ void begin_read(InputSource& source, InputChannel& channel);
 // Makes a text the current source (an answer line).
 void begin_answer(InputSource& source, std::string answer_line);
 
+// Fields of the common shape read ahead from a channel are taken from its
+// bytes at once; scan_field_in_full reads every field a character at a
+// time. Both give the same field and leave the source the same.
 void scan_field(InputSource& source, FieldType type, ScannedField& field);
+void scan_field_in_full(InputSource& source, FieldType type, ScannedField& field);
 
 // Conversions of a scanned number field.
 float field_to_single(const ScannedField& field);
@@ -56,6 +60,8 @@ bool read_single(InputSource& source, float& value);
 bool read_double(InputSource& source, double& value);
 bool read_int16(InputSource& source, std::int16_t& value);
 bool read_text(InputSource& source, std::string& value);
+// Reads the next text field as read_text does, without keeping it.
+bool skip_text(InputSource& source);
 
 // One read of a file line holding a value (read by `read`: read_single,
 // read_double, read_int16 or read_text) and a description that is not kept.
@@ -63,10 +69,9 @@ bool read_text(InputSource& source, std::string& value);
 template <typename Value>
 bool read_value_line(InputChannel& file, InputSource& source, Value& value,
                      bool (*read)(InputSource&, Value&)) {
-    std::string description;
     begin_read(source, file);
     const bool found = read(source, value);
-    read_text(source, description);
+    skip_text(source);
     return found;
 }
 

@@ -4,6 +4,8 @@
 #include "text/field_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace stormsewer {
@@ -88,6 +90,133 @@ bool marks_real(char character) {
            character == 'd';
 }
 
+// The ordinary characters of a field in the quick scan: a number's that
+// hold no blank, tab, comma, line end, quote, byte 26, & or D (which the
+// full scan changes into E), a text's those of is_plain_text_character
+// outside quotes.
+bool is_quick_number_character(unsigned char character) {
+    switch (character) {
+        case ' ':
+        case '\t':
+        case ',':
+        case '\n':
+        case '\r':
+        case '"':
+        case END_OF_DATA_BYTE:
+        case '&':
+        case 'D':
+        case 'd': return false;
+        default: return true;
+    }
+}
+
+// The end of a line end at `at` (LF or CR LF), or 0 when there is none
+// there or its LF is not read ahead yet.
+std::size_t after_line_end(std::string_view bytes, std::size_t at) {
+    if (bytes[at] == '\n') return at + 1;
+    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') return at + 2;
+    return 0;
+}
+
+// The field's bytes as the quick scan found them in a channel's buffer.
+struct QuickField {
+    std::size_t start = 0;   // where the scan began in the buffer
+    std::size_t first = 0;   // the field's first character
+    std::size_t length = 0;  // its characters
+    std::size_t end = 0;     // where the next scan begins
+    bool real = false;
+    bool gives_back = false;  // the character before `end` is given back
+};
+
+// The common shape of a field, found in the bytes read ahead without taking
+// a character: blanks, plain characters, then a comma, an LF or a CR LF (or,
+// for a number, blanks and one of those or the first character of the next
+// field). False, with the channel untouched, for anything else: a quote, a
+// byte 26, a lone CR, the field limit, the end of the bytes read ahead, a
+// character waiting that does not stand just before them. The full scan
+// then reads the field.
+bool find_quick_field(const InputChannel& channel, bool number, QuickField& quick) {
+    if (channel.end_reached) return false;
+    const std::string_view bytes = channel.buffer;
+    std::size_t at = channel.buffer_position;
+    if (channel.pushed_back_count != 0) {
+        // The character the scan gave back is the byte just before the
+        // unread ones: reading it there again is the same.
+        const auto waiting = static_cast<unsigned char>(channel.pushed_back[0]);
+        if (channel.pushed_back_count != 1 || at == 0 ||
+            static_cast<unsigned char>(bytes[at - 1]) != waiting || waiting == '\r' ||
+            waiting == END_OF_DATA_BYTE) {
+            return false;
+        }
+        --at;
+    }
+    quick.start = at;
+    const std::size_t size = bytes.size();
+    while (at < size && is_blank(static_cast<unsigned char>(bytes[at]))) ++at;
+    quick.first = at;
+    const std::size_t limit = number ? NUMBER_FIELD_LIMIT : TEXT_FIELD_LIMIT;
+    const std::size_t last = std::min(size, at + limit);
+    if (number) {
+        bool real = false;
+        while (at < last && is_quick_number_character(static_cast<unsigned char>(bytes[at]))) {
+            real |= marks_real(bytes[at]);
+            ++at;
+        }
+        quick.real = real;
+    } else {
+        while (at < last && is_plain_text_character(static_cast<unsigned char>(bytes[at]), false))
+            ++at;
+    }
+    if (at == last) return false;  // the limit, or the end of the bytes read ahead
+    quick.length = at - quick.first;
+    if (bytes[at] == ',') {
+        quick.end = at + 1;
+        return true;
+    }
+    quick.end = after_line_end(bytes, at);
+    if (quick.end != 0) return true;
+    if (!number || !is_blank(static_cast<unsigned char>(bytes[at]))) return false;
+    // A number ended at a blank: the delimiter after it.
+    while (at < size && is_blank(static_cast<unsigned char>(bytes[at]))) ++at;
+    if (at == size) return false;
+    const auto next = static_cast<unsigned char>(bytes[at]);
+    if (next == ',') {
+        quick.end = at + 1;
+        return true;
+    }
+    if (next == '\n' || next == '\r') {
+        quick.end = after_line_end(bytes, at);
+        return quick.end != 0;
+    }
+    if (next == END_OF_DATA_BYTE) return false;
+    quick.end = at + 1;
+    quick.gives_back = true;
+    return true;
+}
+
+// The channel as the full scan leaves it after the field.
+void take_quick_field(InputChannel& channel, const QuickField& quick) {
+    channel.position = channel.position - static_cast<std::uint64_t>(channel.pushed_back_count) +
+                       (quick.end - quick.start);
+    channel.buffer_position = quick.end;
+    channel.pushed_back_count = 0;
+    if (quick.gives_back) push_back(channel, channel.buffer[quick.end - 1]);
+}
+
+// The quick scan of a field straight from the bytes read ahead; false when
+// the full scan is needed.
+bool scan_quick_field(InputSource& source, bool number, ScannedField& field) {
+    if (source.kind != InputSource::Kind::channel || source.channel == nullptr) return false;
+    InputChannel& channel = *source.channel;
+    QuickField quick;
+    if (!find_quick_field(channel, number, quick)) return false;
+    field.characters.assign(channel.buffer, quick.first, quick.length);
+    field.real = quick.real;
+    field.ended = false;
+    take_quick_field(channel, quick);
+    return true;
+}
+
 }  // namespace
 
 void begin_read(InputSource& source, InputChannel& channel) {
@@ -110,6 +239,11 @@ void begin_answer(InputSource& source, std::string answer_line) {
 }
 
 void scan_field(InputSource& source, FieldType type, ScannedField& field) {
+    if (scan_quick_field(source, type == FieldType::number, field)) return;
+    scan_field_in_full(source, type, field);
+}
+
+void scan_field_in_full(InputSource& source, FieldType type, ScannedField& field) {
     field.characters.clear();
     field.real = false;
     field.ended = false;
@@ -188,6 +322,19 @@ bool read_int16(InputSource& source, std::int16_t& value) {
     ScannedField field;
     scan_field(source, FieldType::number, field);
     value = field_to_int16(field);
+    return !field.ended;
+}
+
+bool skip_text(InputSource& source) {
+    if (source.kind == InputSource::Kind::channel && source.channel != nullptr) {
+        QuickField quick;
+        if (find_quick_field(*source.channel, false, quick)) {
+            take_quick_field(*source.channel, quick);
+            return true;
+        }
+    }
+    ScannedField field;
+    scan_field_in_full(source, FieldType::text, field);
     return !field.ended;
 }
 
