@@ -4,6 +4,7 @@
 #include "text/field_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -35,7 +36,7 @@ void give_back(InputSource& source, int character) {
     }
 }
 
-bool is_blank(int character) { return character == ' ' || character == '\t'; }
+constexpr bool is_blank(int character) { return character == ' ' || character == '\t'; }
 
 // After a CR the line end is complete with a directly following LF.
 void finish_carriage_return(InputSource& source) {
@@ -59,7 +60,7 @@ void skip_delimiter(InputSource& source) {
 
 // A text's ordinary characters: all but a line end, a comma outside quotes,
 // a double quote and a byte 26, each of which the scan decides on.
-bool is_plain_text_character(unsigned char character, bool quoted) {
+constexpr bool is_plain_text_character(unsigned char character, bool quoted) {
     return character != '\n' && character != '\r' && character != '"' &&
            character != END_OF_DATA_BYTE && (quoted || character != ',');
 }
@@ -90,24 +91,34 @@ bool marks_real(char character) {
            character == 'd';
 }
 
-// The ordinary characters of a field in the quick scan: a number's that
+// The classes of a byte in the quick scan. A number's ordinary characters
 // hold no blank, tab, comma, line end, quote, byte 26, & or D (which the
-// full scan changes into E), a text's those of is_plain_text_character
+// full scan changes into E); a text's are those of is_plain_text_character
 // outside quotes.
-bool is_quick_number_character(unsigned char character) {
-    switch (character) {
-        case ' ':
-        case '\t':
-        case ',':
-        case '\n':
-        case '\r':
-        case '"':
-        case END_OF_DATA_BYTE:
-        case '&':
-        case 'D':
-        case 'd': return false;
-        default: return true;
+enum : unsigned char {
+    QUICK_NUMBER = 1,
+    QUICK_TEXT = 2,
+    QUICK_REAL_MARK = 4,
+};
+
+constexpr std::array<unsigned char, 256> QUICK_CLASSES = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto character = static_cast<unsigned char>(byte);
+        unsigned char bits = 0;
+        if (is_plain_text_character(character, false)) bits |= QUICK_TEXT;
+        if ((bits & QUICK_TEXT) != 0 && !is_blank(character) && character != '&' &&
+            character != 'D' && character != 'd') {
+            bits |= QUICK_NUMBER;
+        }
+        if (character == '.' || character == 'E' || character == 'e') bits |= QUICK_REAL_MARK;
+        classes[static_cast<std::size_t>(byte)] = bits;
     }
+    return classes;
+}();
+
+unsigned char quick_class(char character) {
+    return QUICK_CLASSES[static_cast<unsigned char>(character)];
 }
 
 // The end of a line end at `at` (LF or CR LF), or 0 when there is none
@@ -157,15 +168,14 @@ bool find_quick_field(const InputChannel& channel, bool number, QuickField& quic
     const std::size_t limit = number ? NUMBER_FIELD_LIMIT : TEXT_FIELD_LIMIT;
     const std::size_t last = std::min(size, at + limit);
     if (number) {
-        bool real = false;
-        while (at < last && is_quick_number_character(static_cast<unsigned char>(bytes[at]))) {
-            real |= marks_real(bytes[at]);
+        unsigned char seen = 0;
+        while (at < last && (quick_class(bytes[at]) & QUICK_NUMBER) != 0) {
+            seen |= quick_class(bytes[at]);
             ++at;
         }
-        quick.real = real;
+        quick.real = (seen & QUICK_REAL_MARK) != 0;
     } else {
-        while (at < last && is_plain_text_character(static_cast<unsigned char>(bytes[at]), false))
-            ++at;
+        while (at < last && (quick_class(bytes[at]) & QUICK_TEXT) != 0) ++at;
     }
     if (at == last) return false;  // the limit, or the end of the bytes read ahead
     quick.length = at - quick.first;
