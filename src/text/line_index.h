@@ -31,6 +31,12 @@ public:
     std::uint64_t start_of(std::size_t line) const;
     // The characters of a line, without its line end.
     std::string_view text_of(std::size_t line) const;
+    // text_of(line) and start_of(line + 1) at once.
+    struct TextAndNext {
+        std::string_view text;
+        std::uint64_t next_start = 0;
+    };
+    TextAndNext text_and_next(std::size_t line) const;
 
 private:
     // A line: where it starts, where its line end begins, where the next
