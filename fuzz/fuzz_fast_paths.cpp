@@ -12,6 +12,8 @@
 // - Fields scanned straight from the bytes a channel has read ahead (the
 //   quick scan) against the full scan a character at a time, with the
 //   channel left the same after each.
+// - A decimal field by the quick conversion (its digits over an exact power
+//   of ten) against the full one, where the quick one decides.
 // - A whole masked row as write_masked_row writes it (a compiled mask, the
 //   row kept and written again, then the same values through another mask,
 //   whose fields take what the first one's quick path kept) against the mask
@@ -286,11 +288,39 @@ void check_quick_scan(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// The quick conversion of a decimal field (the digits over an exact power
+// of ten) against the full one, wherever the quick one decides: the same
+// bits. The input's bytes are made mostly digits, with points, signs,
+// blanks, exponents and other characters among them.
+void check_quick_decimal(const std::uint8_t* data, std::size_t size) {
+    constexpr std::string_view OTHERS = "..+- Ee&m";
+    std::string text;
+    for (std::size_t i = 0; i < size && i < 40; ++i) {
+        const unsigned byte = data[i];
+        text += byte < 200 ? static_cast<char>('0' + byte % 10) : OTHERS[byte % OTHERS.size()];
+    }
+    float single = 0;
+    if (quick_decimal_single(text, single)) {
+        const float full = decimal_in_full_single(text);
+        if (std::memcmp(&single, &full, sizeof single) != 0) {
+            differ("a single by the quick decimal conversion", text, text, single);
+        }
+    }
+    double real = 0;
+    if (quick_decimal_double(text, real)) {
+        const double full = decimal_in_full_double(text);
+        if (std::memcmp(&real, &full, sizeof real) != 0) {
+            differ("a double by the quick decimal conversion", text, text, real);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 0) check_scan(data, size);
     if (size > 0) check_quick_scan(data, size);
+    check_quick_decimal(data, size);
     if (size > 0) check_blocks(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];

@@ -53,6 +53,14 @@ float field_to_single(const ScannedField& field);
 double field_to_double(const ScannedField& field);
 std::int16_t field_to_int16(const ScannedField& field);
 
+// The value of a decimal field's text by the full conversion, and by the
+// quick one the conversions take first where it decides (true), with the
+// same value there: the digits as an integer and an exact power of ten.
+float decimal_in_full_single(std::string_view text);
+double decimal_in_full_double(std::string_view text);
+bool quick_decimal_single(std::string_view text, float& value);
+bool quick_decimal_double(std::string_view text, double& value);
+
 // Each reads the next field into `value` and returns true when the field was
 // there, false when the scan met the end of the data first (the value is then
 // 0 or the empty text).

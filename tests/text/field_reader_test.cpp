@@ -516,5 +516,76 @@ TEST(FieldScan, QuickScanOfAFileReadInBlocksGivesWhatTheFullScanGives) {
     std::filesystem::remove(path);
 }
 
+// A decimal field as the scan gives it: blanks, a sign, digits with a point
+// somewhere (or none, or two), at times an exponent and what follows a
+// number; lengths, zeros and exponents round the limits of the exact powers.
+std::string random_decimal(std::mt19937& random) {
+    std::string text(random() % 8 == 0 ? 1 + random() % 2 : 0, ' ');
+    const auto sign = random() % 4;
+    if (sign != 0 && sign != 3) text += sign == 1 ? '+' : '-';
+    const std::size_t digits = random() % 25;
+    const std::size_t point = random() % (digits + 2);
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i == point) text += '.';
+        const auto kind = random() % 4;
+        text += kind == 0 ? '0' : kind == 1 ? '9' : static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits || random() % 20 == 0) text += '.';
+    if (random() % 4 == 0) {
+        text += random() % 2 ? 'E' : 'e';
+        const auto exponent_sign = random() % 3;
+        if (exponent_sign != 0) text += exponent_sign == 1 ? '+' : '-';
+        if (random() % 8 != 0)
+            text += std::to_string(random() % 4 == 0 ? random() % 2000 : random() % 30);
+    }
+    const char* const after[] = {"", "", "", "m", "&H1", " ", ".5", "-"};
+    text += after[random() % std::size(after)];
+    return text;
+}
+
+template <typename Real>
+void expect_same_bits(Real in_full, Real quick, const std::string& text) {
+    ASSERT_EQ(in_full, quick) << "«" << text << "»";
+    ASSERT_EQ(std::signbit(in_full), std::signbit(quick)) << "«" << text << "»";
+}
+
+// Where the quick conversion of a decimal field decides, it gives the full
+// conversion's value, bit for bit; and it does decide for plain fields.
+TEST(DecimalConversion, QuickGivesWhatTheFullConversionGives) {
+    std::mt19937 random(24);
+    int single_decided = 0;
+    int double_decided = 0;
+    for (int n = 0; n < 200000; ++n) {
+        const std::string text = random_decimal(random);
+        float single = 0;
+        if (quick_decimal_single(text, single)) {
+            ++single_decided;
+            expect_same_bits(decimal_in_full_single(text), single, text);
+        }
+        double real = 0;
+        if (quick_decimal_double(text, real)) {
+            ++double_decided;
+            expect_same_bits(decimal_in_full_double(text), real, text);
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(single_decided, 20000);
+    EXPECT_GT(double_decided, 40000);
+    for (const char* plain : {"0.6", "1.5", "72.", "-0.45", " +80.25", ".5", "0.001", "-0.0",
+                              "0.01000000000", "16777216.", "2.5m"}) {
+        float single = 0;
+        double real = 0;
+        EXPECT_TRUE(quick_decimal_single(plain, single)) << plain;
+        EXPECT_TRUE(quick_decimal_double(plain, real)) << plain;
+        expect_same_bits(decimal_in_full_single(plain), single, plain);
+        expect_same_bits(decimal_in_full_double(plain), real, plain);
+    }
+    for (const char* beyond : {"16777217.", "0.00000000001", "0.12345678901234567890", "2.5E3",
+                               "1e5", ".", "-", "1000000000000000000"}) {
+        float single = 0;
+        EXPECT_FALSE(quick_decimal_single(beyond, single)) << beyond;
+    }
+}
+
 }  // namespace
 }  // namespace stormsewer
