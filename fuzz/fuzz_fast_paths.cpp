@@ -13,7 +13,8 @@
 //   quick scan) against the full scan a character at a time, with the
 //   channel left the same after each.
 // - A decimal field by the quick conversion (its digits over an exact power
-//   of ten) against the full one, where the quick one decides.
+//   of ten) against the full one, where the quick one decides; a field of
+//   digits, taken as an integer, against the full decimal conversion.
 // - A whole masked row as write_masked_row writes it (a compiled mask, the
 //   row kept and written again, then the same values through another mask,
 //   whose fields take what the first one's quick path kept) against the mask
@@ -311,6 +312,23 @@ void check_quick_decimal(const std::uint8_t* data, std::size_t size) {
         const double full = decimal_in_full_double(text);
         if (std::memcmp(&real, &full, sizeof real) != 0) {
             differ("a double by the quick decimal conversion", text, text, real);
+        }
+    }
+    // Its digits alone as a field, which the conversions take as an integer
+    // when it is short: correctly rounded as the full decimal conversion.
+    ScannedField digits;
+    for (char character : text) {
+        if (character >= '0' && character <= '9') digits.characters += character;
+    }
+    if (!digits.characters.empty()) {
+        const float as_single = field_to_single(digits);
+        const float full_single = decimal_in_full_single(digits.characters);
+        const double as_double = field_to_double(digits);
+        const double full_double = decimal_in_full_double(digits.characters);
+        if (std::memcmp(&as_single, &full_single, sizeof as_single) != 0 ||
+            std::memcmp(&as_double, &full_double, sizeof as_double) != 0) {
+            differ("a field of digits converted as an integer", digits.characters,
+                   digits.characters, as_double);
         }
     }
 }

@@ -239,8 +239,9 @@ std::uint64_t based_value(std::string_view text) {
     return value;
 }
 
+constexpr std::size_t LONGEST_INTEGER_FIELD = 18;
+
 bool is_decimal_field(const ScannedField& field) {
-    constexpr std::size_t LONGEST_INTEGER_FIELD = 18;
     if (field.real) return true;
     return field.characters.size() > LONGEST_INTEGER_FIELD && !field.characters.starts_with('&');
 }
@@ -248,6 +249,14 @@ bool is_decimal_field(const ScannedField& field) {
 template <typename Real>
 Real field_to_real(const ScannedField& field) {
     const std::string_view text = field.characters;
+    // The common integer field, plain digits: their value at once, as the
+    // run of digits below gives it.
+    if (!field.real && !text.empty() && text.size() <= LONGEST_INTEGER_FIELD) {
+        std::int64_t value = 0;
+        std::size_t at = 0;
+        while (at < text.size() && is_digit(text[at])) value = value * 10 + (text[at++] - '0');
+        if (at == text.size()) return static_cast<Real>(value);
+    }
     if (is_based(text)) return static_cast<Real>(based_value(text));
     if (is_decimal_field(field)) {
         Real value = 0;

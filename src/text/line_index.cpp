@@ -98,7 +98,7 @@ std::uint64_t LineIndex::start_of(std::size_t line) const {
     return place.start;
 }
 
-LineIndex::TextAndNext LineIndex::text_and_next(std::size_t line) const {
+LineIndex::TextAndNext LineIndex::text_and_next_looked_up(std::size_t line) const {
     if (line < 1 || line > line_count_) return {{}, data_.size()};
     start_of(line);
     return {data_.substr(static_cast<std::size_t>(last_.start),

@@ -36,7 +36,14 @@ public:
         std::string_view text;
         std::uint64_t next_start = 0;
     };
-    TextAndNext text_and_next(std::size_t line) const;
+    TextAndNext text_and_next(std::size_t line) const {
+        if (line == last_.line && line <= line_count_) {
+            return {data_.substr(static_cast<std::size_t>(last_.start),
+                                 static_cast<std::size_t>(last_.end - last_.start)),
+                    last_.next};
+        }
+        return text_and_next_looked_up(line);
+    }
 
 private:
     // A line: where it starts, where its line end begins, where the next
@@ -48,6 +55,7 @@ private:
         std::uint64_t next = 0;
     };
 
+    TextAndNext text_and_next_looked_up(std::size_t line) const;
     Place place_at(std::size_t line, std::uint64_t start) const;
     // The nearest known place at or before `line`, or before `offset`.
     Place known_place_before_line(std::size_t line) const;

@@ -571,6 +571,20 @@ TEST(DecimalConversion, QuickGivesWhatTheFullConversionGives) {
     }
     EXPECT_GT(single_decided, 20000);
     EXPECT_GT(double_decided, 40000);
+    // Plain digits, which the conversions take as an integer: correctly
+    // rounded too, so the same as the full decimal conversion.
+    for (int n = 0; n < 20000; ++n) {
+        ScannedField field;
+        const std::size_t length = 1 + random() % 19;
+        for (std::size_t i = 0; i < length; ++i) {
+            field.characters += random() % 3 == 0 ? '0' : static_cast<char>('0' + random() % 10);
+        }
+        expect_same_bits(decimal_in_full_single(field.characters), field_to_single(field),
+                         field.characters);
+        expect_same_bits(decimal_in_full_double(field.characters), field_to_double(field),
+                         field.characters);
+        if (HasFatalFailure()) return;
+    }
     for (const char* plain : {"0.6", "1.5", "72.", "-0.45", " +80.25", ".5", "0.001", "-0.0",
                               "0.01000000000", "16777216.", "2.5m"}) {
         float single = 0;
