@@ -220,7 +220,9 @@ bool scan_quick_field(InputSource& source, bool number, ScannedField& field) {
     InputChannel& channel = *source.channel;
     QuickField quick;
     if (!find_quick_field(channel, number, quick)) return false;
-    field.characters.assign(channel.buffer, quick.first, quick.length);
+    // Cleared and appended to: the field's storage is never the buffer.
+    field.characters.clear();
+    field.characters.append(channel.buffer.data() + quick.first, quick.length);
     field.real = quick.real;
     field.ended = false;
     take_quick_field(channel, quick);

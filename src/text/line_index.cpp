@@ -32,17 +32,26 @@ std::uint64_t find_line_end(const char* data, std::uint64_t at, std::uint64_t si
     return at;
 }
 
+// The start of the next line after a line end at `end` (CR LF, LF or a lone
+// CR), or `size` at the end of the data.
+std::uint64_t after_line_end(const char* data, std::uint64_t end, std::uint64_t size) {
+    if (end >= size) return size;
+    return end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
+}
+
 }  // namespace
 
 LineIndex::LineIndex(std::string_view bytes)
     : data_(bytes.substr(0, bytes.find(END_OF_DATA_BYTE))) {
+    const char* const data = data_.data();
+    const std::uint64_t size = data_.size();
     std::uint64_t at = 0;
-    while (at < data_.size()) {
+    while (at < size) {
         if (line_count_ % LINE_INDEX_STRIDE == 0) checkpoints_.push_back(at);
         ++line_count_;
-        const Place place = place_at(line_count_, at);
-        ends_with_line_end_ = place.end < data_.size();
-        at = place.next;
+        const std::uint64_t end = find_line_end(data, at, size);
+        ends_with_line_end_ = end < size;
+        at = after_line_end(data, end, size);
     }
     if (line_count_ > 0) last_ = place_at(1, 0);
 }
@@ -51,10 +60,7 @@ LineIndex::Place LineIndex::place_at(std::size_t line, std::uint64_t start) cons
     const char* const data = data_.data();
     const std::uint64_t size = data_.size();
     const std::uint64_t end = find_line_end(data, start, size);
-    std::uint64_t next = end;
-    if (next < size)
-        next += data[next] == '\r' && next + 1 < size && data[next + 1] == '\n' ? 2 : 1;
-    return {line, start, end, next};
+    return {line, start, end, after_line_end(data, end, size)};
 }
 
 LineIndex::Place LineIndex::known_place_before_line(std::size_t line) const {
