@@ -146,7 +146,9 @@ struct QuickField {
 // byte 26, a lone CR, the field limit, the end of the bytes read ahead, a
 // character waiting that does not stand just before them. The full scan
 // then reads the field.
-bool find_quick_field(const InputChannel& channel, bool number, QuickField& quick) {
+// Inline wherever it is used (its loops then know the field's type).
+[[gnu::always_inline]] inline bool find_quick_field(const InputChannel& channel, bool number,
+                                                    QuickField& quick) {
     if (channel.end_reached) return false;
     const std::string_view bytes = channel.buffer;
     std::size_t at = channel.buffer_position;
@@ -215,7 +217,8 @@ void take_quick_field(InputChannel& channel, const QuickField& quick) {
 
 // The quick scan of a field straight from the bytes read ahead; false when
 // the full scan is needed.
-bool scan_quick_field(InputSource& source, bool number, ScannedField& field) {
+[[gnu::always_inline]] inline bool scan_quick_field(InputSource& source, bool number,
+                                                    ScannedField& field) {
     if (source.kind != InputSource::Kind::channel || source.channel == nullptr) return false;
     InputChannel& channel = *source.channel;
     QuickField quick;
@@ -251,8 +254,10 @@ void begin_answer(InputSource& source, std::string answer_line) {
 }
 
 void scan_field(InputSource& source, FieldType type, ScannedField& field) {
-    if (scan_quick_field(source, type == FieldType::number, field)) return;
-    scan_field_in_full(source, type, field);
+    // The quick scan made once for each type, each with its own loop.
+    const bool scanned = type == FieldType::number ? scan_quick_field(source, true, field)
+                                                   : scan_quick_field(source, false, field);
+    if (!scanned) scan_field_in_full(source, type, field);
 }
 
 void scan_field_in_full(InputSource& source, FieldType type, ScannedField& field) {
