@@ -77,7 +77,7 @@ LineIndex::Place LineIndex::known_place_before_offset(std::uint64_t offset) cons
     return place_at(marked_line, checkpoints_[checkpoint]);
 }
 
-std::size_t LineIndex::line_of(std::uint64_t offset) const {
+std::size_t LineIndex::line_of_looked_up(std::uint64_t offset) const {
     if (offset >= data_.size()) return line_count_ + (ends_with_line_end_ ? 1 : 0);
     if (last_.start <= offset && offset < last_.next) return last_.line;
     // The reads of a check go forward a line at a time.
