@@ -145,8 +145,8 @@ struct QuickField {
 // field). False, with the channel untouched, for anything else: a quote, a
 // byte 26, a lone CR, the field limit, the end of the bytes read ahead, a
 // character waiting that does not stand just before them. The full scan
-// then reads the field.
-// Inline wherever it is used (its loops then know the field's type).
+// then reads the field. Made inline wherever it is used, so that its loops
+// know the field's type.
 [[gnu::always_inline]] inline bool find_quick_field(const InputChannel& channel, bool number,
                                                     QuickField& quick) {
     if (channel.end_reached) return false;

@@ -105,7 +105,7 @@ std::uint64_t LineIndex::start_of(std::size_t line) const {
 }
 
 LineIndex::TextAndNext LineIndex::text_and_next_looked_up(std::size_t line) const {
-    if (line < 1 || line > line_count_) return {{}, data_.size()};
+    if (line < 1 || line > line_count_) return {{}, start_of(line + 1)};
     start_of(line);
     return {data_.substr(static_cast<std::size_t>(last_.start),
                          static_cast<std::size_t>(last_.end - last_.start)),

@@ -160,6 +160,18 @@ TEST(LineIndexOfManyLines, FindsEveryLineEndWhereverItStands) {
             const auto line = static_cast<std::size_t>(
                 std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
             ASSERT_EQ(line, index.line_of(offset)) << "case " << n << ", offset " << offset;
+            // A line's text and the next line's start, asked about the line
+            // just looked up, the one after it, or any line (none: 0, the
+            // end of the data).
+            const std::size_t asked = random() % 3 == 0   ? line + 1
+                                      : random() % 2 == 0 ? line
+                                                          : random() % (count + 2);
+            const LineIndex::TextAndNext both = index.text_and_next(asked);
+            const bool held = asked >= 1 && asked <= count;
+            ASSERT_EQ(held ? texts[asked - 1] : std::string(), both.text)
+                << "case " << n << ", line " << asked;
+            ASSERT_EQ(asked < count ? starts[asked] : bytes.size(), both.next_start)
+                << "case " << n << ", line " << asked;
         }
     }
 }
