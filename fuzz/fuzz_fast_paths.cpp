@@ -9,6 +9,12 @@
 //   at once, against the same bytes as an answer line, scanned one
 //   character at a time (bytes 26 and CR CR LF, which a file reads otherwise,
 //   made plain).
+// - Fields scanned straight from the bytes a channel has read ahead (the
+//   quick scan) against the full scan a character at a time, with the
+//   channel left the same after each.
+// - A decimal field by the quick conversion (its digits over an exact power
+//   of ten) against the full one, where the quick one decides; a field of
+//   digits, taken as an integer, against the full decimal conversion.
 // - A whole masked row as write_masked_row writes it (a compiled mask, the
 //   row kept and written again, then the same values through another mask,
 //   whose fields take what the first one's quick path kept) against the mask
@@ -331,10 +337,105 @@ void check_scan(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// The quick scan of fields read ahead from a channel (scan_field, skip_text)
+// against the full scan of the same bytes a character at a time
+// (scan_field_in_full): the same fields, and each channel left the same for
+// the next read. Each input byte also chooses the next field's type, a new
+// read, and a skip of a text.
+void check_quick_scan(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    InputChannel quick_channel = memory_input(bytes);
+    InputChannel full_channel = memory_input(bytes);
+    InputSource quick;
+    InputSource full;
+    begin_read(quick, quick_channel);
+    begin_read(full, full_channel);
+    for (std::size_t n = 0; n <= size + 1; ++n) {
+        const unsigned choice = data[(n * 7) % size];
+        const FieldType type = (choice & 1u) != 0 ? FieldType::text : FieldType::number;
+        ScannedField by_quick;
+        ScannedField by_full;
+        scan_field_in_full(full, type, by_full);
+        if (type == FieldType::text && (choice & 6u) == 6u) {
+            if (skip_text(quick) == by_full.ended) {
+                differ("a skipped text", "", by_full.characters, 0);
+            }
+        } else {
+            scan_field(quick, type, by_quick);
+            if (by_quick.characters != by_full.characters || by_quick.real != by_full.real ||
+                by_quick.ended != by_full.ended) {
+                differ("a field by the quick scan", by_quick.characters, by_full.characters, 0);
+            }
+        }
+        const InputChannel& q = quick_channel;
+        const InputChannel& f = full_channel;
+        if (q.position != f.position || q.buffer_position != f.buffer_position ||
+            q.end_reached != f.end_reached || q.pushed_back_count != f.pushed_back_count ||
+            std::memcmp(q.pushed_back, f.pushed_back,
+                        static_cast<std::size_t>(f.pushed_back_count)) != 0 ||
+            at_end_of_file(q) != at_end_of_file(f)) {
+            differ("the channel after a field by the quick scan",
+                   std::to_string(q.position) + "/" + std::to_string(q.pushed_back_count),
+                   std::to_string(f.position) + "/" + std::to_string(f.pushed_back_count), 0);
+        }
+        if (by_full.ended) break;
+        if ((choice & 8u) != 0) {
+            begin_read(quick, quick_channel);
+            begin_read(full, full_channel);
+        }
+    }
+}
+
+// The quick conversion of a decimal field (the digits over an exact power
+// of ten) against the full one, wherever the quick one decides: the same
+// bits. The input's bytes are made mostly digits, with points, signs,
+// blanks, exponents and other characters among them.
+void check_quick_decimal(const std::uint8_t* data, std::size_t size) {
+    constexpr std::string_view OTHERS = "..+- Ee&m";
+    std::string text;
+    for (std::size_t i = 0; i < size && i < 40; ++i) {
+        const unsigned byte = data[i];
+        text += byte < 200 ? static_cast<char>('0' + byte % 10) : OTHERS[byte % OTHERS.size()];
+    }
+    float single = 0;
+    if (quick_decimal_single(text, single)) {
+        const float full = decimal_in_full_single(text);
+        if (std::memcmp(&single, &full, sizeof single) != 0) {
+            differ("a single by the quick decimal conversion", text, text, single);
+        }
+    }
+    double real = 0;
+    if (quick_decimal_double(text, real)) {
+        const double full = decimal_in_full_double(text);
+        if (std::memcmp(&real, &full, sizeof real) != 0) {
+            differ("a double by the quick decimal conversion", text, text, real);
+        }
+    }
+    // Its digits alone as a field, which the conversions take as an integer
+    // when it is short: correctly rounded as the full decimal conversion.
+    ScannedField digits;
+    for (char character : text) {
+        if (character >= '0' && character <= '9') digits.characters += character;
+    }
+    if (!digits.characters.empty()) {
+        const float as_single = field_to_single(digits);
+        const float full_single = decimal_in_full_single(digits.characters);
+        const double as_double = field_to_double(digits);
+        const double full_double = decimal_in_full_double(digits.characters);
+        if (std::memcmp(&as_single, &full_single, sizeof as_single) != 0 ||
+            std::memcmp(&as_double, &full_double, sizeof as_double) != 0) {
+            differ("a field of digits converted as an integer", digits.characters,
+                   digits.characters, as_double);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 0) check_scan(data, size);
+    if (size > 0) check_quick_scan(data, size);
+    check_quick_decimal(data, size);
     if (size > 0) check_blocks(data, size);
     check_fixed_runs(data, size);
     if (size < 4 + sizeof(double)) return 0;

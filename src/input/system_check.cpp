@@ -211,14 +211,15 @@ private:
         for (std::size_t i = 1; i < read.field_count; ++i) {
             if (!read.fields[i].ended && read.field_lines[i] != read.line) return false;
         }
-        return read.end >= reader_.index().start_of(read.line + 1);
+        return read.end >= reader_.index().text_and_next(read.line).next_start;
     }
 
     // False (after telling why) when a field of the read came from another
     // line than the layout gives it: every later field is then shifted.
     bool in_step(const LineRead& read, const Subject& what, LineShape shape) {
         const std::size_t line = read.line;
-        const std::string_view text = reader_.index().text_of(line);
+        const LineIndex::TextAndNext line_text = reader_.index().text_and_next(line);
+        const std::string_view text = line_text.text;
         for (std::size_t i = 1; i < read.field_count; ++i) {
             if (read.fields[i].ended || read.field_lines[i] == line) continue;
             if (is_blank_text(text)) {
@@ -238,7 +239,7 @@ private:
         // "0,65" is a slip whether or not a description follows: without
         // one the line reads in step, but as 0.
         const std::string written = shape == LineShape::value ? decimal_comma(text) : std::string();
-        const bool shifts = read.end < reader_.index().start_of(line + 1);
+        const bool shifts = read.end < line_text.next_start;
         if (!written.empty()) {
             problem(line, what.text() + " is expected here, but " + quoted(written) +
                               " has a decimal comma: it reads as " +
@@ -511,9 +512,8 @@ private:
     // holds). The labels are sorted rather than kept in a map: a system of
     // millions of records then costs a few bytes a record.
     void tell_labels_used_twice() {
-        const auto text_of = [this](const KeptLabel& kept) {
-            return std::string_view(label_bytes_).substr(kept.offset, kept.length);
-        };
+        if (!may_hold_a_label_twice()) return;
+        const auto text_of = [this](const KeptLabel& kept) { return this->text_of(kept); };
         std::vector<KeptLabel>& sorted = labels_;  // not needed in reading order again
         std::sort(sorted.begin(), sorted.end(), [&](const KeptLabel& x, const KeptLabel& y) {
             const int order = text_of(x).compare(text_of(y));
@@ -565,6 +565,26 @@ private:
         std::uint32_t problem_place = 0;
         std::uint64_t record = 0;
     };
+
+    std::string_view text_of(const KeptLabel& kept) const {
+        return std::string_view(label_bytes_).substr(kept.offset, kept.length);
+    }
+
+    // Labels used twice have the same hash: when no two labels' hashes are
+    // the same, no label is used twice, and the labels need no sort.
+    bool may_hold_a_label_twice() const {
+        std::vector<std::uint64_t> hashes;
+        hashes.reserve(labels_.size());
+        for (const KeptLabel& kept : labels_) {
+            std::uint64_t hash = 0xcbf29ce484222325u;  // 64-bit FNV-1a
+            for (const char character : text_of(kept)) {
+                hash = (hash ^ static_cast<unsigned char>(character)) * 0x100000001b3u;
+            }
+            hashes.push_back(hash);
+        }
+        std::sort(hashes.begin(), hashes.end());
+        return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
+    }
 
     // The label line of a record read in step with the layout.
     static std::size_t label_line(std::uint64_t record) {

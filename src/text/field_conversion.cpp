@@ -3,8 +3,10 @@
 // &H, &O and &B bases. Nothing here depends on the locale.
 #include "text/field_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -90,6 +92,77 @@ DecimalPrefix find_decimal(std::string_view text) {
     return prefix;
 }
 
+// The limits within which a decimal is its digits as an integer times or
+// over a power of ten, both held exactly in Real: one multiplication or
+// division then rounds correctly, as the full conversion does.
+template <typename Real>
+struct ExactDecimal;
+template <>
+struct ExactDecimal<float> {
+    static constexpr std::uint64_t MOST_DIGITS_VALUE = std::uint64_t{1} << 24;
+    static constexpr int MOST_POWER = 10;
+};
+template <>
+struct ExactDecimal<double> {
+    static constexpr std::uint64_t MOST_DIGITS_VALUE = std::uint64_t{1} << 53;
+    static constexpr int MOST_POWER = 22;
+};
+
+template <typename Real>
+constexpr std::array<Real, ExactDecimal<Real>::MOST_POWER + 1> EXACT_POWERS = [] {
+    std::array<Real, ExactDecimal<Real>::MOST_POWER + 1> powers{};
+    Real power = 1;
+    for (Real& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// The common decimal field, read in one pass: blanks, a sign, digits with
+// a point, and no exponent; anything after the digits but an E or e ends
+// the number as it does for find_decimal. Its value is the digits as an
+// integer over a power of ten when both lie within the limits; false when
+// the full conversion is needed.
+template <typename Real>
+bool quick_decimal(std::string_view text, Real& value) {
+    constexpr int MOST_DIGITS = 19;  // their value fits 64 bits
+    std::size_t at = skip_leading_blanks(text);
+    const bool negative = take_sign(text, at);
+    std::uint64_t digits_value = 0;
+    int digits = 0;
+    int power = 0;
+    bool after_point = false;
+    for (; at < text.size(); ++at) {
+        const char character = text[at];
+        if (is_digit(character)) {
+            digits_value = digits_value * 10 + static_cast<std::uint64_t>(character - '0');
+            ++digits;
+            if (after_point) --power;
+        } else if (character == '.' && !after_point) {
+            after_point = true;
+        } else {
+            if (character == 'E' || character == 'e') return false;
+            break;
+        }
+    }
+    if (digits == 0 || digits > MOST_DIGITS) return false;
+    while (digits_value > ExactDecimal<Real>::MOST_DIGITS_VALUE && digits_value % 10 == 0) {
+        digits_value /= 10;
+        ++power;
+    }
+    if (digits_value > ExactDecimal<Real>::MOST_DIGITS_VALUE ||
+        power < -ExactDecimal<Real>::MOST_POWER || power > ExactDecimal<Real>::MOST_POWER) {
+        return false;
+    }
+    const auto exact_digits = static_cast<Real>(digits_value);
+    const Real magnitude = power < 0
+                               ? exact_digits / EXACT_POWERS<Real>[static_cast<std::size_t>(-power)]
+                               : exact_digits * EXACT_POWERS<Real>[static_cast<std::size_t>(power)];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // Correctly rounded directly to the item's precision. A value beyond the
 // range becomes infinite, one below the smallest becomes 0, each with its sign.
 template <typename Real>
@@ -166,8 +239,9 @@ std::uint64_t based_value(std::string_view text) {
     return value;
 }
 
+constexpr std::size_t LONGEST_INTEGER_FIELD = 18;
+
 bool is_decimal_field(const ScannedField& field) {
-    constexpr std::size_t LONGEST_INTEGER_FIELD = 18;
     if (field.real) return true;
     return field.characters.size() > LONGEST_INTEGER_FIELD && !field.characters.starts_with('&');
 }
@@ -175,8 +249,19 @@ bool is_decimal_field(const ScannedField& field) {
 template <typename Real>
 Real field_to_real(const ScannedField& field) {
     const std::string_view text = field.characters;
+    // The common integer field, plain digits: their value at once, as the
+    // run of digits below gives it.
+    if (!field.real && !text.empty() && text.size() <= LONGEST_INTEGER_FIELD) {
+        std::int64_t value = 0;
+        std::size_t at = 0;
+        while (at < text.size() && is_digit(text[at])) value = value * 10 + (text[at++] - '0');
+        if (at == text.size()) return static_cast<Real>(value);
+    }
     if (is_based(text)) return static_cast<Real>(based_value(text));
-    if (is_decimal_field(field)) return decimal_value<Real>(text);
+    if (is_decimal_field(field)) {
+        Real value = 0;
+        return quick_decimal(text, value) ? value : decimal_value<Real>(text);
+    }
     // At most 18 digits: the run fits a 64-bit integer, which is then rounded
     // to the item's precision, ties to even.
     const IntegerDigits integer = find_integer(text);
@@ -190,6 +275,18 @@ std::int16_t low_16_bits(std::uint64_t value) {
 }
 
 }  // namespace
+
+float decimal_in_full_single(std::string_view text) { return decimal_value<float>(text); }
+
+double decimal_in_full_double(std::string_view text) { return decimal_value<double>(text); }
+
+bool quick_decimal_single(std::string_view text, float& value) {
+    return quick_decimal(text, value);
+}
+
+bool quick_decimal_double(std::string_view text, double& value) {
+    return quick_decimal(text, value);
+}
 
 float field_to_single(const ScannedField& field) { return field_to_real<float>(field); }
 

@@ -42,12 +42,24 @@ void begin_read(InputSource& source, InputChannel& channel);
 // Makes a text the current source (an answer line).
 void begin_answer(InputSource& source, std::string answer_line);
 
+// Fields of the common shape read ahead from a channel are taken from its
+// bytes at once; scan_field_in_full reads every field a character at a
+// time. Both give the same field and leave the source the same.
 void scan_field(InputSource& source, FieldType type, ScannedField& field);
+void scan_field_in_full(InputSource& source, FieldType type, ScannedField& field);
 
 // Conversions of a scanned number field.
 float field_to_single(const ScannedField& field);
 double field_to_double(const ScannedField& field);
 std::int16_t field_to_int16(const ScannedField& field);
+
+// The value of a decimal field's text by the full conversion, and by the
+// quick one the conversions take first where it decides (true), with the
+// same value there: the digits as an integer and an exact power of ten.
+float decimal_in_full_single(std::string_view text);
+double decimal_in_full_double(std::string_view text);
+bool quick_decimal_single(std::string_view text, float& value);
+bool quick_decimal_double(std::string_view text, double& value);
 
 // Each reads the next field into `value` and returns true when the field was
 // there, false when the scan met the end of the data first (the value is then
@@ -56,6 +68,8 @@ bool read_single(InputSource& source, float& value);
 bool read_double(InputSource& source, double& value);
 bool read_int16(InputSource& source, std::int16_t& value);
 bool read_text(InputSource& source, std::string& value);
+// Reads the next text field as read_text does, without keeping it.
+bool skip_text(InputSource& source);
 
 // One read of a file line holding a value (read by `read`: read_single,
 // read_double, read_int16 or read_text) and a description that is not kept.
@@ -63,10 +77,9 @@ bool read_text(InputSource& source, std::string& value);
 template <typename Value>
 bool read_value_line(InputChannel& file, InputSource& source, Value& value,
                      bool (*read)(InputSource&, Value&)) {
-    std::string description;
     begin_read(source, file);
     const bool found = read(source, value);
-    read_text(source, description);
+    skip_text(source);
     return found;
 }
 

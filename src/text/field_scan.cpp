@@ -4,6 +4,9 @@
 #include "text/field_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace stormsewer {
@@ -33,7 +36,7 @@ void give_back(InputSource& source, int character) {
     }
 }
 
-bool is_blank(int character) { return character == ' ' || character == '\t'; }
+constexpr bool is_blank(int character) { return character == ' ' || character == '\t'; }
 
 // After a CR the line end is complete with a directly following LF.
 void finish_carriage_return(InputSource& source) {
@@ -57,7 +60,7 @@ void skip_delimiter(InputSource& source) {
 
 // A text's ordinary characters: all but a line end, a comma outside quotes,
 // a double quote and a byte 26, each of which the scan decides on.
-bool is_plain_text_character(unsigned char character, bool quoted) {
+constexpr bool is_plain_text_character(unsigned char character, bool quoted) {
     return character != '\n' && character != '\r' && character != '"' &&
            character != END_OF_DATA_BYTE && (quoted || character != ',');
 }
@@ -88,6 +91,147 @@ bool marks_real(char character) {
            character == 'd';
 }
 
+// The classes of a byte in the quick scan. A number's ordinary characters
+// hold no blank, tab, comma, line end, quote, byte 26, & or D (which the
+// full scan changes into E); a text's are those of is_plain_text_character
+// outside quotes.
+enum : unsigned char {
+    QUICK_NUMBER = 1,
+    QUICK_TEXT = 2,
+    QUICK_REAL_MARK = 4,
+};
+
+constexpr std::array<unsigned char, 256> QUICK_CLASSES = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto character = static_cast<unsigned char>(byte);
+        unsigned char bits = 0;
+        if (is_plain_text_character(character, false)) bits |= QUICK_TEXT;
+        if ((bits & QUICK_TEXT) != 0 && !is_blank(character) && character != '&' &&
+            character != 'D' && character != 'd') {
+            bits |= QUICK_NUMBER;
+        }
+        if (character == '.' || character == 'E' || character == 'e') bits |= QUICK_REAL_MARK;
+        classes[static_cast<std::size_t>(byte)] = bits;
+    }
+    return classes;
+}();
+
+unsigned char quick_class(char character) {
+    return QUICK_CLASSES[static_cast<unsigned char>(character)];
+}
+
+// The end of a line end at `at` (LF or CR LF), or 0 when there is none
+// there or its LF is not read ahead yet.
+std::size_t after_line_end(std::string_view bytes, std::size_t at) {
+    if (bytes[at] == '\n') return at + 1;
+    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') return at + 2;
+    return 0;
+}
+
+// The field's bytes as the quick scan found them in a channel's buffer.
+struct QuickField {
+    std::size_t start = 0;   // where the scan began in the buffer
+    std::size_t first = 0;   // the field's first character
+    std::size_t length = 0;  // its characters
+    std::size_t end = 0;     // where the next scan begins
+    bool real = false;
+    bool gives_back = false;  // the character before `end` is given back
+};
+
+// The common shape of a field, found in the bytes read ahead without taking
+// a character: blanks, plain characters, then a comma, an LF or a CR LF (or,
+// for a number, blanks and one of those or the first character of the next
+// field). False, with the channel untouched, for anything else: a quote, a
+// byte 26, a lone CR, the field limit, the end of the bytes read ahead, a
+// character waiting that does not stand just before them. The full scan
+// then reads the field. Made inline wherever it is used, so that its loops
+// know the field's type.
+[[gnu::always_inline]] inline bool find_quick_field(const InputChannel& channel, bool number,
+                                                    QuickField& quick) {
+    if (channel.end_reached) return false;
+    const std::string_view bytes = channel.buffer;
+    std::size_t at = channel.buffer_position;
+    if (channel.pushed_back_count != 0) {
+        // The character the scan gave back is the byte just before the
+        // unread ones: reading it there again is the same.
+        const auto waiting = static_cast<unsigned char>(channel.pushed_back[0]);
+        if (channel.pushed_back_count != 1 || at == 0 ||
+            static_cast<unsigned char>(bytes[at - 1]) != waiting || waiting == '\r' ||
+            waiting == END_OF_DATA_BYTE) {
+            return false;
+        }
+        --at;
+    }
+    quick.start = at;
+    const std::size_t size = bytes.size();
+    while (at < size && is_blank(static_cast<unsigned char>(bytes[at]))) ++at;
+    quick.first = at;
+    const std::size_t limit = number ? NUMBER_FIELD_LIMIT : TEXT_FIELD_LIMIT;
+    const std::size_t last = std::min(size, at + limit);
+    if (number) {
+        unsigned char seen = 0;
+        while (at < last && (quick_class(bytes[at]) & QUICK_NUMBER) != 0) {
+            seen |= quick_class(bytes[at]);
+            ++at;
+        }
+        quick.real = (seen & QUICK_REAL_MARK) != 0;
+    } else {
+        while (at < last && (quick_class(bytes[at]) & QUICK_TEXT) != 0) ++at;
+    }
+    if (at == last) return false;  // the limit, or the end of the bytes read ahead
+    quick.length = at - quick.first;
+    if (bytes[at] == ',') {
+        quick.end = at + 1;
+        return true;
+    }
+    quick.end = after_line_end(bytes, at);
+    if (quick.end != 0) return true;
+    if (!number || !is_blank(static_cast<unsigned char>(bytes[at]))) return false;
+    // A number ended at a blank: the delimiter after it.
+    while (at < size && is_blank(static_cast<unsigned char>(bytes[at]))) ++at;
+    if (at == size) return false;
+    const auto next = static_cast<unsigned char>(bytes[at]);
+    if (next == ',') {
+        quick.end = at + 1;
+        return true;
+    }
+    if (next == '\n' || next == '\r') {
+        quick.end = after_line_end(bytes, at);
+        return quick.end != 0;
+    }
+    if (next == END_OF_DATA_BYTE) return false;
+    quick.end = at + 1;
+    quick.gives_back = true;
+    return true;
+}
+
+// The channel as the full scan leaves it after the field.
+void take_quick_field(InputChannel& channel, const QuickField& quick) {
+    channel.position = channel.position - static_cast<std::uint64_t>(channel.pushed_back_count) +
+                       (quick.end - quick.start);
+    channel.buffer_position = quick.end;
+    channel.pushed_back_count = 0;
+    if (quick.gives_back) push_back(channel, channel.buffer[quick.end - 1]);
+}
+
+// The quick scan of a field straight from the bytes read ahead; false when
+// the full scan is needed.
+[[gnu::always_inline]] inline bool scan_quick_field(InputSource& source, bool number,
+                                                    ScannedField& field) {
+    if (source.kind != InputSource::Kind::channel || source.channel == nullptr) return false;
+    InputChannel& channel = *source.channel;
+    QuickField quick;
+    if (!find_quick_field(channel, number, quick)) return false;
+    // Cleared and appended to: the field's storage is never the buffer.
+    field.characters.clear();
+    field.characters.append(channel.buffer.data() + quick.first, quick.length);
+    field.real = quick.real;
+    field.ended = false;
+    take_quick_field(channel, quick);
+    return true;
+}
+
 }  // namespace
 
 void begin_read(InputSource& source, InputChannel& channel) {
@@ -110,6 +254,13 @@ void begin_answer(InputSource& source, std::string answer_line) {
 }
 
 void scan_field(InputSource& source, FieldType type, ScannedField& field) {
+    // The quick scan made once for each type, each with its own loop.
+    const bool scanned = type == FieldType::number ? scan_quick_field(source, true, field)
+                                                   : scan_quick_field(source, false, field);
+    if (!scanned) scan_field_in_full(source, type, field);
+}
+
+void scan_field_in_full(InputSource& source, FieldType type, ScannedField& field) {
     field.characters.clear();
     field.real = false;
     field.ended = false;
@@ -188,6 +339,19 @@ bool read_int16(InputSource& source, std::int16_t& value) {
     ScannedField field;
     scan_field(source, FieldType::number, field);
     value = field_to_int16(field);
+    return !field.ended;
+}
+
+bool skip_text(InputSource& source) {
+    if (source.kind == InputSource::Kind::channel && source.channel != nullptr) {
+        QuickField quick;
+        if (find_quick_field(*source.channel, false, quick)) {
+            take_quick_field(*source.channel, quick);
+            return true;
+        }
+    }
+    ScannedField field;
+    scan_field_in_full(source, FieldType::text, field);
     return !field.ended;
 }
 

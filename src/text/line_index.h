@@ -25,12 +25,28 @@ public:
     // The line holding the byte at `offset`; a line end belongs to the line it
     // ends. The end of the data is on line line_count() + 1 when the data
     // ends with a line end (or is empty), else on the last line.
-    std::size_t line_of(std::uint64_t offset) const;
+    std::size_t line_of(std::uint64_t offset) const {
+        if (last_.start <= offset && offset < last_.next) return last_.line;
+        return line_of_looked_up(offset);
+    }
     // Offset of the first byte of a line; line_count() + 1 gives the end of
     // the data.
     std::uint64_t start_of(std::size_t line) const;
     // The characters of a line, without its line end.
     std::string_view text_of(std::size_t line) const;
+    // text_of(line) and start_of(line + 1) at once.
+    struct TextAndNext {
+        std::string_view text;
+        std::uint64_t next_start = 0;
+    };
+    TextAndNext text_and_next(std::size_t line) const {
+        if (line == last_.line && line <= line_count_) {
+            return {data_.substr(static_cast<std::size_t>(last_.start),
+                                 static_cast<std::size_t>(last_.end - last_.start)),
+                    last_.next};
+        }
+        return text_and_next_looked_up(line);
+    }
 
 private:
     // A line: where it starts, where its line end begins, where the next
@@ -42,6 +58,8 @@ private:
         std::uint64_t next = 0;
     };
 
+    std::size_t line_of_looked_up(std::uint64_t offset) const;
+    TextAndNext text_and_next_looked_up(std::size_t line) const;
     Place place_at(std::size_t line, std::uint64_t start) const;
     // The nearest known place at or before `line`, or before `offset`.
     Place known_place_before_line(std::size_t line) const;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <random>
@@ -402,6 +404,200 @@ TEST(FieldScan, AFileGivesTheFieldsAnAnswerLineGives) {
             ASSERT_EQ(by_run.ended, by_character.ended);
             if (by_run.ended) break;
         }
+    }
+}
+
+// Bytes of every kind the scan decides on, in runs long enough to reach
+// the field limits now and then.
+std::string random_field_bytes(std::mt19937& random, std::size_t length) {
+    const char* const pieces[] = {"12", ".5",     "e", "E-3",  "+",    "-",  "D",    "d",
+                                  "&",  "&H",     " ", "\t",   ",",    "\"", "\r\n", "\n",
+                                  "\r", "\r\r\n", "b", "\x1a", "\xe9", "x y"};
+    std::string bytes;
+    while (bytes.size() < length) {
+        if (random() % 6 == 0) {
+            bytes += pieces[random() % std::size(pieces)];
+        } else {
+            bytes.append(random() % 400 == 0  ? 4090 + random() % 10
+                         : random() % 40 == 0 ? 60 + random() % 20
+                                              : 1 + random() % 4,
+                         random() % 2 ? '7' : 'a');
+        }
+    }
+    return bytes;
+}
+
+// What the next reads of a channel see.
+void expect_same_channel(const InputChannel& quick, const InputChannel& full,
+                         const std::string& where) {
+    ASSERT_EQ(full.position, quick.position) << where;
+    ASSERT_EQ(full.buffer_position, quick.buffer_position) << where;
+    ASSERT_EQ(full.buffer, quick.buffer) << where;
+    ASSERT_EQ(full.end_reached, quick.end_reached) << where;
+    ASSERT_EQ(full.pushed_back_count, quick.pushed_back_count) << where;
+    for (int i = 0; i < full.pushed_back_count; ++i) {
+        ASSERT_EQ(full.pushed_back[i], quick.pushed_back[i]) << where;
+    }
+    ASSERT_EQ(read_offset(full), read_offset(quick)) << where;
+    ASSERT_EQ(at_end_of_file(full), at_end_of_file(quick)) << where;
+}
+
+// The fields of two channels over the same bytes, one scanned by
+// scan_field (or skip_text, for some texts) and one by scan_field_in_full,
+// field after field: the same fields and the channels left the same.
+void expect_quick_scan_as_full(InputChannel& quick_channel, InputChannel& full_channel,
+                               std::mt19937& random, const std::string& name) {
+    InputSource quick;
+    InputSource full;
+    begin_read(quick, quick_channel);
+    begin_read(full, full_channel);
+    for (std::size_t n = 0;; ++n) {
+        const std::string where = name + ", field " + std::to_string(n);
+        const FieldType type = random() % 2 ? FieldType::text : FieldType::number;
+        ScannedField by_quick;
+        ScannedField by_full;
+        scan_field_in_full(full, type, by_full);
+        if (type == FieldType::text && random() % 3 == 0) {
+            ASSERT_EQ(!by_full.ended, skip_text(quick)) << where;
+        } else {
+            scan_field(quick, type, by_quick);
+            ASSERT_EQ(by_full.characters, by_quick.characters) << where;
+            ASSERT_EQ(by_full.real, by_quick.real) << where;
+            ASSERT_EQ(by_full.ended, by_quick.ended) << where;
+        }
+        expect_same_channel(quick_channel, full_channel, where);
+        if (by_full.ended && random() % 4 == 0) break;
+        if (n > 200000) FAIL() << name << ": the reads do not end";
+        // A new read at times, as each line of a file is one.
+        if (random() % 3 == 0) {
+            begin_read(quick, quick_channel);
+            begin_read(full, full_channel);
+        }
+    }
+}
+
+TEST(FieldScan, QuickScanGivesWhatTheFullScanGives) {
+    std::mt19937 random(67);
+    for (int n = 0; n < 3000; ++n) {
+        const std::string bytes =
+            random_field_bytes(random, random() % 5 == 0 ? 5000 : random() % 60);
+        InputChannel quick = memory_input(bytes);
+        InputChannel full = memory_input(bytes);
+        expect_quick_scan_as_full(quick, full, random, "case " + std::to_string(n));
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A file is read in blocks: fields, CR LF and the blanks after a number
+// that cross from one block into the next.
+TEST(FieldScan, QuickScanOfAFileReadInBlocksGivesWhatTheFullScanGives) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("stormsewer_quick_scan_" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".dat");
+    std::mt19937 random(65536);
+    for (int n = 0; n < 12; ++n) {
+        {
+            std::string bytes = random_field_bytes(random, 64 * 1024 * (1 + n % 3) + random() % 64);
+            // No byte 26, which would end the data before the first block ends.
+            for (char& byte : bytes) {
+                if (byte == '\x1a') byte = ',';
+            }
+            std::ofstream(path, std::ios::binary) << bytes;
+        }
+        InputChannel quick;
+        InputChannel full;
+        open_input(quick, path.string());
+        open_input(full, path.string());
+        ASSERT_TRUE(quick.is_open());
+        expect_quick_scan_as_full(quick, full, random, "file " + std::to_string(n));
+        if (HasFatalFailure()) break;
+    }
+    std::filesystem::remove(path);
+}
+
+// A decimal field as the scan gives it: blanks, a sign, digits with a point
+// somewhere (or none, or two), at times an exponent and what follows a
+// number; lengths, zeros and exponents round the limits of the exact powers.
+std::string random_decimal(std::mt19937& random) {
+    std::string text(random() % 8 == 0 ? 1 + random() % 2 : 0, ' ');
+    const auto sign = random() % 4;
+    if (sign != 0 && sign != 3) text += sign == 1 ? '+' : '-';
+    const std::size_t digits = random() % 25;
+    const std::size_t point = random() % (digits + 2);
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i == point) text += '.';
+        const auto kind = random() % 4;
+        text += kind == 0 ? '0' : kind == 1 ? '9' : static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits || random() % 20 == 0) text += '.';
+    if (random() % 4 == 0) {
+        text += random() % 2 ? 'E' : 'e';
+        const auto exponent_sign = random() % 3;
+        if (exponent_sign != 0) text += exponent_sign == 1 ? '+' : '-';
+        if (random() % 8 != 0)
+            text += std::to_string(random() % 4 == 0 ? random() % 2000 : random() % 30);
+    }
+    const char* const after[] = {"", "", "", "m", "&H1", " ", ".5", "-"};
+    text += after[random() % std::size(after)];
+    return text;
+}
+
+template <typename Real>
+void expect_same_bits(Real in_full, Real quick, const std::string& text) {
+    ASSERT_EQ(in_full, quick) << "«" << text << "»";
+    ASSERT_EQ(std::signbit(in_full), std::signbit(quick)) << "«" << text << "»";
+}
+
+// Where the quick conversion of a decimal field decides, it gives the full
+// conversion's value, bit for bit; and it does decide for plain fields.
+TEST(DecimalConversion, QuickGivesWhatTheFullConversionGives) {
+    std::mt19937 random(24);
+    int single_decided = 0;
+    int double_decided = 0;
+    for (int n = 0; n < 200000; ++n) {
+        const std::string text = random_decimal(random);
+        float single = 0;
+        if (quick_decimal_single(text, single)) {
+            ++single_decided;
+            expect_same_bits(decimal_in_full_single(text), single, text);
+        }
+        double real = 0;
+        if (quick_decimal_double(text, real)) {
+            ++double_decided;
+            expect_same_bits(decimal_in_full_double(text), real, text);
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(single_decided, 20000);
+    EXPECT_GT(double_decided, 40000);
+    // Plain digits, which the conversions take as an integer: correctly
+    // rounded too, so the same as the full decimal conversion.
+    for (int n = 0; n < 20000; ++n) {
+        ScannedField field;
+        const std::size_t length = 1 + random() % 19;
+        for (std::size_t i = 0; i < length; ++i) {
+            field.characters += random() % 3 == 0 ? '0' : static_cast<char>('0' + random() % 10);
+        }
+        expect_same_bits(decimal_in_full_single(field.characters), field_to_single(field),
+                         field.characters);
+        expect_same_bits(decimal_in_full_double(field.characters), field_to_double(field),
+                         field.characters);
+        if (HasFatalFailure()) return;
+    }
+    for (const char* plain : {"0.6", "1.5", "72.", "-0.45", " +80.25", ".5", "0.001", "-0.0",
+                              "0.01000000000", "16777216.", "2.5m"}) {
+        float single = 0;
+        double real = 0;
+        EXPECT_TRUE(quick_decimal_single(plain, single)) << plain;
+        EXPECT_TRUE(quick_decimal_double(plain, real)) << plain;
+        expect_same_bits(decimal_in_full_single(plain), single, plain);
+        expect_same_bits(decimal_in_full_double(plain), real, plain);
+    }
+    for (const char* beyond : {"16777217.", "0.00000000001", "0.12345678901234567890", "2.5E3",
+                               "1e5", ".", "-", "1000000000000000000"}) {
+        float single = 0;
+        EXPECT_FALSE(quick_decimal_single(beyond, single)) << beyond;
     }
 }
 

@@ -121,5 +121,60 @@ TEST(LineIndexOfManyLines, AnswersAsAWalkOverTheBytesInAnyOrder) {
     EXPECT_EQ(count, index.line_of(bytes.size()));  // no final line end
 }
 
+// Lines of every length, of bytes near CR and LF in value (and above 127),
+// with the line ends at every place within a word of eight bytes: the
+// texts, the starts and the line of every offset are those of a plain walk.
+TEST(LineIndexOfManyLines, FindsEveryLineEndWhereverItStands) {
+    const char* const line_ends[] = {"\r\n", "\n", "\r"};
+    const char plain[] = {'a',    '\x0b', '\x0c', '\x0e', '\x09',
+                          '\x8a', '\x8d', '\xff', '\x80', '\0'};
+    std::mt19937 random(8);
+    for (int n = 0; n < 200; ++n) {
+        std::string bytes;
+        std::vector<std::uint64_t> starts;
+        std::vector<std::string> texts;
+        const std::size_t count = 1 + random() % 150;
+        for (std::size_t k = 0; k < count; ++k) {
+            std::string text;
+            const std::size_t length = random() % 4 == 0 ? random() % 40 : random() % 9;
+            for (std::size_t i = 0; i < length; ++i) text += plain[random() % std::size(plain)];
+            texts.push_back(text);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            starts.push_back(bytes.size());
+            bytes += texts[k];
+            // A lone CR before an empty line that ends at LF would make one
+            // CR LF; an empty last line without a line end is no line.
+            const bool last = k + 1 == count;
+            std::size_t end = random() % 3;
+            if (end == 2 && !last && texts[k + 1].empty()) end = 0;
+            if (!last || texts[k].empty() || random() % 2 == 0) bytes += line_ends[end];
+        }
+        const LineIndex index(bytes);
+        ASSERT_EQ(count, index.line_count()) << "case " << n;
+        for (std::size_t line = 1; line <= count; ++line) {
+            ASSERT_EQ(texts[line - 1], index.text_of(line)) << "case " << n << ", line " << line;
+            ASSERT_EQ(starts[line - 1], index.start_of(line)) << "case " << n << ", line " << line;
+        }
+        for (std::uint64_t offset = 0; offset < bytes.size(); ++offset) {
+            const auto line = static_cast<std::size_t>(
+                std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
+            ASSERT_EQ(line, index.line_of(offset)) << "case " << n << ", offset " << offset;
+            // A line's text and the next line's start, asked about the line
+            // just looked up, the one after it, or any line (none: 0, the
+            // end of the data).
+            const std::size_t asked = random() % 3 == 0   ? line + 1
+                                      : random() % 2 == 0 ? line
+                                                          : random() % (count + 2);
+            const LineIndex::TextAndNext both = index.text_and_next(asked);
+            const bool held = asked >= 1 && asked <= count;
+            ASSERT_EQ(held ? texts[asked - 1] : std::string(), both.text)
+                << "case " << n << ", line " << asked;
+            ASSERT_EQ(asked < count ? starts[asked] : bytes.size(), both.next_start)
+                << "case " << n << ", line " << asked;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace stormsewer
