@@ -410,6 +410,9 @@ constexpr std::uint64_t WORD_LIMIT = power_of_ten(WORD_DIGITS);
 constexpr int SHORT_DIGITS = 4;  // of each part, where both go in one word
 constexpr std::uint64_t SHORT_LIMIT = power_of_ten(SHORT_DIGITS);
 constexpr std::uint64_t BLANK_BYTES = 0x2020202020202020;
+// Above the integer positions of any quick field: no head word.
+constexpr int NO_HEAD_WORD = MAX_QUICK_WIDTH + 1;
+static_assert(MAX_QUICK_WIDTH == MAX_KEPT_WIDTH);
 constexpr std::size_t WORD_BLANKS = 32;  // the blanks before a word, for up to 40 positions
 static_assert(WORD_BLANKS + WORD_DIGITS >= MAX_QUICK_WIDTH && WORD_BLANKS <= QUICK_COPY);
 
@@ -451,8 +454,22 @@ bool put_in_words(std::uint64_t whole, std::uint64_t fraction, int decimals, boo
     }
     // The leading zeros are the zero bytes at the low end (none is all
     // zeros past a digit of 1 or more).
-    digits.integer_digits = WORD_DIGITS - (std::countr_zero(digits.integer_word) >> 3);
+    const int integer_digits = WORD_DIGITS - (std::countr_zero(digits.integer_word) >> 3);
+    digits.integer_digits = integer_digits;
     digits.negative = negative;
+    digits.decimal_chars = digits.decimal_word | ZERO_BYTES;
+    // The head word: every field of at least one position more than the
+    // sign shows the lone "0" of a value below 1.
+    const int shown = integer_digits == 0 ? 1 : integer_digits;
+    const int sign = negative ? 1 : 0;
+    digits.head_positions = shown + sign <= WORD_DIGITS ? shown + sign : NO_HEAD_WORD;
+    const std::uint64_t leading = shown >= WORD_DIGITS ? 0 : ~std::uint64_t{0} >> (8 * shown);
+    std::uint64_t head = ((digits.integer_word | ZERO_BYTES) & ~leading) | (BLANK_BYTES & leading);
+    if (negative && shown < WORD_DIGITS) {
+        // The byte just before the digits shown, a blank, becomes the sign.
+        head ^= std::uint64_t{' ' ^ '-'} << (8 * (WORD_DIGITS - 1 - shown));
+    }
+    digits.head_word = head;
     return true;
 }
 
@@ -572,7 +589,8 @@ std::size_t quick_field(double value, const MaskField& field, char* out, QuickFi
         }
         memo.holds = true;
     }
-    const std::size_t length = put_digits(memo.digits, field, out);
+    std::size_t length = place_head_word(memo.digits, field, out);
+    if (length == 0) length = put_digits(memo.digits, field, out);
     return length != 0 ? length : quick_field_in_general(value, field, out);
 }
 #else
@@ -620,8 +638,8 @@ std::size_t render_field_quick(double value, const MaskField& field, char* out) 
     return quick_field(value, field, out, memo);
 }
 
-std::size_t render_field_quick(double value, const MaskField& field, char* out,
-                               QuickFieldMemo& memo) {
+std::size_t render_field_quick_afresh(double value, const MaskField& field, char* out,
+                                      QuickFieldMemo& memo) {
     return quick_field(value, field, out, memo);
 }
 

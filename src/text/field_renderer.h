@@ -2,8 +2,10 @@
 // integer positions and D decimals.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "text/free_format.h"
@@ -43,6 +45,15 @@ struct QuickDigits {
     std::uint64_t decimal_word = 0;  // the decimals are its last D digits
     int integer_digits = 0;
     bool negative = false;
+    // The same digits as characters, ready for a field: the integer
+    // positions of a field of eight as one word (blanks, the sign, the lone
+    // "0" and the digits), which serves every field of `head_positions` or
+    // more, and the decimals' characters. A `head_positions` above any
+    // field's (a sign before eight digits) leaves every field to the digit
+    // words.
+    std::uint64_t head_word = 0;
+    std::uint64_t decimal_chars = 0;
+    int head_positions = 0;
 };
 
 // What the quick path last found for one value in a field of D decimals:
@@ -61,7 +72,54 @@ struct QuickFieldMemo {
 // field; otherwise the value is rendered and the memo holds its digits
 // afterwards (or nothing, where the quick path does not split them). The
 // same result as render_field_quick either way.
-std::size_t render_field_quick(double value, const MaskField& field, char* out,
-                               QuickFieldMemo& memo);
+std::size_t render_field_quick_afresh(double value, const MaskField& field, char* out,
+                                      QuickFieldMemo& memo);
+
+// The widest field whose digits the memo places inline: the quick path's
+// limit.
+inline constexpr int MAX_KEPT_WIDTH = 40;
+
+// The characters of `digits` in a field of their decimals that their head
+// word fits, at most MAX_KEPT_WIDTH wide and with decimals only after a
+// point, as two words: the integer positions' shifted to the field's width
+// (blanks first where it is wider than a word), then the point and the
+// decimals. 0, with nothing decided, for any other field.
+inline std::size_t place_head_word(const QuickDigits& digits, const MaskField& field, char* out) {
+    constexpr int WORD = 8;
+    const int positions = field.integer_positions;
+    const int decimals = field.decimals;
+    const int fraction_width = field.has_point ? 1 + decimals : 0;
+    if (positions < digits.head_positions || positions + fraction_width > MAX_KEPT_WIDTH ||
+        (!field.has_point && decimals != 0)) {
+        return 0;
+    }
+    std::uint64_t head = digits.head_word;
+    if (positions <= WORD) {
+        head >>= 8 * (WORD - positions);
+        std::memcpy(out, &head, sizeof head);
+    } else {
+        std::memset(out, ' ', 4 * WORD);
+        std::memcpy(out + positions - WORD, &head, sizeof head);
+    }
+    if (!field.has_point) return static_cast<std::size_t>(positions);
+    out[positions] = '.';
+    if (decimals > 0) {
+        const std::uint64_t tail = digits.decimal_chars >> (8 * (WORD - decimals));
+        std::memcpy(out + positions + 1, &tail, sizeof tail);
+    }
+    return static_cast<std::size_t>(positions + fraction_width);
+}
+
+// The memo's characters where it holds the same value for a field of the
+// same decimals that its head word fits, inline; otherwise the full way.
+inline std::size_t render_field_quick(double value, const MaskField& field, char* out,
+                                      QuickFieldMemo& memo) {
+    if (memo.holds && memo.bits == std::bit_cast<std::uint64_t>(value) &&
+        memo.decimals == field.decimals) {
+        const std::size_t length = place_head_word(memo.digits, field, out);
+        if (length != 0) return length;
+    }
+    return render_field_quick_afresh(value, field, out, memo);
+}
 
 }  // namespace stormsewer
