@@ -297,11 +297,13 @@ TEST(NumericMaskQuickPath, DigitWordsAgreeAtTheEdgesOfTheirLayout) {
     // The quick path splits a value at the point into two words of digits:
     // one word for both parts up to four digits each, one a part up to
     // eight, the general way past that. Its integer positions go in as one
-    // word up to eight positions, after blanks beyond. A value carries its
+    // word up to eight positions, after blanks beyond (up to the widest
+    // field of the quick path), and a kept value's from the word of
+    // characters its memo holds, sign and lone "0" in place. A value carries its
     // memo from each field to the next, so that kept digits meet every
     // width, every lone "0" and every sign place.
     std::vector<MaskField> shapes;
-    for (int positions : {1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 16, 17, 20}) {
+    for (int positions : {1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 16, 17, 20, 31, 32, 33, 39}) {
         shapes.push_back({positions, 0, false});
         for (int decimals = 0; decimals <= 10; ++decimals) {
             shapes.push_back({positions, decimals, true});
