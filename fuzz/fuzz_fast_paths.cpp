@@ -25,6 +25,9 @@
 // - A value through the memo of the quick path in a run of fields of any
 //   width and up to 10 decimals, the digit words it keeps meeting each,
 //   against the expansion.
+// - A value's kept integer positions, the word of characters its memo
+//   holds, in widths from none to past the widest quick field and back,
+//   against the expansion.
 // - Items and separators on a channel that gathers blocks (of a size from
 //   the input) against one that takes every item on its own.
 //
@@ -127,6 +130,32 @@ void check_digit_layouts(double value, const std::uint8_t* order, std::size_t co
         const std::string_view expanded = render_field_by_expansion(value, shape, exact);
         if (length != 0 && kept != expanded)
             differ("a field of digit words", kept, expanded, value);
+    }
+}
+
+// A value's kept integer positions (one word of characters, sign and lone
+// "0" in place) in every width the quick path takes, from none to past its
+// widest and back, with the decimals the input picks: each against the
+// expansion where the quick path decides, and against the quick path alone.
+void check_kept_widths(double value, std::uint8_t shape_byte) {
+    const bool has_point = (shape_byte & 0x80) == 0;
+    const int decimals = has_point ? shape_byte % 10 : 0;
+    QuickFieldMemo memo;
+    // Every third width, the input picking which.
+    for (int step = (shape_byte >> 4) % 3; step <= 2 * 42; step += 3) {
+        const int positions = step <= 42 ? step : 2 * 42 - step;
+        const MaskField field{positions, decimals, has_point};
+        char through_memo[QUICK_FIELD_ROOM];
+        char alone[QUICK_FIELD_ROOM];
+        const std::size_t length = render_field_quick(value, field, through_memo, memo);
+        const std::size_t alone_length = render_field_quick(value, field, alone);
+        const std::string_view kept(through_memo, length);
+        if (kept != std::string_view(alone, alone_length)) {
+            differ("a kept width", kept, std::string_view(alone, alone_length), value);
+        }
+        NumberText exact;
+        const std::string_view expanded = render_field_by_expansion(value, field, exact);
+        if (length != 0 && kept != expanded) differ("a kept width", kept, expanded, value);
     }
 }
 
@@ -494,6 +523,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_memo(values[i].value, field, other);
         check_digit_layouts(values[i].value, data + 4, std::min<std::size_t>(size - 4, 12));
         check_digit_layouts(raw[i], data + 4 + i * sizeof(double), sizeof(double));
+        if (i < 3) check_kept_widths(values[i].value, data[4 + i * sizeof(double)]);
         check_free_format_in_range(data + 4 + i * sizeof(double));
     }
     // The other mask: one of the program's, chosen by byte 2.
