@@ -437,9 +437,11 @@ constexpr auto RECIPROCALS = [] {
 }();
 
 // A whole part below 10^8 and a fraction below 10^D (D <= 8) as the digit
-// words of QuickDigits. False where the whole part has more digits.
-bool put_in_words(std::uint64_t whole, std::uint64_t fraction, int decimals, bool negative,
-                  QuickDigits& digits) {
+// words of QuickDigits. False where the whole part has more digits. Inlined
+// into both ways of splitting a value, which saves a call on every value
+// the memo does not hold.
+[[gnu::always_inline]] inline bool put_in_words(std::uint64_t whole, std::uint64_t fraction,
+                                                int decimals, bool negative, QuickDigits& digits) {
     if (whole < SHORT_LIMIT && decimals <= SHORT_DIGITS) {
         // Both parts in one word: the whole part's four digits in the low
         // half, the decimals' in the high half, which is where the decimal
