@@ -166,8 +166,9 @@ void write_fixed_texts(TextChannel& channel, FixedTexts& texts);
 // else writes on its channel.
 class ItemWriter {
 public:
+    // Inline, every item: the place stays in registers.
     explicit ItemWriter(TextChannel& channel) : channel_(channel), place_(place_of(channel)) {}
-    ~ItemWriter() {
+    [[gnu::always_inline]] ~ItemWriter() {
         if (place_.limit != nullptr) settle(channel_, place_);
     }
     ItemWriter(const ItemWriter&) = delete;
@@ -175,23 +176,23 @@ public:
 
     // A write that fails leaves the writer without a place (the channel is
     // closed by then), so that it gives nothing back when it ends.
-    void text(std::string_view text, Separator separator) {
+    [[gnu::always_inline]] void text(std::string_view text, Separator separator) {
         if (!put_text(place_, text, separator)) {
             place_ = text_in_full(channel_, std::exchange(place_, Place{}), text, separator);
         }
     }
-    void literal(UnbrokenText text, Separator separator) {
+    [[gnu::always_inline]] void literal(UnbrokenText text, Separator separator) {
         if (!put_unbroken(place_, text.view(), separator)) {
             place_ =
                 literal_in_full(channel_, std::exchange(place_, Place{}), text.view(), separator);
         }
     }
-    void single(float value, Separator separator) {
+    [[gnu::always_inline]] void single(float value, Separator separator) {
         if (!put_single(place_, value, separator)) {
             place_ = single_in_full(channel_, std::exchange(place_, Place{}), value, separator);
         }
     }
-    void int16(std::int16_t value, Separator separator) {
+    [[gnu::always_inline]] void int16(std::int16_t value, Separator separator) {
         if (!put_int16(place_, value, separator)) {
             place_ = int16_in_full(channel_, std::exchange(place_, Place{}), value, separator);
         }
@@ -285,6 +286,8 @@ private:
     }
     [[gnu::always_inline]] static bool put_text(Place& place, std::string_view text,
                                                 Separator separator) {
+        // A line end sets the column to 0 whatever the text holds: no search.
+        if (separator == Separator::end) return put_unbroken(place, text, separator);
         const std::size_t count = text.size();
         if (count > SHORT_TEXT || room(place) <= count + SEPARATOR_ROOM) return false;
         // A text with a line break leaves its copy past the channel's bytes.
