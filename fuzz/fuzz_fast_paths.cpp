@@ -30,6 +30,9 @@
 //   against the expansion.
 // - Items and separators on a channel that gathers blocks (of a size from
 //   the input) against one that takes every item on its own.
+// - Items through item writers (texts, literals, singles of any bits, whole
+//   numbers), straight into a channel's block, against the ordinary ways on
+//   a channel without a block, from any column, on any width and block.
 //
 // Input layout: byte 0 chooses the mask (and, past the program's masks, a
 // field shape from bytes 1 and 2); byte 1 also says which values are
@@ -339,6 +342,77 @@ void check_fixed_runs(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// Items from the input's bytes through item writers on a channel of blocks
+// of 1 to 256 bytes, against the ordinary ways on a channel without a
+// block. Byte 0 gives the block size, byte 1 the width, byte 2 the first
+// column; then each byte picks an item, its separator and whether the
+// writer ends after it, the bytes after it giving the item's characters or
+// value.
+void check_item_writers(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return;
+    constexpr int WIDTHS[] = {0, 1, 13, 14, 15, 28, 29, 40, 80, 132};
+    constexpr UnbrokenText LITERALS[] = {
+        "", " ", "  ", "    ", "  Line from ", "0123456789abcdefghij"};
+    const int width = WIDTHS[data[1] % std::size(WIDTHS)];
+    TextChannel blocked = memory_channel_in_blocks(width, 1 + data[0]);
+    TextChannel exact = memory_channel(width);
+    blocked.column = exact.column = width == 0 ? data[2] : data[2] % width;
+    std::size_t at = 3;
+    while (at < size) {
+        ItemWriter items(blocked);
+        bool ends = false;
+        while (at < size && !ends) {
+            const unsigned choice = data[at++];
+            const Separator separator = static_cast<Separator>(choice % 3);
+            ends = (choice & 0x80) != 0;
+            const std::size_t left = size - at;
+            switch ((choice >> 3) & 3u) {
+                case 0: {
+                    const std::size_t length = std::min<std::size_t>(left, (choice >> 2) % 20);
+                    const std::string_view text(reinterpret_cast<const char*>(data + at), length);
+                    at += length;
+                    items.text(text, separator);
+                    write_text(exact, text, separator);
+                    break;
+                }
+                case 1: {
+                    const UnbrokenText literal = LITERALS[(choice >> 5) % std::size(LITERALS)];
+                    items.literal(literal, separator);
+                    write_text(exact, literal.view(), separator);
+                    break;
+                }
+                case 2: {
+                    std::uint32_t bits = 0;
+                    std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
+                    at += std::min<std::size_t>(left, sizeof bits);
+                    const float value = std::bit_cast<float>(bits);
+                    items.single(value, separator);
+                    write_single(exact, value, separator);
+                    break;
+                }
+                default: {
+                    std::uint16_t bits = 0;
+                    std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
+                    at += std::min<std::size_t>(left, sizeof bits);
+                    const auto value = static_cast<std::int16_t>(bits);
+                    items.int16(value, separator);
+                    write_int16(exact, value, separator);
+                    break;
+                }
+            }
+        }
+        // The writer ends here and gives the channel its column back.
+    }
+    if (blocked.column != exact.column) {
+        differ("the column after item writers", std::to_string(blocked.column),
+               std::to_string(exact.column), 0);
+    }
+    flush_channel(blocked);
+    if (blocked.pending != exact.pending) {
+        differ("the bytes of item writers", blocked.pending, exact.pending, 0);
+    }
+}
+
 void check_scan(const std::uint8_t* data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     // A file reads a byte 26 as the end of its data and CR CR LF as one line
@@ -467,6 +541,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_quick_decimal(data, size);
     if (size > 0) check_blocks(data, size);
     check_fixed_runs(data, size);
+    check_item_writers(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];

@@ -69,14 +69,17 @@ void write_menu(TextChannel& console) {
 
 void write_line_heading(Channels& channels, const LineRecord& record) {
     clear_screen(channels.console);
-    write_text(channels.console, "_______________", Separator::end);
-    write_text(channels.console, "  Line from ", Separator::stay);
-    write_text(channels.console, record.label, Separator::end);
-
-    write_text(channels.report, " ", Separator::end);
-    write_text(channels.report, "_______________", Separator::end);
-    write_text(channels.report, "  Line from ", Separator::stay);
-    write_text(channels.report, record.label, Separator::end);
+    {
+        ItemWriter console(channels.console);
+        console.literal("_______________", Separator::end);
+        console.literal("  Line from ", Separator::stay);
+        console.text(record.label, Separator::end);
+    }
+    ItemWriter report(channels.report);
+    report.literal(" ", Separator::end);
+    report.literal("_______________", Separator::end);
+    report.literal("  Line from ", Separator::stay);
+    report.text(record.label, Separator::end);
 }
 
 void pause(AnswerSource& answers) { answers.answer(Question::pause); }

@@ -55,8 +55,11 @@ float weighted_mean(float weighted_sum, float total_length) {
 }
 
 void write_line_row(TextChannel& channel, const LineRecord& record, const LineResult& result) {
-    write_literal(channel, ROW_INDENT, Separator::stay);
-    write_text(channel, record.label, Separator::stay);
+    {
+        ItemWriter row(channel);
+        row.literal(ROW_INDENT, Separator::stay);
+        row.text(record.label, Separator::stay);
+    }
     write_masked_row(
         channel, SUMMARY_ROW_MASK,
         {single_value(record.length_m), double_value(square_metres(result.total_surface_ha)),

@@ -3,15 +3,12 @@
 // locale the user has (the shorter of fixed and exponent notation, trailing
 // zeros dropped, at least two exponent digits, "inf"/"nan" by the sign bit).
 // Singles of ordinary size take a quick way in integers that writes the same
-// characters; the library decides every other value.
+// characters (QuickSingle, in the header); the library decides every other
+// value.
 #include "text/free_format.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-
-#include "text/digit_words.h"
 
 namespace stormsewer {
 
@@ -31,158 +28,11 @@ std::string_view general_format(double value, int significant_digits, NumberText
     return out.view();
 }
 
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 Wide;
-
-constexpr std::uint64_t POWERS_OF_TEN[] = {1,
-                                           10,
-                                           100,
-                                           1000,
-                                           10000,
-                                           100000,
-                                           1000000,
-                                           10000000,
-                                           100000000,
-                                           1000000000,
-                                           10000000000,
-                                           100000000000,
-                                           1000000000000,
-                                           10000000000000,
-                                           100000000000000,
-                                           1000000000000000,
-                                           10000000000000000};
-constexpr std::uint64_t SEVEN_DIGIT_LOW = 1000000;
-constexpr std::uint64_t SEVEN_DIGIT_LIMIT = 10000000;
-// Decimal exponents the quick way takes: every scaling it needs is exact in
-// 128 bits (a mantissa of 24 bits times at most 10^16, shifted by at most
-// 57 places).
-constexpr int LOWEST_QUICK_EXPONENT = -10;
-constexpr int HIGHEST_QUICK_EXPONENT = 14;
-
-constexpr int NARROW_SCALE = 11;
-
-// The magnitude m x 2^e scaled by 10^k and rounded to an integer, a half to
-// the even neighbour, as the library rounds.
-std::uint64_t scaled_to_nearest(std::uint64_t mantissa, int binary_exponent, int k) {
-    if (k >= 0 && k <= NARROW_SCALE && binary_exponent < 0 && binary_exponent > -64) {
-        // The same in 64 bits: a mantissa of 24 bits times at most 10^11
-        // stays below 2^61.
-        const std::uint64_t scaled = mantissa * POWERS_OF_TEN[k];
-        const int shift = -binary_exponent;
-        const std::uint64_t whole = scaled >> shift;
-        const std::uint64_t remainder = scaled - (whole << shift);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        const bool up = remainder > half || (remainder == half && (whole & 1) != 0);
-        return whole + (up ? 1 : 0);
-    }
-    if (k >= 0) {
-        const Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[k];
-        if (binary_exponent >= 0) return static_cast<std::uint64_t>(scaled << binary_exponent);
-        const int shift = -binary_exponent;
-        const auto whole = static_cast<std::uint64_t>(scaled >> shift);
-        const Wide remainder = scaled - (static_cast<Wide>(whole) << shift);
-        const Wide half = static_cast<Wide>(1) << (shift - 1);
-        const bool up = remainder > half || (remainder == half && (whole & 1) != 0);
-        return whole + (up ? 1 : 0);
-    }
-    // k < 0 only for magnitudes of 10^7 and more, which are whole numbers.
-    const std::uint64_t number = mantissa << binary_exponent;
-    const std::uint64_t divisor = POWERS_OF_TEN[-k];
-    const std::uint64_t whole = number / divisor;
-    const std::uint64_t remainder = number % divisor;
-    const bool up = 2 * remainder > divisor || (2 * remainder == divisor && (whole & 1) != 0);
-    return whole + (up ? 1 : 0);
-}
-
-// The eight bytes of `word`, in memory order.
-void put_word(char* to, std::uint64_t word) { std::memcpy(to, &word, sizeof word); }
-
-// "0.000000" as a word of characters in memory order.
-constexpr std::uint64_t LEADING_ZEROS = ZERO_BYTES - (std::uint64_t{'0' - '.'} << 8);
-
-// "%.7g" of a single whose decimal exponent lies in the quick range; false,
-// with nothing written, for any other value.
-bool quick_single(float value, NumberText& out) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
-    if (biased == 0 || biased == 0xFF) return false;  // zero, subnormal, INF, NAN
-    const std::uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
-    const int binary_exponent = biased - 127 - 23;  // value = mantissa x 2^binary_exponent
-
-    // The decimal exponent X of the value is floor(log10 |value|): from the
-    // binary exponent it is this estimate or one more.
-    int exponent = ((biased - 127) * 1233) >> 12;
-    if (exponent < LOWEST_QUICK_EXPONENT || exponent > HIGHEST_QUICK_EXPONENT) return false;
-    std::uint64_t digits =
-        scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);
-    if (digits >= SEVEN_DIGIT_LIMIT) {
-        ++exponent;
-        digits = scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);
-    }
-    if (digits >= SEVEN_DIGIT_LIMIT) {  // rounded up to a power of ten
-        digits = SEVEN_DIGIT_LOW;
-        ++exponent;
-    }
-    if (digits < SEVEN_DIGIT_LOW || exponent < LOWEST_QUICK_EXPONENT ||
-        exponent > HIGHEST_QUICK_EXPONENT) {
-        return false;
-    }
-
-    if (!DIGIT_WORDS_IN_MEMORY_ORDER) return false;
-    // The seven digits as characters in the first seven bytes of a word (the
-    // eighth is the leading zero of eight digits, shifted out); the trailing
-    // zeros are the zero bytes at its high end, and the first digit is not 0.
-    const std::uint64_t word = eight_digits(digits);
-    const int kept = SINGLE_DIGITS - (std::countl_zero(word) >> 3);
-    const std::uint64_t text = (word | ZERO_BYTES) >> 8;
-
-    // Every piece goes in as a whole word; what a word writes past the
-    // characters is overwritten by the next piece or lies past the end.
-    char* cursor = out.data;
-    *cursor++ = (bits >> 31) != 0 ? '-' : ' ';
-    if (exponent < -4 || exponent >= SINGLE_DIGITS) {
-        *cursor = static_cast<char>(text);
-        if (kept > 1) {
-            cursor[1] = '.';
-            put_word(cursor + 2, text >> 8);
-            cursor += 1 + kept;
-        } else {
-            ++cursor;
-        }
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        const char exponent_text[4] = {'e', exponent < 0 ? '-' : '+',
-                                       static_cast<char>('0' + magnitude / 10),
-                                       static_cast<char>('0' + magnitude % 10)};
-        std::memcpy(cursor, exponent_text, sizeof exponent_text);
-        cursor += sizeof exponent_text;
-    } else if (exponent >= 0) {
-        const int integer_digits = exponent + 1;
-        put_word(cursor, text);
-        if (kept > integer_digits) {
-            cursor[integer_digits] = '.';
-            put_word(cursor + integer_digits + 1, text >> (8 * integer_digits));
-            cursor += kept + 1;
-        } else {
-            cursor += integer_digits;
-        }
-    } else {
-        // "0." and the zeros before the first digit, at most three.
-        put_word(cursor, LEADING_ZEROS);
-        cursor += 1 - exponent;
-        put_word(cursor, text);
-        cursor += kept;
-    }
-    out.size = static_cast<std::size_t>(cursor - out.data);
-    return true;
-}
-#else
-bool quick_single(float, NumberText&) { return false; }
-#endif
-
 }  // namespace
 
 std::string_view free_format_single(float value, NumberText& out) {
-    if (quick_single(value, out)) return out.view();
+    out.size = QuickSingle::write(value, out.data);
+    if (out.size != 0) return out.view();
     return general_format(static_cast<double>(value), SINGLE_DIGITS, out);
 }
 
@@ -194,13 +44,7 @@ std::string_view free_format_double(double value, NumberText& out) {
     return general_format(value, DOUBLE_DIGITS, out);
 }
 std::string_view free_format_int16(std::int16_t value, NumberText& out) {
-    char* first = out.data;
-    char* const last = out.data + sizeof out.data;
-    if (value >= 0) *first++ = ' ';
-    auto result = std::to_chars(first, last, static_cast<int>(value));
-    first = result.ptr;
-    *first++ = ' ';
-    out.size = static_cast<std::size_t>(first - out.data);
+    out.size = free_format_int16_at(value, out.data);
     return out.view();
 }
 

@@ -61,23 +61,6 @@ void advance_column(TextChannel& channel, std::size_t count) {
     if (channel.width != 0 && channel.column >= channel.width) channel.column %= channel.width;
 }
 
-// True when any of the eight bytes in `word` is a CR or an LF: a byte equal
-// to c turns to zero in word ^ c, and (x - 0x01..) & ~x & 0x80.. marks the
-// zero bytes of x.
-bool has_line_break(std::uint64_t word) {
-    constexpr std::uint64_t ONES = 0x0101010101010101u;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-    const std::uint64_t cr = word ^ (ONES * '\r');
-    const std::uint64_t lf = word ^ (ONES * '\n');
-    return (((cr - ONES) & ~cr) | ((lf - ONES) & ~lf)) & HIGHS;
-}
-
-std::uint64_t load_word(const char* from) {
-    std::uint64_t word;
-    std::memcpy(&word, from, sizeof word);
-    return word;
-}
-
 // Whether the characters hold a CR or an LF, eight at a time (the last
 // eight overlapping the ones before when the count is no multiple of 8).
 bool holds_line_break(std::string_view characters) {
@@ -123,39 +106,13 @@ void update_column(TextChannel& channel, std::string_view characters) {
 }
 
 // Copies the characters as copy_bytes does and tells whether they hold a CR
-// or an LF, looked for in the very words the copy moves: up to 16 bytes are
-// a first and a last word that between them cover every byte.
+// or an LF, looked for in the very words the copy moves.
 inline bool copy_bytes_finding_break(char* to, const char* from, std::size_t count) {
     if (count > 16) {
         std::memcpy(to, from, count);
         return holds_line_break(std::string_view(from, count));
     }
-    if (count >= 8) {
-        const std::uint64_t head = load_word(from);
-        const std::uint64_t tail = load_word(from + count - 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + count - 8, &tail, 8);
-        return has_line_break(head) || has_line_break(tail);
-    }
-    if (count >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + count - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + count - 4, &tail, 4);
-        return has_line_break((std::uint64_t{head} << 32) | tail);
-    }
-    if (count == 0) return false;
-    // The first, middle and last byte are every byte of one to three.
-    const auto first = static_cast<unsigned char>(from[0]);
-    const auto middle = static_cast<unsigned char>(from[count / 2]);
-    const auto last = static_cast<unsigned char>(from[count - 1]);
-    to[0] = static_cast<char>(first);
-    to[count / 2] = static_cast<char>(middle);
-    to[count - 1] = static_cast<char>(last);
-    // The bytes above them are zero, neither CR nor LF.
-    return has_line_break(first | (std::uint64_t{middle} << 8) | (std::uint64_t{last} << 16));
+    return copy_short_bytes_finding_break(to, from, count);
 }
 
 // Hands the characters to the channel's destination; false when the channel
@@ -345,19 +302,53 @@ int zone_blanks(const TextChannel& channel, int column) {
     channel.block_used += used;
 }
 
+// The ordinary ways, out of line, for the items the quick ones leave.
+[[gnu::noinline]] void write_item_in_full(TextChannel& channel, std::string_view characters,
+                                          bool may_break, Separator separator) {
+    write_item(channel, characters, may_break, separator);
+}
+
+[[gnu::noinline]] void write_single_in_full(TextChannel& channel, float value,
+                                            Separator separator) {
+    NumberText text;
+    write_item(channel, free_format_single(value, text), false, separator);
+}
+
+[[gnu::noinline]] void write_int16_in_full(TextChannel& channel, std::int16_t value,
+                                           Separator separator) {
+    NumberText text;
+    write_item(channel, free_format_int16(value, text), false, separator);
+}
+
 }  // namespace
 
+// Each item straight into the block where it can, the ordinary way where not.
+
 void write_separator(TextChannel& channel, Separator separator) {
-    write_item(channel, {}, false, separator);
+    ItemWriter::Place place = ItemWriter::place_of(channel);
+    if (ItemWriter::put_unbroken(place, {}, separator)) {
+        ItemWriter::settle(channel, place);
+        return;
+    }
+    write_item_in_full(channel, {}, false, separator);
 }
 
 void write_text(TextChannel& channel, std::string_view text, Separator separator) {
-    write_item(channel, text, true, separator);
+    ItemWriter::Place place = ItemWriter::place_of(channel);
+    if (ItemWriter::put_text(place, text, separator)) {
+        ItemWriter::settle(channel, place);
+        return;
+    }
+    write_item_in_full(channel, text, true, separator);
 }
 
 void write_single(TextChannel& channel, float value, Separator separator) {
-    NumberText text;
-    write_item(channel, free_format_single(value, text), false, separator);
+    ItemWriter::Place place = ItemWriter::place_of(channel);
+    if (ItemWriter::put_single(place, value, separator)) {
+        ItemWriter::settle(channel, place);
+        return;
+    }
+    write_single_in_full(channel, value, separator);
 }
 
 void write_double(TextChannel& channel, double value, Separator separator) {
@@ -366,12 +357,49 @@ void write_double(TextChannel& channel, double value, Separator separator) {
 }
 
 void write_int16(TextChannel& channel, std::int16_t value, Separator separator) {
-    NumberText text;
-    write_item(channel, free_format_int16(value, text), false, separator);
+    ItemWriter::Place place = ItemWriter::place_of(channel);
+    if (ItemWriter::put_int16(place, value, separator)) {
+        ItemWriter::settle(channel, place);
+        return;
+    }
+    write_int16_in_full(channel, value, separator);
 }
 
 void write_literal(TextChannel& channel, UnbrokenText text, Separator separator) {
-    write_item(channel, text.view(), false, separator);
+    ItemWriter::Place place = ItemWriter::place_of(channel);
+    if (ItemWriter::put_unbroken(place, text.view(), separator)) {
+        ItemWriter::settle(channel, place);
+        return;
+    }
+    write_item_in_full(channel, text.view(), false, separator);
+}
+
+ItemWriter::Place ItemWriter::text_in_full(TextChannel& channel, Place place, std::string_view text,
+                                           Separator separator) {
+    if (place.limit != nullptr) settle(channel, place);
+    write_item_in_full(channel, text, true, separator);
+    return place_of(channel);
+}
+
+ItemWriter::Place ItemWriter::literal_in_full(TextChannel& channel, Place place,
+                                              std::string_view text, Separator separator) {
+    if (place.limit != nullptr) settle(channel, place);
+    write_item_in_full(channel, text, false, separator);
+    return place_of(channel);
+}
+
+ItemWriter::Place ItemWriter::single_in_full(TextChannel& channel, Place place, float value,
+                                             Separator separator) {
+    if (place.limit != nullptr) settle(channel, place);
+    write_single_in_full(channel, value, separator);
+    return place_of(channel);
+}
+
+ItemWriter::Place ItemWriter::int16_in_full(TextChannel& channel, Place place, std::int16_t value,
+                                            Separator separator) {
+    if (place.limit != nullptr) settle(channel, place);
+    write_int16_in_full(channel, value, separator);
+    return place_of(channel);
 }
 
 FixedTexts::FixedTexts(std::span<const FixedText> items)

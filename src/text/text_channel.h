@@ -10,7 +10,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "text/byte_copy.h"
+#include "text/free_format.h"
 
 namespace stormsewer {
 
@@ -152,6 +156,173 @@ private:
 
 // Every item of the run, as write_text writes them one after the other.
 void write_fixed_texts(TextChannel& channel, FixedTexts& texts);
+
+// The items of a row written straight into the channel's block, one after
+// the other: where the next byte goes, the column and the width stay at hand
+// from item to item and go back to the channel when the writer ends. Each
+// item writes what write_text, write_literal, write_single and write_int16
+// write, and one that the block has no room for, that holds a line break or
+// that the library converts goes through them. While a writer lives nothing
+// else writes on its channel.
+class ItemWriter {
+public:
+    // Inline, every item: the place stays in registers.
+    explicit ItemWriter(TextChannel& channel) : channel_(channel), place_(place_of(channel)) {}
+    [[gnu::always_inline]] ~ItemWriter() {
+        if (place_.limit != nullptr) settle(channel_, place_);
+    }
+    ItemWriter(const ItemWriter&) = delete;
+    ItemWriter& operator=(const ItemWriter&) = delete;
+
+    // A write that fails leaves the writer without a place (the channel is
+    // closed by then), so that it gives nothing back when it ends.
+    [[gnu::always_inline]] void text(std::string_view text, Separator separator) {
+        if (!put_text(place_, text, separator)) {
+            place_ = text_in_full(channel_, std::exchange(place_, Place{}), text, separator);
+        }
+    }
+    [[gnu::always_inline]] void literal(UnbrokenText text, Separator separator) {
+        if (!put_unbroken(place_, text.view(), separator)) {
+            place_ =
+                literal_in_full(channel_, std::exchange(place_, Place{}), text.view(), separator);
+        }
+    }
+    [[gnu::always_inline]] void single(float value, Separator separator) {
+        if (!put_single(place_, value, separator)) {
+            place_ = single_in_full(channel_, std::exchange(place_, Place{}), value, separator);
+        }
+    }
+    [[gnu::always_inline]] void int16(std::int16_t value, Separator separator) {
+        if (!put_int16(place_, value, separator)) {
+            place_ = int16_in_full(channel_, std::exchange(place_, Place{}), value, separator);
+        }
+    }
+
+private:
+    friend void write_separator(TextChannel& channel, Separator separator);
+    friend void write_text(TextChannel& channel, std::string_view text, Separator separator);
+    friend void write_single(TextChannel& channel, float value, Separator separator);
+    friend void write_int16(TextChannel& channel, std::int16_t value, Separator separator);
+    friend void write_literal(TextChannel& channel, UnbrokenText text, Separator separator);
+
+    // Where the next byte of the channel goes. A channel that is not open has
+    // no place (limit null); one without a block has no room.
+    struct Place {
+        char* at = nullptr;
+        char* limit = nullptr;
+        int column = 0;
+        int width = 0;
+    };
+
+    // Room past an item that its separator may take in one store: a zone's
+    // blanks go out as 16 bytes, of which those past the zone are
+    // overwritten by what follows.
+    static constexpr std::size_t SEPARATOR_ROOM = 16;
+    static constexpr char SIXTEEN_BLANKS[SEPARATOR_ROOM] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    // Texts longer than this go the ordinary way.
+    static constexpr std::size_t SHORT_TEXT = 16;
+
+    [[gnu::always_inline]] static Place place_of(TextChannel& channel) {
+        if (!channel.is_open()) return {};
+        char* const block = channel.block.data();
+        return {block + channel.block_used, block + channel.block.size(), channel.column,
+                channel.width};
+    }
+    [[gnu::always_inline]] static void settle(TextChannel& channel, const Place& place) {
+        channel.block_used = static_cast<std::size_t>(place.at - channel.block.data());
+        channel.column = place.column;
+    }
+    [[gnu::always_inline]] static std::size_t room(const Place& place) {
+        return static_cast<std::size_t>(place.limit - place.at);
+    }
+    // The column after characters without CR or LF: it grows, and wraps at
+    // the width.
+    [[gnu::always_inline]] static void advance(Place& place, std::size_t count) {
+        place.column += static_cast<int>(count);
+        if (place.width != 0 && place.column >= place.width) place.column %= place.width;
+    }
+
+    // The separator after an item of `count` characters without a line
+    // break, just stored at the place; the item and the separator are then
+    // the channel's.
+    [[gnu::always_inline]] static void finish_item(Place& place, std::size_t count,
+                                                   Separator separator) {
+        char* after = place.at + count;
+        if (separator == Separator::end) {
+            std::memcpy(after, LINE_END.data(), 2);
+            place.at = after + 2;
+            place.column = 0;
+            return;
+        }
+        advance(place, count);
+        if (separator == Separator::zone) {
+            // The blanks up to the next zone, or the line end on a console
+            // too near its edge.
+            const int target = ZONE_WIDTH * ((place.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
+            if (place.width != 0 && target > place.width - ZONE_WIDTH) {
+                std::memcpy(after, LINE_END.data(), 2);
+                after += 2;
+                place.column = 0;
+            } else {
+                const int blanks = target - (place.column + 1);
+                std::memcpy(after, SIXTEEN_BLANKS, sizeof SIXTEEN_BLANKS);
+                after += blanks;
+                advance(place, static_cast<std::size_t>(blanks));
+            }
+        }
+        place.at = after;
+    }
+
+    // Each quick item: false, with nothing given to the channel, when the
+    // item has to go the ordinary way.
+    [[gnu::always_inline]] static bool put_unbroken(Place& place, std::string_view characters,
+                                                    Separator separator) {
+        const std::size_t count = characters.size();
+        if (room(place) <= count + SEPARATOR_ROOM) return false;
+        copy_bytes(place.at, characters.data(), count);
+        finish_item(place, count, separator);
+        return true;
+    }
+    [[gnu::always_inline]] static bool put_text(Place& place, std::string_view text,
+                                                Separator separator) {
+        // A line end sets the column to 0 whatever the text holds: no search.
+        if (separator == Separator::end) return put_unbroken(place, text, separator);
+        const std::size_t count = text.size();
+        if (count > SHORT_TEXT || room(place) <= count + SEPARATOR_ROOM) return false;
+        // A text with a line break leaves its copy past the channel's bytes.
+        if (copy_short_bytes_finding_break(place.at, text.data(), count)) return false;
+        finish_item(place, count, separator);
+        return true;
+    }
+    [[gnu::always_inline]] static bool put_single(Place& place, float value, Separator separator) {
+        if (room(place) <= QuickSingle::ROOM + SEPARATOR_ROOM) return false;
+        const std::size_t count = QuickSingle::write(value, place.at);
+        if (count == 0) return false;
+        finish_item(place, count, separator);
+        return true;
+    }
+    [[gnu::always_inline]] static bool put_int16(Place& place, std::int16_t value,
+                                                 Separator separator) {
+        if (room(place) <= INT16_TEXT_ROOM + SEPARATOR_ROOM) return false;
+        finish_item(place, free_format_int16_at(value, place.at), separator);
+        return true;
+    }
+
+    // The ordinary ways, out of line: the place goes back to the channel,
+    // the item is written, and the channel's new place comes back.
+    static Place text_in_full(TextChannel& channel, Place place, std::string_view text,
+                              Separator separator);
+    static Place literal_in_full(TextChannel& channel, Place place, std::string_view text,
+                                 Separator separator);
+    static Place single_in_full(TextChannel& channel, Place place, float value,
+                                Separator separator);
+    static Place int16_in_full(TextChannel& channel, Place place, std::int16_t value,
+                               Separator separator);
+
+    TextChannel& channel_;
+    Place place_;
+};
 
 // Clears the screen of a console channel (only when standard output is a
 // terminal); the column becomes 0 either way.

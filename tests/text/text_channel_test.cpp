@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,6 +179,141 @@ TEST(TextChannel, ABlockOfAnySizeHoldsTheSameBytesAndColumnsAsSingleItems) {
             EXPECT_EQ(blocked.pending, single.pending) << "width " << width << ", block " << block;
         }
     }
+}
+
+// The item writer against the ordinary ways on a channel without a block,
+// item by item: texts with and without line breaks and longer than its
+// quick copies, literals, singles of every kind (the library's among them)
+// and whole numbers, with any separator; on widths that wrap the column and
+// end lines early, from many columns, on blocks so small that items fall
+// across them and so large that every item goes straight in. Writers end
+// after runs of any length, and the standalone writers take turns with them.
+TEST(ItemWriter, WritesTheBytesAndColumnsOfTheOrdinaryWays) {
+    const std::vector<std::string> texts = {"",
+                                            " ",
+                                            "L7",
+                                            "KS=",
+                                            "ab\r\ncd",
+                                            "line\n",
+                                            "\r",
+                                            "1234567\n9",
+                                            std::string(16, 'z'),
+                                            "\n" + std::string(15, 'q'),
+                                            std::string(17, 'y'),
+                                            std::string(70, 'w') + "\r\n" + "v"};
+    const UnbrokenText literals[] = {
+        "", " ", "  ", "    ", "  Line from ", "_______________", "0123456789abcdefghij"};
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              1.0f,
+                              -2.25f,
+                              0.1f,
+                              1234567.0f,
+                              12345678.0f,
+                              9999999.5f,
+                              1e-5f,
+                              3.0e-12f,
+                              1e15f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::denorm_min(),
+                              std::numeric_limits<float>::max()};
+    const Separator separators[] = {Separator::stay, Separator::end, Separator::zone};
+    std::uint64_t state = 424242;
+    const auto draw = [&state](std::uint64_t bound) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return (state >> 33) % bound;
+    };
+    for (const int width : {0, 1, 13, 14, 15, 28, 29, 40, 80, 132}) {
+        for (const std::size_t block :
+             {std::size_t{1}, std::size_t{17}, std::size_t{33}, std::size_t{48}, std::size_t{49},
+              std::size_t{50}, std::size_t{64}, std::size_t{100}, std::size_t{4096}}) {
+            TextChannel exact = memory_channel(width);
+            TextChannel blocked = memory_channel_in_blocks(width, block);
+            const int columns = width == 0 ? 150 : width;
+            exact.column = blocked.column = static_cast<int>(draw(columns));
+            for (int run = 0; run < 300; ++run) {
+                // While a writer lives nothing else writes on its channel.
+                const bool standalone = draw(4) == 0;
+                std::optional<ItemWriter> writer;
+                if (!standalone) writer.emplace(blocked);
+                ItemWriter* const items = standalone ? nullptr : &*writer;
+                const std::uint64_t count = draw(12);
+                for (std::uint64_t n = 0; n < count; ++n) {
+                    const Separator separator = separators[draw(3)];
+                    switch (draw(4)) {
+                        case 0: {
+                            const std::string& text = texts[draw(texts.size())];
+                            write_text(exact, text, separator);
+                            if (standalone) {
+                                write_text(blocked, text, separator);
+                            } else {
+                                items->text(text, separator);
+                            }
+                            break;
+                        }
+                        case 1: {
+                            const UnbrokenText literal = literals[draw(std::size(literals))];
+                            write_text(exact, literal.view(), separator);
+                            if (standalone) {
+                                write_literal(blocked, literal, separator);
+                            } else {
+                                items->literal(literal, separator);
+                            }
+                            break;
+                        }
+                        case 2: {
+                            // Any bit pattern, a value of ordinary size, or a special one.
+                            float value = std::bit_cast<float>(
+                                static_cast<std::uint32_t>(draw(std::uint64_t{1} << 32)));
+                            if (draw(3) == 0) value = static_cast<float>(draw(2000000)) / 997.0f;
+                            if (draw(5) == 0) value = specials[draw(std::size(specials))];
+                            write_single(exact, value, separator);
+                            if (standalone) {
+                                write_single(blocked, value, separator);
+                            } else {
+                                items->single(value, separator);
+                            }
+                            break;
+                        }
+                        default: {
+                            const auto value = static_cast<std::int16_t>(draw(65536));
+                            write_int16(exact, value, separator);
+                            if (standalone) {
+                                write_int16(blocked, value, separator);
+                            } else {
+                                items->int16(value, separator);
+                            }
+                            break;
+                        }
+                    }
+                }
+                if (standalone) {
+                    ASSERT_EQ(blocked.column, exact.column)
+                        << "run " << run << ", width " << width << ", block " << block;
+                }
+            }
+            flush_channel(blocked);
+            EXPECT_EQ(blocked.pending, exact.pending) << "width " << width << ", block " << block;
+            EXPECT_EQ(blocked.column, exact.column) << "width " << width << ", block " << block;
+        }
+    }
+}
+
+TEST(ItemWriter, OnAChannelThatIsNotOpenWritesNothing) {
+    TextChannel closed = memory_channel_in_blocks(0, 256);
+    write_text(closed, "kept", Separator::stay);
+    close_channel(closed);
+    {
+        ItemWriter items(closed);
+        items.literal("lost", Separator::zone);
+        items.text("too", Separator::end);
+        items.single(1.5f, Separator::zone);
+        items.int16(7, Separator::stay);
+    }
+    EXPECT_FALSE(closed.is_open());
+    EXPECT_EQ(closed.pending, "kept");
+    EXPECT_EQ(closed.column, 4);
 }
 
 // A fixed run against its items written one by one, from every column, on
