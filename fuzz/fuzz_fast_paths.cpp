@@ -28,12 +28,17 @@
 // - Items and separators on a channel that gathers blocks (of a size from
 //   the input) against one that takes every item on its own.
 //
+// - The nearest row of a duct table column that rises, searched by halves,
+//   against the search row by row; the column built by steps from the input
+//   or from its bytes as singles put in order, the target any single.
+//
 // Input layout: byte 0 chooses the mask (and, past the program's masks, a
 // field shape from bytes 1 and 2); byte 1 also says which values are
 // doubles; byte 3 the column the channels start at; the rest are the values,
 // 8 bytes each, read both as a double and as two singles.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/duct_table.h"
 #include "program_masks.h"
 #include "text/field_reader.h"
 #include "text/field_renderer.h"
@@ -430,6 +436,59 @@ void check_quick_decimal(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+float single_at(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    std::uint8_t bytes[sizeof(float)] = {};
+    for (std::size_t i = 0; i < sizeof bytes && at + i < size; ++i) bytes[i] = data[at + i];
+    float value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+void check_nearest_row(const std::uint8_t* data, std::size_t size) {
+    DuctTable table;
+    if ((data[0] & 1u) != 0) {
+        // The input's bytes as singles, not-a-numbers made zero, in order.
+        std::vector<float> column;
+        for (std::size_t r = 0; r < DUCT_ROWS; ++r) {
+            const float value = single_at(data, size, 1 + (r * 4) % size);
+            column.push_back(value == value ? value : 0.0f);
+        }
+        std::sort(column.begin(), column.end());
+        for (int r = 0; r < DUCT_ROWS; ++r) table.values[r][AREA_RATIO - 1] = column[r];
+    } else {
+        // Steps of a few units in the last place, of a power of two from
+        // 2^-30 to 2^9, or none.
+        float value = single_at(data, size, 1);
+        if (!std::isfinite(value)) value = 0;
+        for (int r = 0; r < DUCT_ROWS; ++r) {
+            const unsigned step = data[(5 + static_cast<std::size_t>(r)) % size];
+            if ((step & 3u) == 1u) {
+                for (unsigned n = 0; n <= (step >> 2) % 4; ++n)
+                    value = std::nextafter(value, 1e38f);
+            } else if ((step & 3u) >= 2u) {
+                value += std::ldexp(1.0f, static_cast<int>(step >> 2) % 40 - 30);
+            }
+            table.values[r][AREA_RATIO - 1] = value;
+        }
+    }
+    note_rising_columns(table);
+    const float targets[] = {
+        single_at(data, size, size >= 4 ? size - 4 : 0),
+        table.at(data[size - 1] % DUCT_ROWS, AREA_RATIO),
+        std::nextafter(table.at(data[size / 2] % DUCT_ROWS, AREA_RATIO), -1e38f),
+        std::nextafter(table.at(data[size / 3] % DUCT_ROWS, AREA_RATIO), 1e38f),
+    };
+    for (float target : targets) {
+        const int halves = nearest_row(table, AREA_RATIO, target);
+        const int rows = nearest_row_by_rows(table, AREA_RATIO, target);
+        if (halves != rows) {
+            const std::string quick = std::to_string(halves);
+            const std::string exact = std::to_string(rows);
+            differ("the nearest row of a duct table column", quick, exact, target);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -438,6 +497,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_quick_decimal(data, size);
     if (size > 0) check_blocks(data, size);
     check_fixed_runs(data, size);
+    if (size > 0) check_nearest_row(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];
