@@ -28,6 +28,10 @@
 // - Items and separators on a channel that gathers blocks (of a size from
 //   the input) against one that takes every item on its own.
 //
+// - Numbers read and converted where a channel has read them ahead
+//   (read_single, read_double, read_int16) against the full scan of the
+//   same bytes and the conversion of its field, with the channel left the
+//   same after each.
 // - The nearest row of a duct table column that rises, searched by halves,
 //   against the search row by row; the column built by steps from the input
 //   or from its bytes as singles put in order, the target any single.
@@ -436,6 +440,55 @@ void check_quick_decimal(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void check_quick_reads(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    InputChannel quick_channel = memory_input(bytes);
+    InputChannel full_channel = memory_input(bytes);
+    InputSource quick;
+    InputSource full;
+    begin_read(quick, quick_channel);
+    begin_read(full, full_channel);
+    for (std::size_t n = 0; n <= size + 1; ++n) {
+        const unsigned choice = data[(n * 5) % size];
+        ScannedField by_full;
+        scan_field_in_full(full, FieldType::number, by_full);
+        bool found = false;
+        bool same = false;
+        if (choice % 3 == 0) {
+            float value = 0;
+            found = read_single(quick, value);
+            const float exact = field_to_single(by_full);
+            same = std::memcmp(&value, &exact, sizeof value) == 0;
+        } else if (choice % 3 == 1) {
+            double value = 0;
+            found = read_double(quick, value);
+            const double exact = field_to_double(by_full);
+            same = std::memcmp(&value, &exact, sizeof value) == 0;
+        } else {
+            std::int16_t value = 0;
+            found = read_int16(quick, value);
+            same = value == field_to_int16(by_full);
+        }
+        if (!same || found == by_full.ended) {
+            differ("a number read where the channel read it ahead", "", by_full.characters, 0);
+        }
+        const InputChannel& q = quick_channel;
+        const InputChannel& f = full_channel;
+        if (q.position != f.position || q.buffer_position != f.buffer_position ||
+            q.end_reached != f.end_reached || q.pushed_back_count != f.pushed_back_count ||
+            std::memcmp(q.pushed_back, f.pushed_back,
+                        static_cast<std::size_t>(f.pushed_back_count)) != 0) {
+            differ("the channel after a number read where it was read ahead",
+                   std::to_string(q.position), std::to_string(f.position), 0);
+        }
+        if (by_full.ended) break;
+        if ((choice & 8u) != 0) {
+            begin_read(quick, quick_channel);
+            begin_read(full, full_channel);
+        }
+    }
+}
+
 float single_at(const std::uint8_t* data, std::size_t size, std::size_t at) {
     std::uint8_t bytes[sizeof(float)] = {};
     for (std::size_t i = 0; i < sizeof bytes && at + i < size; ++i) bytes[i] = data[at + i];
@@ -498,6 +551,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) check_blocks(data, size);
     check_fixed_runs(data, size);
     if (size > 0) check_nearest_row(data, size);
+    if (size > 0) check_quick_reads(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];

@@ -187,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         NearestCase{"nearer_neighbour", increasing_column(AREA_RATIO), 36.7f, 37},
         NearestCase{"halfway_goes_to_the_higher_row", increasing_column(AREA_RATIO), 10.5f, 11},
         NearestCase{"below_every_value", increasing_column(AREA_RATIO), -5, 0},
-        NearestCase{"run_of_equal_values_ending_at_the_last_row",
-                    table_with_column(AREA_RATIO, {{0, 0.1f}, {1, 0.2f}}, 0.3f), 0.25f, 93},
+        // Row 1 and rows 2 to 93 are equally near: the last of the run wins.
+        NearestCase{"run_of_equal_values_as_near_as_the_row_before",
+                    table_with_column(AREA_RATIO, {{0, 0.25f}, {1, 0.5f}}, 1), 0.75f, 93},
         NearestCase{"equal_value_at_two_rows",
                     table_with_column(AREA_RATIO, {{10, 0.25f}, {20, 0.25f}}, 9), 0.25f, 20},
         // Rows 94 to 99 are never searched, whatever they hold.
