@@ -507,14 +507,14 @@ void check_nearest_row(const std::uint8_t* data, std::size_t size) {
             column.push_back(value == value ? value : 0.0f);
         }
         std::sort(column.begin(), column.end());
-        for (int r = 0; r < DUCT_ROWS; ++r) table.values[r][AREA_RATIO - 1] = column[r];
+        for (std::size_t r = 0; r < DUCT_ROWS; ++r) table.values[r][AREA_RATIO - 1] = column[r];
     } else {
         // Steps of a few units in the last place, of a power of two from
         // 2^-30 to 2^9, or none.
         float value = single_at(data, size, 1);
         if (!std::isfinite(value)) value = 0;
-        for (int r = 0; r < DUCT_ROWS; ++r) {
-            const unsigned step = data[(5 + static_cast<std::size_t>(r)) % size];
+        for (std::size_t r = 0; r < DUCT_ROWS; ++r) {
+            const unsigned step = data[(5 + r) % size];
             if ((step & 3u) == 1u) {
                 for (unsigned n = 0; n <= (step >> 2) % 4; ++n)
                     value = std::nextafter(value, 1e38f);
