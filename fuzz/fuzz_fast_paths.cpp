@@ -32,6 +32,9 @@
 //   (read_single, read_double, read_int16) against the full scan of the
 //   same bytes and the conversion of its field, with the channel left the
 //   same after each.
+// - The lines of a text as the line index counts and marks them, a chunk
+//   of bytes at a time, against a plain walk over the bytes, looked up
+//   from the last line back.
 // - The nearest row of a duct table column that rises, searched by halves,
 //   against the search row by row; the column built by steps from the input
 //   or from its bytes as singles put in order, the target any single.
@@ -59,6 +62,7 @@
 #include "text/field_reader.h"
 #include "text/field_renderer.h"
 #include "text/free_format.h"
+#include "text/line_index.h"
 #include "text/numeric_mask.h"
 #include "text/text_channel.h"
 
@@ -489,6 +493,49 @@ void check_quick_reads(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void check_line_index(const std::uint8_t* data, std::size_t size) {
+    // Each input byte a line end of any kind, a run of plain bytes, or at
+    // times a byte 26, which ends the data.
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned byte = data[i];
+        switch (byte % 4) {
+            case 0: bytes += '\n'; break;
+            case 1: bytes += "\r\n"; break;
+            case 2: bytes += byte == 254 ? '\x1a' : '\r'; break;
+            default: bytes.append((byte >> 2) % 7, static_cast<char>('a' + byte % 3)); break;
+        }
+    }
+    const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\x1a'));
+    // The plain walk: a line ends at LF, CR LF or a lone CR.
+    std::vector<std::uint64_t> starts;
+    for (std::size_t at = 0; at < text.size();) {
+        starts.push_back(at);
+        while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+        if (at < text.size())
+            at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    }
+    const LineIndex index(bytes);
+    if (index.line_count() != starts.size()) {
+        differ("the line count of the line index", std::to_string(index.line_count()),
+               std::to_string(starts.size()), 0);
+    }
+    for (std::size_t line = starts.size(); line >= 1; --line) {
+        if (index.start_of(line) != starts[line - 1]) {
+            differ("the start of a line of the line index", std::to_string(index.start_of(line)),
+                   std::to_string(starts[line - 1]), static_cast<double>(line));
+        }
+    }
+    for (std::size_t offset = text.size(); offset-- > 0;) {
+        const auto line = static_cast<std::size_t>(
+            std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
+        if (index.line_of(offset) != line) {
+            differ("the line of an offset of the line index", std::to_string(index.line_of(offset)),
+                   std::to_string(line), static_cast<double>(offset));
+        }
+    }
+}
+
 float single_at(const std::uint8_t* data, std::size_t size, std::size_t at) {
     std::uint8_t bytes[sizeof(float)] = {};
     for (std::size_t i = 0; i < sizeof bytes && at + i < size; ++i) bytes[i] = data[at + i];
@@ -552,6 +599,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_fixed_runs(data, size);
     if (size > 0) check_nearest_row(data, size);
     if (size > 0) check_quick_reads(data, size);
+    check_line_index(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];
