@@ -33,6 +33,16 @@
 // - Items through item writers (texts, literals, singles of any bits, whole
 //   numbers), straight into a channel's block, against the ordinary ways on
 //   a channel without a block, from any column, on any width and block.
+// - Numbers read and converted where a channel has read them ahead
+//   (read_single, read_double, read_int16) against the full scan of the
+//   same bytes and the conversion of its field, with the channel left the
+//   same after each.
+// - The lines of a text as the line index counts and marks them, a chunk
+//   of bytes at a time, against a plain walk over the bytes, looked up
+//   from the last line back.
+// - The nearest row of a duct table column that rises, searched by halves,
+//   against the search row by row; the column built by steps from the input
+//   or from its bytes as singles put in order, the target any single.
 //
 // Input layout: byte 0 chooses the mask (and, past the program's masks, a
 // field shape from bytes 1 and 2); byte 1 also says which values are
@@ -40,6 +50,7 @@
 // 8 bytes each, read both as a double and as two singles.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,10 +62,12 @@
 #include <string_view>
 #include <vector>
 
+#include "input/duct_table.h"
 #include "program_masks.h"
 #include "text/field_reader.h"
 #include "text/field_renderer.h"
 #include "text/free_format.h"
+#include "text/line_index.h"
 #include "text/numeric_mask.h"
 #include "text/text_channel.h"
 
@@ -533,6 +546,151 @@ void check_quick_decimal(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void check_quick_reads(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    InputChannel quick_channel = memory_input(bytes);
+    InputChannel full_channel = memory_input(bytes);
+    InputSource quick;
+    InputSource full;
+    begin_read(quick, quick_channel);
+    begin_read(full, full_channel);
+    for (std::size_t n = 0; n <= size + 1; ++n) {
+        const unsigned choice = data[(n * 5) % size];
+        ScannedField by_full;
+        scan_field_in_full(full, FieldType::number, by_full);
+        bool found = false;
+        bool same = false;
+        if (choice % 3 == 0) {
+            float value = 0;
+            found = read_single(quick, value);
+            const float exact = field_to_single(by_full);
+            same = std::memcmp(&value, &exact, sizeof value) == 0;
+        } else if (choice % 3 == 1) {
+            double value = 0;
+            found = read_double(quick, value);
+            const double exact = field_to_double(by_full);
+            same = std::memcmp(&value, &exact, sizeof value) == 0;
+        } else {
+            std::int16_t value = 0;
+            found = read_int16(quick, value);
+            same = value == field_to_int16(by_full);
+        }
+        if (!same || found == by_full.ended) {
+            differ("a number read where the channel read it ahead", "", by_full.characters, 0);
+        }
+        const InputChannel& q = quick_channel;
+        const InputChannel& f = full_channel;
+        if (q.position != f.position || q.buffer_position != f.buffer_position ||
+            q.end_reached != f.end_reached || q.pushed_back_count != f.pushed_back_count ||
+            std::memcmp(q.pushed_back, f.pushed_back,
+                        static_cast<std::size_t>(f.pushed_back_count)) != 0) {
+            differ("the channel after a number read where it was read ahead",
+                   std::to_string(q.position), std::to_string(f.position), 0);
+        }
+        if (by_full.ended) break;
+        if ((choice & 8u) != 0) {
+            begin_read(quick, quick_channel);
+            begin_read(full, full_channel);
+        }
+    }
+}
+
+void check_line_index(const std::uint8_t* data, std::size_t size) {
+    // Each input byte a line end of any kind, a run of plain bytes, or at
+    // times a byte 26, which ends the data.
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned byte = data[i];
+        switch (byte % 4) {
+            case 0: bytes += '\n'; break;
+            case 1: bytes += "\r\n"; break;
+            case 2: bytes += byte == 254 ? '\x1a' : '\r'; break;
+            default: bytes.append((byte >> 2) % 7, static_cast<char>('a' + byte % 3)); break;
+        }
+    }
+    const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\x1a'));
+    // The plain walk: a line ends at LF, CR LF or a lone CR.
+    std::vector<std::uint64_t> starts;
+    for (std::size_t at = 0; at < text.size();) {
+        starts.push_back(at);
+        while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+        if (at < text.size())
+            at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    }
+    const LineIndex index(bytes);
+    if (index.line_count() != starts.size()) {
+        differ("the line count of the line index", std::to_string(index.line_count()),
+               std::to_string(starts.size()), 0);
+    }
+    for (std::size_t line = starts.size(); line >= 1; --line) {
+        if (index.start_of(line) != starts[line - 1]) {
+            differ("the start of a line of the line index", std::to_string(index.start_of(line)),
+                   std::to_string(starts[line - 1]), static_cast<double>(line));
+        }
+    }
+    for (std::size_t offset = text.size(); offset-- > 0;) {
+        const auto line = static_cast<std::size_t>(
+            std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
+        if (index.line_of(offset) != line) {
+            differ("the line of an offset of the line index", std::to_string(index.line_of(offset)),
+                   std::to_string(line), static_cast<double>(offset));
+        }
+    }
+}
+
+float single_at(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    std::uint8_t bytes[sizeof(float)] = {};
+    for (std::size_t i = 0; i < sizeof bytes && at + i < size; ++i) bytes[i] = data[at + i];
+    float value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+void check_nearest_row(const std::uint8_t* data, std::size_t size) {
+    DuctTable table;
+    if ((data[0] & 1u) != 0) {
+        // The input's bytes as singles, not-a-numbers made zero, in order.
+        std::vector<float> column;
+        for (std::size_t r = 0; r < DUCT_ROWS; ++r) {
+            const float value = single_at(data, size, 1 + (r * 4) % size);
+            column.push_back(value == value ? value : 0.0f);
+        }
+        std::sort(column.begin(), column.end());
+        for (std::size_t r = 0; r < DUCT_ROWS; ++r) table.values[r][AREA_RATIO - 1] = column[r];
+    } else {
+        // Steps of a few units in the last place, of a power of two from
+        // 2^-30 to 2^9, or none.
+        float value = single_at(data, size, 1);
+        if (!std::isfinite(value)) value = 0;
+        for (std::size_t r = 0; r < DUCT_ROWS; ++r) {
+            const unsigned step = data[(5 + r) % size];
+            if ((step & 3u) == 1u) {
+                for (unsigned n = 0; n <= (step >> 2) % 4; ++n)
+                    value = std::nextafter(value, 1e38f);
+            } else if ((step & 3u) >= 2u) {
+                value += std::ldexp(1.0f, static_cast<int>(step >> 2) % 40 - 30);
+            }
+            table.values[r][AREA_RATIO - 1] = value;
+        }
+    }
+    note_rising_columns(table);
+    const float targets[] = {
+        single_at(data, size, size >= 4 ? size - 4 : 0),
+        table.at(data[size - 1] % DUCT_ROWS, AREA_RATIO),
+        std::nextafter(table.at(data[size / 2] % DUCT_ROWS, AREA_RATIO), -1e38f),
+        std::nextafter(table.at(data[size / 3] % DUCT_ROWS, AREA_RATIO), 1e38f),
+    };
+    for (float target : targets) {
+        const int halves = nearest_row(table, AREA_RATIO, target);
+        const int rows = nearest_row_by_rows(table, AREA_RATIO, target);
+        if (halves != rows) {
+            const std::string quick = std::to_string(halves);
+            const std::string exact = std::to_string(rows);
+            differ("the nearest row of a duct table column", quick, exact, target);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -542,6 +700,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) check_blocks(data, size);
     check_fixed_runs(data, size);
     check_item_writers(data, size);
+    if (size > 0) check_nearest_row(data, size);
+    if (size > 0) check_quick_reads(data, size);
+    check_line_index(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];

@@ -20,6 +20,12 @@ int held_row(double row) {
     return static_cast<int>(row);
 }
 
+// The difference rounded to single precision: values that differ only
+// beyond it are equally near.
+float difference_to(float target, float value) {
+    return static_cast<float>(std::fabs(static_cast<double>(target) - static_cast<double>(value)));
+}
+
 }  // namespace
 
 bool read_duct_values(DuctTable& table, InputSource& source, InputChannel& file) {
@@ -32,7 +38,19 @@ bool read_duct_values(DuctTable& table, InputSource& source, InputChannel& file)
             complete &= read_single(source, value);
         }
     }
+    note_rising_columns(table);
     return complete;
+}
+
+void note_rising_columns(DuctTable& table) {
+    for (int column = 1; column <= DUCT_COLUMNS; ++column) {
+        bool rising = true;
+        for (int r = 0; r < SEARCHED_ROWS && rising; ++r) {
+            const float value = table.at(r, column);
+            rising = std::isfinite(value) && (r == 0 || table.at(r - 1, column) <= value);
+        }
+        table.rising[static_cast<std::size_t>(column - 1)] = rising;
+    }
 }
 
 bool read_duct_table(DuctTable& table, InputSource& source, std::string* open_failure) {
@@ -45,24 +63,47 @@ bool read_duct_table(DuctTable& table, InputSource& source, std::string* open_fa
     return opened && complete;
 }
 
-int nearest_row(const DuctTable& table, int column, float target) {
-    // Differences rounded to single precision: values that differ only
-    // beyond it are equally near.
-    float difference[SEARCHED_ROWS];
-    for (int r = 0; r < SEARCHED_ROWS; ++r) {
-        difference[r] = static_cast<float>(
-            std::fabs(static_cast<double>(target) - static_cast<double>(table.at(r, column))));
-    }
+int nearest_row_by_rows(const DuctTable& table, int column, float target) {
     // "Not greater" rather than "less": of equal differences the later row
     // wins, and a difference that is not a number takes over (and so does
-    // every row after it).
-    float best = difference[0];
+    // the row after it).
+    float best = difference_to(target, table.at(0, column));
     int row = 0;
-    for (int r = 0; r < SEARCHED_ROWS; ++r) {
-        if (!(difference[r] > best)) {
+    for (int r = 1; r < SEARCHED_ROWS; ++r) {
+        const float difference = difference_to(target, table.at(r, column));
+        if (!(difference > best)) {
             row = r;
-            best = difference[r];
+            best = difference;
         }
+    }
+    return row;
+}
+
+int nearest_row(const DuctTable& table, int column, float target) {
+    if (!table.rising[static_cast<std::size_t>(column - 1)] || std::isnan(target)) {
+        return nearest_row_by_rows(table, column, target);
+    }
+    // In a rising column of finite values no difference is a NaN, and as
+    // subtraction and rounding keep order the differences never grow up to
+    // the first row whose value is not below the target and never fall from
+    // it on. The nearest rows are then the one before it or a run of equal
+    // differences starting at it, whose last row is the one taken.
+    int low = 0;
+    int high = SEARCHED_ROWS;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (table.at(middle, column) < target) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low == SEARCHED_ROWS) return SEARCHED_ROWS - 1;
+    const float best = difference_to(target, table.at(low, column));
+    if (low > 0 && difference_to(target, table.at(low - 1, column)) < best) return low - 1;
+    int row = low;
+    while (row + 1 < SEARCHED_ROWS && !(difference_to(target, table.at(row + 1, column)) > best)) {
+        ++row;
     }
     return row;
 }

@@ -30,6 +30,11 @@ enum DuctColumn : int {
 
 struct DuctTable {
     std::array<std::array<float, DUCT_COLUMNS>, DUCT_ROWS> values{};
+    // Columns whose values through the searched rows are finite and never
+    // fall from one row to the next, as last told by note_rising_columns;
+    // whoever changes values afterwards tells it again. A column not marked
+    // is searched row by row.
+    std::array<bool, DUCT_COLUMNS> rising{};
 
     float at(int row, int column) const {
         return values[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)];
@@ -44,8 +49,14 @@ bool read_duct_table(DuctTable& table, InputSource& source, std::string* open_fa
 // closes it.
 bool read_duct_values(DuctTable& table, InputSource& source, InputChannel& file);
 
+// Marks the columns of the table that rise through the searched rows.
+void note_rising_columns(DuctTable& table);
+
 // The highest row among rows 0..93 whose value is nearest to the target.
+// A rising column is searched by halves, any other row by row.
 int nearest_row(const DuctTable& table, int column, float target);
+// The same row found by comparing the difference of every searched row.
+int nearest_row_by_rows(const DuctTable& table, int column, float target);
 // Nearest integer to 100 y/D, halves to even; held to 0..99 (not a number: 0).
 int row_of_fill(float fill_ratio);
 // Nearest integer to 100 y/D - 1, halves to even; held to 0..99.

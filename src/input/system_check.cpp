@@ -167,13 +167,23 @@ public:
 
     const LineIndex& index() const { return index_; }
 
-    const LineRead& read(std::size_t line, std::initializer_list<FieldType> types) {
+    // A text after the first field is a description: unless it is to be
+    // kept, it is skipped, its field telling only whether it was there.
+    const LineRead& read(std::size_t line, std::initializer_list<FieldType> types,
+                         bool keep_descriptions = false) {
         read_.line = line;
         read_.field_count = 0;
         begin_read(source_, file_);
         for (FieldType type : types) {
+            ScannedField& field = read_.fields[read_.field_count];
             read_.field_lines[read_.field_count] = index_.line_of(read_offset(file_));
-            scan_field(source_, type, read_.fields[read_.field_count]);
+            if (read_.field_count > 0 && type == FieldType::text && !keep_descriptions) {
+                field.characters.clear();
+                field.real = false;
+                field.ended = !skip_text(source_);
+            } else {
+                scan_field(source_, type, field);
+            }
             ++read_.field_count;
         }
         read_.end = read_offset(file_);
@@ -327,7 +337,9 @@ private:
         };
         std::size_t line = 3;
         for (const ValueLine& value_line : lines) {
-            const LineRead& read = reader_.read(line, {FieldType::number, FieldType::text});
+            // The description of N is kept: a joined system is written with it.
+            const LineRead& read =
+                reader_.read(line, {FieldType::number, FieldType::text}, line == LINE_COUNT_LINE);
             if (read.fields[0].ended) {
                 problem(line, std::string("the file ends before ") + value_line.what);
                 return false;

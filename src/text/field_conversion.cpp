@@ -241,24 +241,23 @@ std::uint64_t based_value(std::string_view text) {
 
 constexpr std::size_t LONGEST_INTEGER_FIELD = 18;
 
-bool is_decimal_field(const ScannedField& field) {
-    if (field.real) return true;
-    return field.characters.size() > LONGEST_INTEGER_FIELD && !field.characters.starts_with('&');
+bool is_decimal_field(std::string_view text, bool real) {
+    if (real) return true;
+    return text.size() > LONGEST_INTEGER_FIELD && !text.starts_with('&');
 }
 
 template <typename Real>
-Real field_to_real(const ScannedField& field) {
-    const std::string_view text = field.characters;
+Real field_to_real(std::string_view text, bool real) {
     // The common integer field, plain digits: their value at once, as the
     // run of digits below gives it.
-    if (!field.real && !text.empty() && text.size() <= LONGEST_INTEGER_FIELD) {
+    if (!real && !text.empty() && text.size() <= LONGEST_INTEGER_FIELD) {
         std::int64_t value = 0;
         std::size_t at = 0;
         while (at < text.size() && is_digit(text[at])) value = value * 10 + (text[at++] - '0');
         if (at == text.size()) return static_cast<Real>(value);
     }
     if (is_based(text)) return static_cast<Real>(based_value(text));
-    if (is_decimal_field(field)) {
+    if (is_decimal_field(text, real)) {
         Real value = 0;
         return quick_decimal(text, value) ? value : decimal_value<Real>(text);
     }
@@ -288,14 +287,29 @@ bool quick_decimal_double(std::string_view text, double& value) {
     return quick_decimal(text, value);
 }
 
-float field_to_single(const ScannedField& field) { return field_to_real<float>(field); }
+float field_to_single(const ScannedField& field) {
+    return field_to_real<float>(field.characters, field.real);
+}
 
-double field_to_double(const ScannedField& field) { return field_to_real<double>(field); }
+double field_to_double(const ScannedField& field) {
+    return field_to_real<double>(field.characters, field.real);
+}
 
 std::int16_t field_to_int16(const ScannedField& field) {
-    const std::string_view text = field.characters;
+    return field_text_to_int16(field.characters, field.real);
+}
+
+float field_text_to_single(std::string_view text, bool real) {
+    return field_to_real<float>(text, real);
+}
+
+double field_text_to_double(std::string_view text, bool real) {
+    return field_to_real<double>(text, real);
+}
+
+std::int16_t field_text_to_int16(std::string_view text, bool real) {
     if (is_based(text)) return low_16_bits(based_value(text));
-    if (field.real) {
+    if (real) {
         const double value = decimal_value<double>(text);
         constexpr double LOWEST = std::numeric_limits<std::int16_t>::min();
         constexpr double HIGHEST = std::numeric_limits<std::int16_t>::max();

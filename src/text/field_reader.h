@@ -52,6 +52,12 @@ void scan_field_in_full(InputSource& source, FieldType type, ScannedField& field
 float field_to_single(const ScannedField& field);
 double field_to_double(const ScannedField& field);
 std::int16_t field_to_int16(const ScannedField& field);
+// The same of a field's characters and its `real` mark wherever they are
+// kept: the reads convert a field of the common shape where the channel
+// has read it ahead.
+float field_text_to_single(std::string_view text, bool real);
+double field_text_to_double(std::string_view text, bool real);
+std::int16_t field_text_to_int16(std::string_view text, bool real);
 
 // The value of a decimal field's text by the full conversion, and by the
 // quick one the conversions take first where it decides (true), with the

@@ -321,25 +321,43 @@ void scan_field_in_full(InputSource& source, FieldType type, ScannedField& field
     }
 }
 
-bool read_single(InputSource& source, float& value) {
+namespace {
+
+// A number field of the common shape converted where the channel has read
+// it ahead, as the quick scan would have kept it, and the channel left as
+// after the scan; false, with nothing taken, when the full scan is needed.
+template <typename Value, Value (*convert)(std::string_view, bool)>
+[[gnu::always_inline]] inline bool read_quick_number(InputSource& source, Value& value) {
+    if (source.kind != InputSource::Kind::channel || source.channel == nullptr) return false;
+    InputChannel& channel = *source.channel;
+    QuickField quick;
+    if (!find_quick_field(channel, true, quick)) return false;
+    value = convert(std::string_view(channel.buffer).substr(quick.first, quick.length), quick.real);
+    take_quick_field(channel, quick);
+    return true;
+}
+
+template <typename Value, Value (*convert)(std::string_view, bool)>
+bool read_number(InputSource& source, Value& value) {
+    if (read_quick_number<Value, convert>(source, value)) return true;
     ScannedField field;
-    scan_field(source, FieldType::number, field);
-    value = field_to_single(field);
+    scan_field_in_full(source, FieldType::number, field);
+    value = convert(field.characters, field.real);
     return !field.ended;
+}
+
+}  // namespace
+
+bool read_single(InputSource& source, float& value) {
+    return read_number<float, field_text_to_single>(source, value);
 }
 
 bool read_double(InputSource& source, double& value) {
-    ScannedField field;
-    scan_field(source, FieldType::number, field);
-    value = field_to_double(field);
-    return !field.ended;
+    return read_number<double, field_text_to_double>(source, value);
 }
 
 bool read_int16(InputSource& source, std::int16_t& value) {
-    ScannedField field;
-    scan_field(source, FieldType::number, field);
-    value = field_to_int16(field);
-    return !field.ended;
+    return read_number<std::int16_t, field_text_to_int16>(source, value);
 }
 
 bool skip_text(InputSource& source) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace stormsewer {
 
@@ -32,6 +35,31 @@ std::uint64_t find_line_end(const char* data, std::uint64_t at, std::uint64_t si
     return at;
 }
 
+// The LFs and the CRs of a chunk of bytes, bit i for byte i.
+struct ChunkEnds {
+    std::uint32_t lf;
+    std::uint32_t cr;
+};
+#if defined(__SSE2__)
+constexpr std::uint64_t CHUNK = 16;
+ChunkEnds chunk_ends(const char* chunk) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk));
+    return {
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))),
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))))};
+}
+#else
+constexpr std::uint64_t CHUNK = 8;
+ChunkEnds chunk_ends(const char* chunk) {
+    ChunkEnds ends{0, 0};
+    for (std::uint64_t i = 0; i < CHUNK; ++i) {
+        ends.lf |= static_cast<std::uint32_t>(chunk[i] == '\n') << i;
+        ends.cr |= static_cast<std::uint32_t>(chunk[i] == '\r') << i;
+    }
+    return ends;
+}
+#endif
+
 // The start of the next line after a line end at `end` (CR LF, LF or a lone
 // CR), or `size` at the end of the data.
 std::uint64_t after_line_end(const char* data, std::uint64_t end, std::uint64_t size) {
@@ -45,15 +73,40 @@ LineIndex::LineIndex(std::string_view bytes)
     : data_(bytes.substr(0, bytes.find(END_OF_DATA_BYTE))) {
     const char* const data = data_.data();
     const std::uint64_t size = data_.size();
+    if (size == 0) return;
+    // The lines are counted by their line ends, a chunk at a time: a line
+    // ends at an LF, or at a CR that no LF follows (the LF of a CR LF ends
+    // its line). The start of every LINE_INDEX_STRIDE-th line is marked.
+    checkpoints_.push_back(0);
+    std::uint64_t ends = 0;
+    const auto end_at = [&](std::uint64_t at) {
+        ++ends;
+        if (ends % LINE_INDEX_STRIDE == 0 && at + 1 < size) checkpoints_.push_back(at + 1);
+    };
     std::uint64_t at = 0;
-    while (at < size) {
-        if (line_count_ % LINE_INDEX_STRIDE == 0) checkpoints_.push_back(at);
-        ++line_count_;
-        const std::uint64_t end = find_line_end(data, at, size);
-        ends_with_line_end_ = end < size;
-        at = after_line_end(data, end, size);
+    for (; size - at >= CHUNK; at += CHUNK) {
+        const ChunkEnds chunk = chunk_ends(data + at);
+        std::uint32_t cr = chunk.cr & ~(chunk.lf >> 1);
+        if (at + CHUNK < size && data[at + CHUNK] == '\n') cr &= ~(std::uint32_t{1} << (CHUNK - 1));
+        std::uint32_t found = chunk.lf | cr;
+        if (found == 0) continue;
+        const auto count = static_cast<std::uint64_t>(std::popcount(found));
+        if (ends % LINE_INDEX_STRIDE + count < LINE_INDEX_STRIDE) {
+            ends += count;  // no line to mark among them
+            continue;
+        }
+        for (; found != 0; found &= found - 1) {
+            end_at(at + static_cast<std::uint64_t>(std::countr_zero(found)));
+        }
     }
-    if (line_count_ > 0) last_ = place_at(1, 0);
+    for (; at < size; ++at) {
+        if (data[at] == '\n' || (data[at] == '\r' && (at + 1 == size || data[at + 1] != '\n'))) {
+            end_at(at);
+        }
+    }
+    ends_with_line_end_ = data[size - 1] == '\n' || data[size - 1] == '\r';
+    line_count_ = static_cast<std::size_t>(ends) + (ends_with_line_end_ ? 0 : 1);
+    last_ = place_at(1, 0);
 }
 
 LineIndex::Place LineIndex::place_at(std::size_t line, std::uint64_t start) const {

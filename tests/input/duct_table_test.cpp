@@ -167,12 +167,18 @@ void PrintTo(const NearestCase& c, std::ostream* out) { *out << c.name; }
 
 class NearestRow : public testing::TestWithParam<NearestCase> {};
 
+// Each case is searched row by row, then with the rising columns marked, so
+// that a rising column is searched by halves.
 TEST_P(NearestRow, HighestRowOfTheSmallestDifference) {
     EXPECT_EQ(GetParam().row, nearest_row(GetParam().table, AREA_RATIO, GetParam().target));
+    DuctTable marked = GetParam().table;
+    note_rising_columns(marked);
+    EXPECT_EQ(GetParam().row, nearest_row(marked, AREA_RATIO, GetParam().target));
 }
 
 const float NAN_VALUE = std::numeric_limits<float>::quiet_NaN();
 const float TINY = std::ldexp(1.0f, -30);
+const float INFINITE = std::numeric_limits<float>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Searches, NearestRow,
@@ -181,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         NearestCase{"nearer_neighbour", increasing_column(AREA_RATIO), 36.7f, 37},
         NearestCase{"halfway_goes_to_the_higher_row", increasing_column(AREA_RATIO), 10.5f, 11},
         NearestCase{"below_every_value", increasing_column(AREA_RATIO), -5, 0},
+        // Row 1 and rows 2 to 93 are equally near: the last of the run wins.
+        NearestCase{"run_of_equal_values_as_near_as_the_row_before",
+                    table_with_column(AREA_RATIO, {{0, 0.25f}, {1, 0.5f}}, 1), 0.75f, 93},
         NearestCase{"equal_value_at_two_rows",
                     table_with_column(AREA_RATIO, {{10, 0.25f}, {20, 0.25f}}, 9), 0.25f, 20},
         // Rows 94 to 99 are never searched, whatever they hold.
@@ -190,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                     table_with_column(AREA_RATIO, {{95, 0.5f}, {30, 0.4f}}, 9), 0.5f, 30},
         NearestCase{"all_zero_column", DuctTable{}, 0.3f, 93},
         NearestCase{"all_zero_column_zero_target", DuctTable{}, 0, 93},
+        NearestCase{"target_infinite", increasing_column(AREA_RATIO), INFINITE, 93},
+        NearestCase{"target_minus_infinite", increasing_column(AREA_RATIO), -INFINITE, 93},
         NearestCase{"target_not_a_number", increasing_column(AREA_RATIO), NAN_VALUE, 93},
         // From a row that is not a number on, every later row takes over.
         NearestCase{"value_not_a_number_at_row_50",
@@ -205,6 +216,65 @@ TEST(NearestRow, SearchesTheGivenColumnOnly) {
     for (int r = 0; r < DUCT_ROWS; ++r) table.values[r][AREA_RATIO - 1] = 50;
     EXPECT_EQ(12, nearest_row(table, CONVEYANCE_RATIO, 12.2f));
     EXPECT_EQ(93, nearest_row(table, AREA_RATIO, 12.2f));
+}
+
+TEST(NearestRow, RisingColumnsAreTheFiniteOnesThatNeverFall) {
+    DuctTable table = increasing_column(AREA_RATIO);
+    table.values[3][AREA_RATIO - 1] = 2;  // equal to row 2: still rising
+    table.values[50][CONVEYANCE_RATIO - 1] = -1;
+    table.values[95][FILL_RATIO - 1] = -1;  // past the searched rows
+    table.values[93][RADIUS_RATIO - 1] = INFINITE;
+    table.values[0][VELOCITY_FACTOR - 1] = NAN_VALUE;
+    note_rising_columns(table);
+    EXPECT_TRUE(table.rising[AREA_RATIO - 1]);
+    EXPECT_TRUE(table.rising[FILL_RATIO - 1]);
+    EXPECT_FALSE(table.rising[CONVEYANCE_RATIO - 1]);
+    EXPECT_FALSE(table.rising[RADIUS_RATIO - 1]);
+    EXPECT_FALSE(table.rising[VELOCITY_FACTOR - 1]);
+}
+
+// Rising columns with runs of equal values, steps from a few units in the
+// last place to many orders of magnitude and both signs, searched by halves
+// for targets at, between, beside and beyond the values, against the search
+// row by row.
+TEST(NearestRow, SearchByHalvesAgreesWithTheSearchRowByRow) {
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> pick(0, 7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 3000; ++trial) {
+        DuctTable table;
+        float value = (pick(random) < 2) ? -unit(random) * 1e6f : unit(random);
+        for (int r = 0; r < DUCT_ROWS; ++r) {
+            switch (pick(random)) {
+                case 0: break;  // equal to the row before
+                case 1: value = std::nextafter(value, INFINITE); break;
+                case 2: value += std::ldexp(unit(random), -20); break;
+                case 3: value += unit(random) * 1000.0f; break;
+                default: value += unit(random) * 0.01f; break;
+            }
+            table.values[r][AREA_RATIO - 1] = value;
+        }
+        note_rising_columns(table);
+        ASSERT_TRUE(table.rising[AREA_RATIO - 1]);
+        for (int probe = 0; probe < 20; ++probe) {
+            const float at =
+                table.at(std::uniform_int_distribution<int>(0, 99)(random), AREA_RATIO);
+            float target = at;
+            switch (pick(random)) {
+                case 0: break;
+                case 1: target = std::nextafter(at, INFINITE); break;
+                case 2: target = std::nextafter(at, -INFINITE); break;
+                case 3: target = at * (1.0f + unit(random) * 1e-7f); break;
+                case 4: target = at + unit(random) * 0.02f; break;
+                case 5: target = at * 2.0f - 1.0f; break;
+                case 6: target = unit(random) * 3e38f * (pick(random) < 4 ? 1.0f : -1.0f); break;
+                default: target = std::ldexp(unit(random), -140); break;
+            }
+            ASSERT_EQ(nearest_row_by_rows(table, AREA_RATIO, target),
+                      nearest_row(table, AREA_RATIO, target))
+                << "trial " << trial << " target " << target;
+        }
+    }
 }
 
 // --- rows of a filling ratio ---

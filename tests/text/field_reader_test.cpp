@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -443,7 +444,9 @@ void expect_same_channel(const InputChannel& quick, const InputChannel& full,
 }
 
 // The fields of two channels over the same bytes, one scanned by
-// scan_field (or skip_text, for some texts) and one by scan_field_in_full,
+// scan_field (or skip_text, for some texts, or read and converted by
+// read_single, read_double or read_int16, for some numbers) and one by
+// scan_field_in_full,
 // field after field: the same fields and the channels left the same.
 void expect_quick_scan_as_full(InputChannel& quick_channel, InputChannel& full_channel,
                                std::mt19937& random, const std::string& name) {
@@ -457,8 +460,25 @@ void expect_quick_scan_as_full(InputChannel& quick_channel, InputChannel& full_c
         ScannedField by_quick;
         ScannedField by_full;
         scan_field_in_full(full, type, by_full);
-        if (type == FieldType::text && random() % 3 == 0) {
+        const auto read = random() % 6;
+        if (type == FieldType::text && read < 2) {
             ASSERT_EQ(!by_full.ended, skip_text(quick)) << where;
+        } else if (type == FieldType::number && read == 0) {
+            float value = 1;
+            ASSERT_EQ(!by_full.ended, read_single(quick, value)) << where;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(field_to_single(by_full)),
+                      std::bit_cast<std::uint32_t>(value))
+                << where;
+        } else if (type == FieldType::number && read == 1) {
+            double value = 1;
+            ASSERT_EQ(!by_full.ended, read_double(quick, value)) << where;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(field_to_double(by_full)),
+                      std::bit_cast<std::uint64_t>(value))
+                << where;
+        } else if (type == FieldType::number && read == 2) {
+            std::int16_t value = 1;
+            ASSERT_EQ(!by_full.ended, read_int16(quick, value)) << where;
+            ASSERT_EQ(field_to_int16(by_full), value) << where;
         } else {
             scan_field(quick, type, by_quick);
             ASSERT_EQ(by_full.characters, by_quick.characters) << where;

@@ -176,5 +176,32 @@ TEST(LineIndexOfManyLines, FindsEveryLineEndWhereverItStands) {
     }
 }
 
+// Lines all of one length and one line end, so that the end of each line
+// the index marks stands at every place within a word of eight bytes, once
+// as the word's last line end: the lines looked up backward, each from the
+// nearest marked line, are those of a plain walk.
+TEST(LineIndexOfManyLines, MarksEveryStrideThLineWhereverItsEndStands) {
+    for (const std::string line_end : {"\n", "\r\n", "\r"}) {
+        for (std::size_t length = 0; length < 12; ++length) {
+            if (length == 0 && line_end == "\r") continue;  // CR CR ... is one line end a CR
+            const std::string text(length, 'x');
+            const std::size_t count = LINE_INDEX_STRIDE * 4 + 3;
+            std::string bytes;
+            for (std::size_t k = 0; k < count; ++k) bytes += text + line_end;
+            const std::string where =
+                "length " + std::to_string(length) + ", end of " + std::to_string(line_end.size());
+            const LineIndex index(bytes);
+            ASSERT_EQ(count, index.line_count()) << where;
+            const std::uint64_t stride = length + line_end.size();
+            index.start_of(count);
+            for (std::size_t line = count; line >= 1; --line) {
+                ASSERT_EQ((line - 1) * stride, index.start_of(line)) << where << ", line " << line;
+                ASSERT_EQ(text, index.text_of(line)) << where << ", line " << line;
+                ASSERT_EQ(line, index.line_of((line - 1) * stride)) << where << ", line " << line;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace stormsewer
