@@ -54,11 +54,8 @@ void hand_on_block(TextChannel& channel) {
     hand_on(channel, std::string_view(channel.block.data(), used));
 }
 
-// The column after characters without CR or LF: it grows, and wraps at the
-// width.
 void advance_column(TextChannel& channel, std::size_t count) {
-    channel.column += static_cast<int>(count);
-    if (channel.width != 0 && channel.column >= channel.width) channel.column %= channel.width;
+    channel.column = column_after(channel.column, channel.width, count);
 }
 
 // Whether the characters hold a CR or an LF, eight at a time (the last
@@ -216,22 +213,6 @@ namespace {
 
 constexpr std::string_view ZONE_BLANKS = "              ";  // one zone
 
-// Blanks for one fixed-size store: a zone's blanks go out as 16 bytes, of
-// which those past the zone are overwritten by what follows.
-constexpr char SIXTEEN_BLANKS[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-// Room past an item that its separator may take in one store.
-constexpr std::size_t SEPARATOR_ROOM = sizeof SIXTEEN_BLANKS;
-
-// The bytes of a zone separator after the column has reached `column`: the
-// blanks up to the next zone, or none and the line end on a console too
-// near its edge (a negative count).
-int zone_blanks(const TextChannel& channel, int column) {
-    const int target = ZONE_WIDTH * ((column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
-    if (channel.width != 0 && target > channel.width - ZONE_WIDTH) return -1;
-    return target - (column + 1);
-}
-
 // One item and its separator, piece by piece: for a channel without a block
 // (a memory channel) or a block too full for the whole.
 [[gnu::noinline]] void write_item_in_parts(TextChannel& channel, std::string_view characters,
@@ -248,7 +229,7 @@ int zone_blanks(const TextChannel& channel, int column) {
         advance_column(channel, characters.size());
     }
     if (separator == Separator::zone) {
-        const int blanks = zone_blanks(channel, channel.column);
+        const int blanks = zone_blanks(channel.column, channel.width);
         if (blanks < 0) {
             put_chars(channel, LINE_END);
             channel.column = 0;
@@ -288,7 +269,7 @@ int zone_blanks(const TextChannel& channel, int column) {
     }
     std::size_t used = count;
     if (separator == Separator::zone) {
-        const int blanks = zone_blanks(channel, channel.column);
+        const int blanks = zone_blanks(channel.column, channel.width);
         if (blanks < 0) {
             std::memcpy(after, LINE_END.data(), 2);
             used += 2;

@@ -25,6 +25,29 @@ inline constexpr int ZONE_WIDTH = 14;
 // Bytes a file or console channel gathers before it hands them on at once.
 inline constexpr std::size_t OUTPUT_BLOCK_SIZE = 256 * 1024;
 
+// Blanks for one fixed-size store: a zone's blanks go out as 16 bytes, of
+// which those past the zone are overwritten by what follows.
+inline constexpr char SIXTEEN_BLANKS[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+// Room past an item that its separator may take in one store.
+inline constexpr std::size_t SEPARATOR_ROOM = sizeof SIXTEEN_BLANKS;
+
+// The column after `count` characters without CR or LF from `column`: it
+// grows, and wraps at the width (0: no width).
+constexpr int column_after(int column, int width, std::size_t count) {
+    column += static_cast<int>(count);
+    if (width != 0 && column >= width) column %= width;
+    return column;
+}
+
+// The blanks a zone separator writes at `column`: those up to the next zone,
+// or -1 for the line end it writes instead on a console too near its edge.
+constexpr int zone_blanks(int column, int width) {
+    const int target = ZONE_WIDTH * ((column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
+    if (width != 0 && target > width - ZONE_WIDTH) return -1;
+    return target - (column + 1);
+}
+
 struct TextChannel {
     enum class Destination { none, console, file, memory };
 
@@ -214,12 +237,6 @@ private:
         int width = 0;
     };
 
-    // Room past an item that its separator may take in one store: a zone's
-    // blanks go out as 16 bytes, of which those past the zone are
-    // overwritten by what follows.
-    static constexpr std::size_t SEPARATOR_ROOM = 16;
-    static constexpr char SIXTEEN_BLANKS[SEPARATOR_ROOM] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     // Texts longer than this go the ordinary way.
     static constexpr std::size_t SHORT_TEXT = 16;
 
@@ -236,11 +253,8 @@ private:
     [[gnu::always_inline]] static std::size_t room(const Place& place) {
         return static_cast<std::size_t>(place.limit - place.at);
     }
-    // The column after characters without CR or LF: it grows, and wraps at
-    // the width.
     [[gnu::always_inline]] static void advance(Place& place, std::size_t count) {
-        place.column += static_cast<int>(count);
-        if (place.width != 0 && place.column >= place.width) place.column %= place.width;
+        place.column = column_after(place.column, place.width, count);
     }
 
     // The separator after an item of `count` characters without a line
@@ -257,15 +271,12 @@ private:
         }
         advance(place, count);
         if (separator == Separator::zone) {
-            // The blanks up to the next zone, or the line end on a console
-            // too near its edge.
-            const int target = ZONE_WIDTH * ((place.column + ZONE_WIDTH) / ZONE_WIDTH) + 1;
-            if (place.width != 0 && target > place.width - ZONE_WIDTH) {
+            const int blanks = zone_blanks(place.column, place.width);
+            if (blanks < 0) {
                 std::memcpy(after, LINE_END.data(), 2);
                 after += 2;
                 place.column = 0;
             } else {
-                const int blanks = target - (place.column + 1);
                 std::memcpy(after, SIXTEEN_BLANKS, sizeof SIXTEEN_BLANKS);
                 after += blanks;
                 advance(place, static_cast<std::size_t>(blanks));
