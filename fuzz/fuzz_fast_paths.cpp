@@ -86,6 +86,19 @@ constexpr std::size_t MASK_COUNT = fuzzing::PROGRAM_MASK_COUNT;
     std::abort();
 }
 
+// Fails when a channel written the quick way stands at another column, or
+// holds other bytes, than the one written the exact way.
+void same_column(const char* what, const TextChannel& quick, const TextChannel& exact,
+                 double value = 0) {
+    if (quick.column != exact.column) {
+        differ(what, std::to_string(quick.column), std::to_string(exact.column), value);
+    }
+}
+
+void same_bytes(const char* what, const TextChannel& quick, const TextChannel& exact) {
+    if (quick.pending != exact.pending) differ(what, quick.pending, exact.pending, 0);
+}
+
 // The value through the memo, first in `first` then in `field`: each time
 // what the quick path alone gives.
 void check_memo(double value, const MaskField& first, const MaskField& field) {
@@ -249,10 +262,7 @@ void check_row(std::string_view mask, std::string_view other_mask,
     if (by_row.pending != by_cursor.pending) {
         differ("a masked row", by_row.pending, by_cursor.pending, values[0].value);
     }
-    if (by_row.column != by_cursor.column) {
-        differ("the column after a row", std::to_string(by_row.column),
-               std::to_string(by_cursor.column), values[0].value);
-    }
+    same_column("the column after a row", by_row, by_cursor, values[0].value);
 }
 
 // The input's bytes as items on a channel of blocks of 1 to 64 bytes and on
@@ -285,15 +295,10 @@ void check_blocks(const std::uint8_t* data, std::size_t size) {
                     write_separator(blocked, separator);
                     break;
             }
-            if (single.column != blocked.column) {
-                differ("the column of a channel of blocks", std::to_string(blocked.column),
-                       std::to_string(single.column), 0);
-            }
+            same_column("the column of a channel of blocks", blocked, single);
         }
         flush_channel(blocked);
-        if (single.pending != blocked.pending) {
-            differ("the bytes of a channel of blocks", blocked.pending, single.pending, 0);
-        }
+        same_bytes("the bytes of a channel of blocks", blocked, single);
     }
 }
 
@@ -331,28 +336,17 @@ void check_fixed_runs(const std::uint8_t* data, std::size_t size) {
             write_fixed_texts(blocked, fixed);
             write_fixed_texts(unblocked, fixed);
             for (const FixedText& item : items) write_text(by_items, item.text, item.separator);
-            if (blocked.column != by_items.column || unblocked.column != by_items.column) {
-                differ("the column after a fixed run", std::to_string(blocked.column),
-                       std::to_string(by_items.column), column);
-            }
+            same_column("the column after a fixed run", blocked, by_items, column);
+            same_column("the column after a fixed run", unblocked, by_items, column);
         }
         write_fixed_texts(other_run, fixed);
         for (const FixedText& item : items) write_text(other_items, item.text, item.separator);
-        if (other_run.column != other_items.column) {
-            differ("the column after a fixed run", std::to_string(other_run.column),
-                   std::to_string(other_items.column), column);
-        }
+        same_column("the column after a fixed run", other_run, other_items, column);
     }
     flush_channel(blocked);
-    if (blocked.pending != by_items.pending) {
-        differ("the bytes of a fixed run", blocked.pending, by_items.pending, 0);
-    }
-    if (unblocked.pending != by_items.pending) {
-        differ("the bytes of a fixed run", unblocked.pending, by_items.pending, 0);
-    }
-    if (other_run.pending != other_items.pending) {
-        differ("the bytes of a fixed run", other_run.pending, other_items.pending, 0);
-    }
+    same_bytes("the bytes of a fixed run", blocked, by_items);
+    same_bytes("the bytes of a fixed run", unblocked, by_items);
+    same_bytes("the bytes of a fixed run", other_run, other_items);
 }
 
 // Items from the input's bytes through item writers on a channel of blocks
@@ -416,14 +410,9 @@ void check_item_writers(const std::uint8_t* data, std::size_t size) {
         }
         // The writer ends here and gives the channel its column back.
     }
-    if (blocked.column != exact.column) {
-        differ("the column after item writers", std::to_string(blocked.column),
-               std::to_string(exact.column), 0);
-    }
+    same_column("the column after item writers", blocked, exact);
     flush_channel(blocked);
-    if (blocked.pending != exact.pending) {
-        differ("the bytes of item writers", blocked.pending, exact.pending, 0);
-    }
+    same_bytes("the bytes of item writers", blocked, exact);
 }
 
 void check_scan(const std::uint8_t* data, std::size_t size) {
