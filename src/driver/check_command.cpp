@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "input/duct_table.h"
 #include "input/system_check.h"
@@ -70,17 +72,54 @@ int run_check(const CheckRequest& request) {
     return problems.empty() ? 0 : 1;
 }
 
-bool warn_of_system_file_problems(console::ReadableFile& file, const std::string& shown_name,
-                                  std::string& reason) {
+SystemFileWarnings::~SystemFileWarnings() {
+    try {
+        tell();
+    } catch (...) {
+        // the check ran out of memory: nothing is left to tell
+    }
+}
+
+bool SystemFileWarnings::start(console::ReadableFile& file, const std::string& shown_name,
+                               bool beside, std::string& reason) {
     std::string bytes;
     std::string read_failure;
     if (read_whole_file(file, bytes, read_failure)) {
-        for (const CheckProblem& problem :
-             check_system_text(std::move(bytes), KeptRecords::none).problems) {
-            console::write_stderr_line("stormsewer: warning: " + located(shown_name, problem));
+        told_ = false;
+        auto check = [this, shown_name](std::string text) {
+            try {
+                for (const CheckProblem& problem :
+                     check_system_text(std::move(text), KeptRecords::none).problems) {
+                    warnings_.push_back("stormsewer: warning: " + located(shown_name, problem));
+                }
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        };
+        bool started = false;
+        if (beside && bytes.size() <= BESIDE_LIMIT) {
+            try {
+                check_ = std::thread(check, std::move(bytes));
+                started = true;
+            } catch (const std::system_error&) {
+                // no thread to be had: checked here and now
+            }
+        }
+        if (!started) {
+            check(std::move(bytes));
+            tell();
         }
     }
     return console::rewind_file(file, reason);
+}
+
+void SystemFileWarnings::tell() {
+    if (check_.joinable()) check_.join();
+    if (told_) return;
+    told_ = true;
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    for (const std::string& warning : warnings_) console::write_stderr_line(warning);
+    warnings_.clear();
 }
 
 }  // namespace stormsewer

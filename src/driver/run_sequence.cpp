@@ -45,6 +45,11 @@ bool resumes_from_its_answers_file(const RunState& run) {
 // copy's temporary goes). A channel that fails meanwhile adds to the message.
 int stop(RunState& run, std::string message) {
     try {
+        run.system_warnings.tell();
+    } catch (...) {
+        // the check ran out of memory; the run is stopping anyway
+    }
+    try {
         flush_channel(run.channels.console);
     } catch (const WriteFailed&) {
         // the console is lost; the message still goes to standard error
@@ -104,7 +109,10 @@ int run_steps(RunState& run, AnswerSource& answers) {
     // The slips of the system file, on standard error only, shown under the
     // banner (the banner first, so a cleared screen does not hide them).
     flush_channel(console);
-    if (!warn_of_system_file_problems(*run.system_lock, SYSTEM_FILE_NAME, reason)) {
+    // Checked beside the run where nothing shows the order of the two
+    // streams and no limit on memory makes the thread's room count.
+    const bool beside = console::stdout_and_stderr_apart() && !console::memory_limited();
+    if (!run.system_warnings.start(*run.system_lock, SYSTEM_FILE_NAME, beside, reason)) {
         return stop(run, std::string("cannot read ") + SYSTEM_FILE_NAME + ": " + reason);
     }
     if (!run.system_copy.begin(SYSTEM_FILE_NAME, reason)) {
@@ -172,6 +180,8 @@ int run_steps(RunState& run, AnswerSource& answers) {
         design_line(run, k, answers);
     }
 
+    // What the check found goes out before anything the end of the run tells.
+    run.system_warnings.tell();
     const bool copied =
         write_final_summary(channels, run.lines, run.catchment.phi_tot, run.report_file_name,
                             run.system_copy, run.copy_file_name);
@@ -212,7 +222,12 @@ int run_program(RunState& run) {
     run.answers_record.active = run.options.record;
     RecordedAnswers recorded(*source, run.answers_record);
     AnswerSource& answers = run.options.record ? recorded : *source;
-    run.channels.keyboard.before_wait = [&run] { write_kept_answers(run.answers_record); };
+    // The warnings of a check beside the run are out before it waits for an
+    // answer; answers that are there already are no wait.
+    run.channels.keyboard.before_wait = [&run] {
+        if (!console::stdin_ready()) run.system_warnings.tell();
+        write_kept_answers(run.answers_record);
+    };
 
     // A stopped run keeps the answers taken so far; but when it resumes from
     // its own answers file and answers of it are left, that file stays as it

@@ -2,8 +2,10 @@
 // TIOCGWINSZ. Also the files of the run's folder: inputs opened without
 // blocking and locked, outputs created new and written whole.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +23,13 @@ namespace stormsewer::console {
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
+bool stdout_and_stderr_apart() {
+    struct stat output {};
+    struct stat error {};
+    if (::fstat(STDOUT_FILENO, &output) != 0 || ::fstat(STDERR_FILENO, &error) != 0) return false;
+    return output.st_dev != error.st_dev || output.st_ino != error.st_ino;
+}
 
 int width() {
     if (!stdout_is_terminal()) return DEFAULT_WIDTH;
@@ -275,6 +284,23 @@ std::size_t read_stdin(char* buffer, std::size_t size) {
         ssize_t got = ::read(STDIN_FILENO, buffer, size);
         if (got < 0 && errno == EINTR) continue;
         return got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+}
+
+bool memory_limited() {
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return true;
+    }
+    return false;
+}
+
+bool stdin_ready() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    while (true) {
+        const int ready = ::poll(&input, 1, 0);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0 && (input.revents & (POLLIN | POLLHUP)) != 0;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scenario_support.h"
+#include "support/banner_lines.h"
 
 namespace {
 
@@ -251,6 +252,86 @@ TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordWithAWarning) {
         << run.console;
     EXPECT_TRUE(run.has_file("input_system_from_A1_to_A1.dat"));
 }
+
+// The warnings of the system file come under the banner, before the screen
+// of the parameters, and before anything else the run writes on standard
+// error; both streams hold the same bytes whether they go to one place (a
+// terminal, `2>&1`) or to two, where the file may be checked beside the run.
+struct WarnedCase {
+    std::string name;
+    std::string system;
+    std::string answers;
+    int exit_status;
+    std::string warning;    // the one warning, without its line end
+    std::string stop_part;  // in the stop message, empty for a finished run
+};
+
+void PrintTo(const WarnedCase& c, std::ostream* out) { *out << c.name; }
+
+std::string label_without_its_comma() {
+    std::string text = SystemFile{}.text();
+    const std::string label_line = "A1, label\r\n";
+    return text.replace(text.find(label_line), label_line.size(), "A1\r\n");
+}
+
+const std::string LABEL_SHIFT_WARNING =
+    "stormsewer: warning: input_system.dat:11: the label of record 1 is expected here followed "
+    "by a comma and a description, but the line ends before the description: it is read from "
+    "line 12, and every later field shifts";
+
+const WarnedCase WARNED_CASES[] = {
+    {"finished", label_without_its_comma(), "\n\n1\n\n1\n\n1\n1\n\n\n", 0, LABEL_SHIFT_WARNING, ""},
+    {"stopped_at_the_records", with_count("2").text(), "\n\n", 1,
+     "stormsewer: warning: input_system.dat:9: N is 2, but the file holds 1 records",
+     "fewer line records"},
+    {"stopped_by_a_refused_answer", label_without_its_comma(), "\n\n7\n", 1, LABEL_SHIFT_WARNING,
+     "must be 1, 2 or 3"},
+    {"stopped_as_the_answers_end", label_without_its_comma(), "\n\n", 1, LABEL_SHIFT_WARNING,
+     "input ended"},
+};
+
+class WarnedRun : public ::testing::TestWithParam<WarnedCase> {};
+
+TEST_P(WarnedRun, TellsTheWarningsFirstWhereverTheStreamsGo) {
+    const WarnedCase& c = GetParam();
+    const std::map<std::string, std::string> files = {
+        {"input_system.dat", c.system}, {"circular_duct.dat", shipped("circular_duct.dat")}};
+    const auto apart = run_program("warned_apart_" + c.name, files, c.answers);
+    const auto shared =
+        run_program("warned_shared_" + c.name, files, c.answers, {}, Streams::shared);
+    EXPECT_EQ(apart.exit_status, c.exit_status) << apart.errors;
+    EXPECT_EQ(shared.exit_status, c.exit_status) << shared.console;
+
+    std::string errors = apart.errors;
+    std::erase(errors, '\r');  // the line end of standard error is CR LF on Windows
+    ASSERT_EQ(errors.rfind(c.warning + "\n", 0), 0u) << errors;
+    const std::string after_warning = errors.substr(c.warning.size() + 1);
+    if (c.stop_part.empty()) {
+        EXPECT_EQ(after_warning, "");
+    } else {
+        EXPECT_EQ(after_warning.rfind("stormsewer: ", 0), 0u) << errors;
+        EXPECT_NE(after_warning.find(c.stop_part), std::string::npos) << errors;
+        EXPECT_EQ(after_warning.find('\n'), after_warning.size() - 1) << "one stop message";
+    }
+
+    // One stream: the banner and its closing blank lines, the warning, the
+    // rest of the console, then the stop message.
+    std::string banner;
+    for (const std::string& line : stormsewer::testing_support::BANNER_LINES) {
+        banner += line + "\r\n";
+    }
+    ASSERT_EQ(apart.console.rfind(banner, 0), 0u) << apart.console;
+    std::size_t parameters = banner.size();
+    while (apart.console.compare(parameters, 3, " \r\n") == 0) parameters += 3;
+    ASSERT_NE(apart.console.find("DATA FOR THE SYSTEM", parameters), std::string::npos);
+    const std::size_t warning_bytes = apart.errors.find('\n') + 1;
+    EXPECT_EQ(shared.console,
+              apart.console.substr(0, parameters) + apart.errors.substr(0, warning_bytes) +
+                  apart.console.substr(parameters) + apart.errors.substr(warning_bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, WarnedRun, ::testing::ValuesIn(WARNED_CASES),
+                         [](const auto& test_info) { return test_info.param.name; });
 
 // Answers that end before the design is complete, at each kind of question:
 // the run stops with status 1 and a message, the report keeps everything

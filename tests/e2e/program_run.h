@@ -70,11 +70,17 @@ inline std::filesystem::path scratch_folder(const std::string& scenario) {
     return folder;
 }
 
+// Where the run's standard output and standard error go: two files, or one
+// file that gets both (as a terminal or `2>&1` would), `console` then holding
+// the two mixed and `errors` nothing.
+enum class Streams { apart, shared };
+
 // `arguments` go on the command line as they stand (quote them for the shell).
 inline ProgramRun run_program(const std::string& scenario,
                               const std::map<std::string, std::string>& files,
                               const std::string& answers,
-                              const std::vector<std::string>& arguments = {}) {
+                              const std::vector<std::string>& arguments = {},
+                              Streams streams = Streams::apart) {
     ProgramRun run;
     run.folder = scratch_folder(scenario);
     for (const auto& [name, bytes] : files) {
@@ -88,11 +94,12 @@ inline ProgramRun run_program(const std::string& scenario,
     std::ostringstream command;
     command << "cd '" << run.folder.string() << "' && timeout 60 '" << program_path() << "'";
     for (const auto& argument : arguments) command << " '" << argument << "'";
-    command << " < run.answers > run.stdout 2> run.stderr";
+    command << " < run.answers > run.stdout "
+            << (streams == Streams::shared ? "2>&1" : "2> run.stderr");
     const int status = std::system(command.str().c_str());
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.console = file_bytes(run.folder / "run.stdout");
-    run.errors = file_bytes(run.folder / "run.stderr");
+    if (streams == Streams::apart) run.errors = file_bytes(run.folder / "run.stderr");
     return run;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "text/console.h"
 #include "text/field_reader.h"
 
 #ifndef _WIN32
@@ -281,6 +282,40 @@ TEST_F(InputFile, StandardInputIsReadByTheTextRules) {
     ::close(saved);
     EXPECT_EQ((std::vector<int>{'1', '\n', '2', '\r', '3'}), characters);
     EXPECT_TRUE(channel.end_reached);
+}
+
+// Whether a read of standard input would wait: an answers file and a pipe
+// that holds bytes or has ended would not, an empty pipe still open would.
+TEST(StandardInputReady, TellsWhetherAReadWouldWait) {
+    const int saved = ::dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    auto ready_with_stdin = [](int descriptor) {
+        EXPECT_GE(::dup2(descriptor, STDIN_FILENO), 0);
+        return console::stdin_ready();
+    };
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const bool empty_open = ready_with_stdin(pipe_ends[0]);
+    ASSERT_EQ(::write(pipe_ends[1], "1\n", 2), 2);
+    const bool holding_bytes = ready_with_stdin(pipe_ends[0]);
+    char answer[2];
+    ASSERT_EQ(::read(STDIN_FILENO, answer, 2), 2);
+    const bool read_out = ready_with_stdin(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    const bool ended = ready_with_stdin(pipe_ends[0]);
+    const int null_device = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(null_device, 0);
+    const bool from_a_file = ready_with_stdin(null_device);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    ::close(pipe_ends[0]);
+    ::close(null_device);
+
+    EXPECT_FALSE(empty_open);
+    EXPECT_TRUE(holding_bytes);
+    EXPECT_FALSE(read_out);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(from_a_file);
 }
 #endif
 
