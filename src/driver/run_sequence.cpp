@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -15,6 +16,7 @@
 #include "report/final_summary.h"
 #include "report/report_file.h"
 #include "report/result_files.h"
+#include "text/background_writes.h"
 #include "text/console.h"
 
 namespace stormsewer {
@@ -44,6 +46,9 @@ bool resumes_from_its_answers_file(const RunState& run) {
 // Stops the run: what was written stays written, nothing more is made (the
 // copy's temporary goes). A channel that fails meanwhile adds to the message.
 int stop(RunState& run, std::string message) {
+    // A block whose write failed before the stop is the stop's cause: told
+    // as such, its failure goes on to the run's own handling.
+    settle_background_writes();
     try {
         run.system_warnings.tell();
     } catch (...) {
@@ -193,6 +198,17 @@ int run_steps(RunState& run, AnswerSource& answers) {
     return written ? 0 : 1;
 }
 
+// A block still being written when the run ended may have failed before
+// what ended it: that failure comes first, as it would have come at once.
+int run_steps_settled(RunState& run, AnswerSource& answers) {
+    try {
+        return run_steps(run, answers);
+    } catch (...) {
+        settle_background_writes();
+        throw;
+    }
+}
+
 }  // namespace
 
 DesignMode ask_design_mode(AnswerSource& answers) {
@@ -246,8 +262,23 @@ int run_program(RunState& run) {
         return stop(run, message);
     };
 
+    // Full blocks of the console and the report are written beside the run
+    // where a thread is to be had without a limit on memory. A block that
+    // fails takes back what the run did after handing it on: the answers
+    // kept since, and whether the answers file it resumes from was used up.
+    const BackgroundWrites background(!console::memory_limited(),
+                                      {&run.channels.console, &run.channels.report},
+                                      [&run, &resumed]() -> std::function<void()> {
+                                          const std::size_t kept = run.answers_record.kept.size();
+                                          const bool used_up = resumed && resumed->used_up();
+                                          return [&run, &resumed, kept, used_up] {
+                                              run.answers_record.kept.resize(kept);
+                                              if (resumed) resumed->take_back_used_up(used_up);
+                                          };
+                                      });
+
     try {
-        return run_steps(run, answers);
+        return run_steps_settled(run, answers);
     } catch (const RunStopped& stopped_run) {
         return stopped(stopped_run.message);
     } catch (const InputEnded&) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/background_writes.h"
 #include "text/byte_copy.h"
 #include "text/console.h"
 #include "text/free_format.h"
@@ -20,31 +21,21 @@ namespace {
 
 constexpr const char* STANDARD_OUTPUT_NAME = "standard output";
 
-// A failed write leaves the channel not open, so that stopping the run
-// (which closes its channels) does not fail a second time.
-[[noreturn]] void fail_channel(TextChannel& channel, std::string reason) {
-    if (channel.file != nullptr) std::fclose(channel.file);
-    channel.file = nullptr;
-    channel.block_used = 0;
-    channel.destination = TextChannel::Destination::none;
-    throw WriteFailed{channel.name, std::move(reason)};
-}
-
 std::string errno_text() { return errno != 0 ? std::strerror(errno) : "write error"; }
 
-// Hands the gathered bytes to the destination; every write is checked.
+// Hands the gathered bytes to the destination; every write is checked. A
+// block still being written in the background is settled first: its failure,
+// if it failed, comes before anything written after it.
 void hand_on(TextChannel& channel, std::string_view bytes) {
     if (bytes.empty()) return;
     if (channel.destination == TextChannel::Destination::memory) {
         channel.pending.append(bytes);
-    } else if (channel.destination == TextChannel::Destination::console) {
-        std::string reason;
-        if (!console::write_stdout(bytes, reason)) fail_channel(channel, reason);
-    } else if (channel.destination == TextChannel::Destination::file) {
-        errno = 0;
-        if (std::fwrite(bytes.data(), 1, bytes.size(), channel.file) != bytes.size()) {
-            fail_channel(channel, errno_text());
-        }
+        return;
+    }
+    settle_background_writes();
+    std::string reason;
+    if (!write_to_destination(channel.destination, channel.file, bytes, reason)) {
+        fail_channel(channel, std::move(reason));
     }
 }
 
@@ -128,7 +119,11 @@ bool put_chars(TextChannel& channel, std::string_view characters) {
         std::memcpy(channel.block.data() + channel.block_used, characters.data(), room);
         channel.block_used += room;
         characters.remove_prefix(room);
-        hand_on_block(channel);
+        if (writes_in_background(channel)) {
+            hand_on_in_background(channel);
+        } else {
+            hand_on_block(channel);
+        }
     }
     copy_bytes(channel.block.data() + channel.block_used, characters.data(), characters.size());
     channel.block_used += characters.size();
@@ -136,6 +131,31 @@ bool put_chars(TextChannel& channel, std::string_view characters) {
 }
 
 }  // namespace
+
+// A failed write leaves the channel not open, so that stopping the run
+// (which closes its channels) does not fail a second time.
+void fail_channel(TextChannel& channel, std::string reason) {
+    if (channel.file != nullptr) std::fclose(channel.file);
+    channel.file = nullptr;
+    channel.block_used = 0;
+    channel.destination = TextChannel::Destination::none;
+    throw WriteFailed{channel.name, std::move(reason)};
+}
+
+bool write_to_destination(TextChannel::Destination destination, std::FILE* file,
+                          std::string_view bytes, std::string& reason) {
+    if (destination == TextChannel::Destination::console) {
+        return console::write_stdout(bytes, reason);
+    }
+    if (destination == TextChannel::Destination::file) {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            reason = errno_text();
+            return false;
+        }
+    }
+    return true;
+}
 
 TextChannel console_channel() {
     TextChannel channel;
@@ -162,6 +182,7 @@ TextChannel memory_channel_in_blocks(int width, std::size_t block_size) {
 
 void open_output(TextChannel& channel, const std::string& name) {
     close_channel(channel);
+    settle_background_writes();  // a file made is seen: what came before it is settled
     channel = TextChannel{};
     channel.name = name;
     // A new file, never one written through; binary mode: the bytes, CR LF
@@ -177,6 +198,12 @@ void open_output(TextChannel& channel, const std::string& name) {
 }
 
 void flush_channel(TextChannel& channel) {
+    // A flush comes before a wait or an end, which are seen: a block still
+    // being written is settled even when this channel has nothing to add.
+    if (channel.destination == TextChannel::Destination::console ||
+        channel.destination == TextChannel::Destination::file) {
+        settle_background_writes();
+    }
     switch (channel.destination) {
         case TextChannel::Destination::console: hand_on_block(channel); break;
         case TextChannel::Destination::file:

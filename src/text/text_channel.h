@@ -102,6 +102,13 @@ void close_channel(TextChannel& channel);
 // WriteFailed as close_channel does.
 void flush_channel(TextChannel& channel);
 
+// The bytes to a console or file destination now, touching nothing of a
+// channel but the file; false, with `reason`, when not all could be written.
+bool write_to_destination(TextChannel::Destination destination, std::FILE* file,
+                          std::string_view bytes, std::string& reason);
+// Closes the channel after its write failed and throws WriteFailed.
+[[noreturn]] void fail_channel(TextChannel& channel, std::string reason);
+
 // Raw characters, updating the column; the building block of every item.
 void write_chars(TextChannel& channel, std::string_view characters);
 // The same for characters known to hold no CR or LF (numbers, blanks): the

@@ -222,6 +222,81 @@ TEST_P(FailingWriteStops, WithAMessageAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailingWriteStops, ::testing::ValuesIn(WRITE_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
+// A write that fails while the run goes on making the next block stops the
+// run exactly where a write made at once would have stopped it: the console,
+// the report cut where it failed, the answers kept, the message and the
+// status are the same byte for byte. A file size limit makes the write fail
+// (SIGXFSZ ignored: the write then fails with EFBIG); a data limit, however
+// large, has the program write every block at once, which is the measure.
+struct LimitedWrite {
+    const char* name;
+    const char* console;  // where standard output goes
+    const char* failing;  // the file the message names
+};
+
+const LimitedWrite LIMITED_WRITE_CASES[] = {
+    // Standard output through a pipe, out of the limit's reach.
+    {"report_cut_short", "| cat > run.stdout", "line_from_L1_to_L3000.txt"},
+    // Standard output a file under the limit too: the console, which holds
+    // fewer bytes a line, gets there later.
+    {"report_and_console_cut_short", "> run.stdout", "line_from_L1_to_L3000.txt"},
+};
+
+class LimitedWriteStops : public ::testing::TestWithParam<LimitedWrite> {};
+
+TEST_P(LimitedWriteStops, AsAWriteMadeAtOnceWould) {
+    SKIP_UNDER_WINE("a file size limit does not reach the Windows program");
+    const LimitedWrite& c = GetParam();
+    SystemFile system;
+    system.lines.clear();
+    for (int k = 1; k <= 3000; ++k) {
+        system.lines.push_back({"L" + std::to_string(k), "1000", "50", "0.5", k == 1 ? "0" : "1"});
+    }
+    struct Outcome {
+        int status;
+        std::string console, errors, report, answers;
+        std::set<std::string> files;
+    };
+    const auto run = [&](const std::string& how, const std::string& limits) {
+        const fs::path folder =
+            prepare(std::string("limited_") + c.name + "_" + how, system.text(), "");
+        // 1 MiB: the report of 3000 lines is about 3 MB.
+        const int status =
+            run_in(folder, "{ trap '' XFSZ; ulimit -f 2048; " + limits + quoted_program_path() +
+                               " --speed 1 --record < /dev/null 2> run.stderr; echo "
+                               "$? > run.status; } " +
+                               c.console);
+        EXPECT_EQ(status, 0);
+        return Outcome{std::stoi(file_bytes(folder / "run.status")),
+                       file_bytes(folder / "run.stdout"),
+                       file_bytes(folder / "run.stderr"),
+                       file_bytes(folder / c.failing),
+                       file_bytes(folder / "answers_from_L1_to_L3000.txt"),
+                       left_behind(folder)};
+    };
+    const Outcome at_once = run("at_once", "ulimit -d 100000000; ");
+    const Outcome background = run("background", "");
+
+    EXPECT_EQ(at_once.status, 1);
+    EXPECT_EQ(at_once.errors.rfind(std::string("stormsewer: cannot write the report ") + c.failing +
+                                       ": File too large; the report is incomplete",
+                                   0),
+              0u)
+        << at_once.errors;
+    EXPECT_EQ(at_once.report.size(), 1024u * 1024) << "cut at the limit (blocks of 512 bytes)";
+    EXPECT_FALSE(at_once.answers.empty());
+    EXPECT_EQ(background.status, at_once.status);
+    EXPECT_EQ(background.errors, at_once.errors);
+    EXPECT_TRUE(background.console == at_once.console)
+        << background.console.size() << " bytes on the console, not " << at_once.console.size();
+    EXPECT_TRUE(background.report == at_once.report);
+    EXPECT_EQ(background.answers, at_once.answers);
+    EXPECT_EQ(background.files, at_once.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LimitedWriteStops, ::testing::ValuesIn(LIMITED_WRITE_CASES),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
 // A file system of a few blocks, mounted for the test where that is allowed.
 class TinyFileSystem : public ::testing::Test {
 protected:
