@@ -33,6 +33,7 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {SHEAR_HEADINGS[0], Separator::end}, {SHEAR_HEADINGS[1], Separator::end},
     {SHEAR_HEADINGS[2], Separator::end}, {SHEAR_HEADINGS[3], Separator::end},
 };
+constexpr RowMask SHEAR_ROW = row_mask(SHEAR_ROW_MASK);
 thread_local LineHeadings shear_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
                                          Separator::stay, FixedTexts{REPORT_HEADINGS}};
 
@@ -55,8 +56,8 @@ SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteratio
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
     for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_masked_row(
-            *channel, SHEAR_ROW_MASK,
+        write_fixed_row<SHEAR_ROW>(
+            *channel,
             {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
              single_value(design.d), single_value(fill_used), single_value(rh),
              single_value(design.i), single_value(target.z), single_value(target.z_ratio)});

@@ -36,6 +36,7 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {SLOPE_HEADINGS[2], Separator::end},
     {SLOPE_HEADINGS[3], Separator::end},
 };
+constexpr RowMask SLOPE_ROW = row_mask(SLOPE_ROW_MASK);
 thread_local LineHeadings slope_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
                                          Separator::end, FixedTexts{REPORT_HEADINGS}};
 
@@ -50,8 +51,8 @@ SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteratio
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
     for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_masked_row(
-            *channel, SLOPE_ROW_MASK,
+        write_fixed_row<SLOPE_ROW>(
+            *channel,
             {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
              single_value(design.d), single_value(target.z), single_value(target.z_ratio),
              single_value(design.fill_ratio), double_value(iteration.previous_vop)});

@@ -54,14 +54,16 @@ float weighted_mean(float weighted_sum, float total_length) {
                               static_cast<double>(total_length));
 }
 
+constexpr RowMask SUMMARY_ROW = row_mask(SUMMARY_ROW_MASK);
+
 void write_line_row(TextChannel& channel, const LineRecord& record, const LineResult& result) {
     {
         ItemWriter row(channel);
         row.literal(ROW_INDENT, Separator::stay);
         row.text(record.label, Separator::stay);
     }
-    write_masked_row(
-        channel, SUMMARY_ROW_MASK,
+    write_fixed_row<SUMMARY_ROW>(
+        channel,
         {single_value(record.length_m), double_value(square_metres(result.total_surface_ha)),
          single_value(result.diameter_m), single_value(result.fill_ratio),
          single_value(result.speed_ms), single_value(result.flow_ls), single_value(result.slope),
