@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "text/field_digits.h"
 #include "text/field_renderer.h"
 #include "text/free_format.h"
 #include "text/text_channel.h"
@@ -137,7 +138,7 @@ namespace row_detail {
 template <const RowMask& MASK, std::size_t INDEX>
 [[gnu::always_inline]] inline bool put_field(char*& at, double value, QuickFieldMemo& memo) {
     constexpr MaskField field = MASK.fields[INDEX];
-    const std::size_t length = render_field_quick(value, field, at, memo);
+    const std::size_t length = field_digits::render_known_field(value, field, at, memo);
     if (length == 0) return false;
     at += length;
     constexpr std::size_t after = MASK.after_size[INDEX];
