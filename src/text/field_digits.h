@@ -112,10 +112,37 @@ constexpr int NO_HEAD_WORD = MAX_KEPT_WIDTH + 1;
     return true;
 }
 
+// The digit words of zero and of a magnitude M x 2^-s of 2^-75 to 2^-11
+// (64 <= s <= 127), for at most eight decimals: no whole part, and M x 10^D
+// split at bit s into the decimals and a fraction of which the first 64
+// bits are kept, as quick_units splits it; where those bits lie just below
+// the bound that rounds up the last decimal, the bits past them could
+// decide, and nothing is. False, with nothing decided, for any other value.
+[[gnu::always_inline]] inline bool split_small(std::uint64_t bits, std::uint64_t mantissa,
+                                               int shift, bool negative, int decimals,
+                                               QuickDigits& digits) {
+    if (bits == 0) return put_in_words(0, 0, decimals, negative, digits);
+    if (shift < 64 || shift > 127) return false;
+    const std::uint64_t scale = power_of_ten(decimals);
+    const Wide scaled = static_cast<Wide>(mantissa) * scale;
+    std::uint64_t fraction = static_cast<std::uint64_t>(scaled >> shift);
+    const Wide remainder = scaled - (static_cast<Wide>(fraction) << shift);
+    const auto below = static_cast<std::uint64_t>(remainder >> (shift - 64));
+    const int places_below = SIGNIFICANT_DIGITS - digit_count(fraction);
+    const std::uint64_t bound = ROUND_UP_FROM[static_cast<std::size_t>(places_below)];
+    if (places_below > 0 && below == bound - 1) return false;
+    std::uint64_t whole = 0;
+    if (below >= bound && ++fraction == scale) {
+        fraction = 0;
+        whole = 1;
+    }
+    return put_in_words(whole, fraction, decimals, negative, digits);
+}
+
 // The digit words straight from the binary form of a magnitude of 2^-11 to
-// 2^52 with a whole part below 10^8, for at most eight decimals: M x 2^-s
-// with 1 <= s <= 63 splits exactly into the whole part M >> s and a
-// fraction of 64 bits, and that fraction times 10^D into the decimals (the
+// 2^52 with a whole part below 10^8 (smaller ones and zero as split_small
+// splits them), for at most eight decimals: M x 2^-s with 1 <= s <= 63
+// splits exactly into the whole part M >> s and a fraction of 64 bits, and that fraction times 10^D into the decimals (the
 // upper half) and, exactly, what lies below the last decimal (the lower
 // half), which rounds as quick_units rounds; no bound is in doubt, the
 // fraction being exact. False, with nothing decided, for any other value.
@@ -126,9 +153,10 @@ constexpr int NO_HEAD_WORD = MAX_KEPT_WIDTH + 1;
     if (!DIGIT_WORDS_IN_MEMORY_ORDER || decimals > WORD_DIGITS) return false;
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const int shift = INTEGER_EXPONENT_BIAS - static_cast<int>(bits >> MANTISSA_BITS);
-    if (shift < 1 || shift > 63) return false;
     const std::uint64_t mantissa =
         (bits & ((std::uint64_t{1} << MANTISSA_BITS) - 1)) | (std::uint64_t{1} << MANTISSA_BITS);
+    if (shift < 1 || shift > 63)
+        return split_small(bits, mantissa, shift, negative, decimals, digits);
     std::uint64_t whole = mantissa >> shift;
     if (whole >= WORD_LIMIT) return false;
     const std::uint64_t scale = power_of_ten(decimals);
@@ -148,9 +176,28 @@ constexpr int NO_HEAD_WORD = MAX_KEPT_WIDTH + 1;
 
 #endif
 
+// The "%" form of digits one to three positions wider than their field
+// (the sign and at least one integer digit, at most eight in all), as the
+// expansion writes it: "%", then the sign, the digits and the decimals as
+// in a field just wide enough for them. 0, with nothing decided, for any
+// other digits or field.
+inline std::size_t place_overflow(const QuickDigits& digits, const MaskField& field, char* out) {
+    const int needed = digits.head_positions;
+    if (digits.integer_digits == 0 || needed <= field.integer_positions ||
+        needed > field.integer_positions + 3 || needed > WORD_DIGITS) {
+        return 0;
+    }
+    MaskField just_wide = field;
+    just_wide.integer_positions = needed;
+    const std::size_t length = place_head_word(digits, just_wide, out + 1);
+    if (length == 0) return 0;
+    out[0] = '%';
+    return length + 1;
+}
+
 // render_field_quick for a field whose shape is known where it is called:
 // the memo's digits, or the value's split afresh into the memo, placed
-// inline; whatever that leaves goes to render_field_quick_afresh, so the
+// inline, in the field or in its "%" form; whatever that leaves goes to render_field_quick_afresh, so the
 // result is render_field_quick's.
 [[gnu::always_inline]] inline std::size_t render_known_field(double value, const MaskField& field,
                                                              char* out, QuickFieldMemo& memo) {
@@ -158,7 +205,8 @@ constexpr int NO_HEAD_WORD = MAX_KEPT_WIDTH + 1;
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const int width = field.integer_positions + (field.has_point ? 1 + field.decimals : 0);
     if (memo.holds && memo.bits == bits && memo.decimals == field.decimals) {
-        const std::size_t length = place_head_word(memo.digits, field, out);
+        std::size_t length = place_head_word(memo.digits, field, out);
+        if (length == 0) length = place_overflow(memo.digits, field, out);
         if (length != 0) return length;
     } else if (field.decimals <= WORD_DIGITS && width <= MAX_KEPT_WIDTH &&
                (field.has_point || field.decimals == 0)) {
@@ -167,7 +215,8 @@ constexpr int NO_HEAD_WORD = MAX_KEPT_WIDTH + 1;
         memo.decimals = field.decimals;
         if (split_directly(std::fabs(value), std::signbit(value), field.decimals, memo.digits)) {
             memo.holds = true;
-            const std::size_t length = place_head_word(memo.digits, field, out);
+            std::size_t length = place_head_word(memo.digits, field, out);
+            if (length == 0) length = place_overflow(memo.digits, field, out);
             if (length != 0) return length;
         }
     }
