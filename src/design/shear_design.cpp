@@ -56,11 +56,8 @@ SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteratio
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
     for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_fixed_row<SHEAR_ROW>(
-            *channel,
-            {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
-             single_value(design.d), single_value(fill_used), single_value(rh),
-             single_value(design.i), single_value(target.z), single_value(target.z_ratio)});
+        write_fixed_row<SHEAR_ROW>(*channel, iteration.vo_shown, iteration.u, iteration.q, design.d,
+                                   fill_used, rh, design.i, target.z, target.z_ratio);
     }
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;

@@ -51,11 +51,9 @@ SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteratio
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
     for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_fixed_row<SLOPE_ROW>(
-            *channel,
-            {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
-             single_value(design.d), single_value(target.z), single_value(target.z_ratio),
-             single_value(design.fill_ratio), double_value(iteration.previous_vop)});
+        write_fixed_row<SLOPE_ROW>(*channel, iteration.vo_shown, iteration.u, iteration.q, design.d,
+                                   target.z, target.z_ratio, design.fill_ratio,
+                                   iteration.previous_vop);
     }
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;

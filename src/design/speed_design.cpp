@@ -15,18 +15,15 @@ constexpr RowMask REPORT_DIAMETER_ROW = row_mask(SPEED_REPORT_DIAMETER_MASK);
 
 template <const RowMask& MASK>
 void write_iteration_row(TextChannel& channel, const StorageIteration& iteration) {
-    write_fixed_row<MASK>(channel, {single_value(iteration.vo_shown), double_value(iteration.u),
-                                    single_value(iteration.q), single_value(iteration.section_m2),
-                                    double_value(iteration.working_vop)});
+    write_fixed_row<MASK>(channel, iteration.vo_shown, iteration.u, iteration.q,
+                          iteration.section_m2, iteration.working_vop);
 }
 
 template <const RowMask& MASK>
 void write_diameter_row(TextChannel& channel, const StorageIteration& iteration,
                         const LineDesign& design) {
-    write_fixed_row<MASK>(channel, {single_value(iteration.vo_shown), double_value(iteration.u),
-                                    single_value(iteration.q), single_value(iteration.section_m2),
-                                    double_value(iteration.working_vop), single_value(design.d),
-                                    single_value(design.fill_ratio)});
+    write_fixed_row<MASK>(channel, iteration.vo_shown, iteration.u, iteration.q,
+                          iteration.section_m2, iteration.working_vop, design.d, design.fill_ratio);
 }
 
 constexpr FixedText CONSOLE_HEADINGS[] = {

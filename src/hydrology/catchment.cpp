@@ -90,10 +90,8 @@ void write_catchment_block(Channels& channels, const LineRecord& record, float t
 
     TextChannel& report = channels.report;
     write_fixed_texts(report, report_headings);
-    write_fixed_row<CATCHMENT_ROW>(report,
-                                   {single_value(record.length_m), single_value(record.surface_ha),
-                                    single_value(total_surface_ha), single_value(catchment.phi_tot),
-                                    single_value(catchment.kc)});
+    write_fixed_row<CATCHMENT_ROW>(report, record.length_m, record.surface_ha, total_surface_ha,
+                                   catchment.phi_tot, catchment.kc);
 }
 
 void add_pipe_volume(Catchment& catchment, double pipe_volume_m3) {

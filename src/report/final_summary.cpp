@@ -62,12 +62,9 @@ void write_line_row(TextChannel& channel, const LineRecord& record, const LineRe
         row.literal(ROW_INDENT, Separator::stay);
         row.text(record.label, Separator::stay);
     }
-    write_fixed_row<SUMMARY_ROW>(
-        channel,
-        {single_value(record.length_m), double_value(square_metres(result.total_surface_ha)),
-         single_value(result.diameter_m), single_value(result.fill_ratio),
-         single_value(result.speed_ms), single_value(result.flow_ls), single_value(result.slope),
-         single_value(result.shear_stress)});
+    write_fixed_row<SUMMARY_ROW>(channel, record.length_m, square_metres(result.total_surface_ha),
+                                 result.diameter_m, result.fill_ratio, result.speed_ms,
+                                 result.flow_ls, result.slope, result.shear_stress);
 }
 
 // One line of text on two channels, `first` written first.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -125,13 +126,6 @@ consteval RowMask row_mask(std::string_view text) {
 
 namespace row_detail {
 
-// The value a field shows: a single as a single.
-[[gnu::always_inline]] inline double field_value(const MaskValue& entry) {
-    return entry.precision == Precision::single
-               ? static_cast<double>(static_cast<float>(entry.value))
-               : entry.value;
-}
-
 // One field of a fixed row and the literal text after it, at `at`, which
 // moves past them: false where the quick path leaves the value to the
 // cursor.
@@ -154,12 +148,21 @@ QuickFieldMemo* row_memos();
 
 }  // namespace row_detail
 
+// The numbers of a row through a fixed mask: a single shows as a single, a
+// double as a double.
+template <typename Number>
+concept RowNumber = std::same_as<Number, float> || std::same_as<Number, double>;
+
+inline MaskValue mask_value(float value) { return single_value(value); }
+inline MaskValue mask_value(double value) { return double_value(value); }
+
 // A whole row through a mask read when the program is built: the same bytes
 // and column as write_masked_row, with up to one value for each field (the
 // row ends after its last value). A row the block has no room for, or a
 // value the quick path does not place, goes through write_masked_row.
-template <const RowMask& MASK, std::size_t COUNT>
-void write_fixed_row(TextChannel& channel, const MaskValue (&values)[COUNT]) {
+template <const RowMask& MASK, RowNumber... Numbers>
+void write_fixed_row(TextChannel& channel, Numbers... values) {
+    constexpr std::size_t COUNT = sizeof...(Numbers);
     static_assert(COUNT >= 1 && COUNT <= MASK.count, "one value for each field at most");
     if (!channel.is_open()) return;
     const std::size_t used = channel.block_used;
@@ -172,9 +175,9 @@ void write_fixed_row(TextChannel& channel, const MaskValue (&values)[COUNT]) {
         }
         QuickFieldMemo* const memos = row_detail::row_memos();
         const bool placed = [&]<std::size_t... INDEX>(std::index_sequence<INDEX...>) {
-            return (row_detail::put_field<MASK, INDEX>(at, row_detail::field_value(values[INDEX]),
-                                                       memos[INDEX]) &&
-                    ...);
+            return (
+                row_detail::put_field<MASK, INDEX>(at, static_cast<double>(values), memos[INDEX]) &&
+                ...);
         }
         (std::make_index_sequence<COUNT>{});
         if (placed) {
@@ -184,7 +187,8 @@ void write_fixed_row(TextChannel& channel, const MaskValue (&values)[COUNT]) {
             return;
         }
     }
-    write_masked_row(channel, MASK.text, std::span<const MaskValue>(values, COUNT));
+    const MaskValue row[] = {mask_value(values)...};
+    write_masked_row(channel, MASK.text, std::span<const MaskValue>(row));
 }
 
 }  // namespace stormsewer
