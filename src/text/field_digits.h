@@ -131,12 +131,9 @@ constexpr int NO_HEAD_WORD = MAX_KEPT_WIDTH + 1;
     const int places_below = SIGNIFICANT_DIGITS - digit_count(fraction);
     const std::uint64_t bound = ROUND_UP_FROM[static_cast<std::size_t>(places_below)];
     if (places_below > 0 && below == bound - 1) return false;
-    std::uint64_t whole = 0;
-    if (below >= bound && ++fraction == scale) {
-        fraction = 0;
-        whole = 1;
-    }
-    return put_in_words(whole, fraction, decimals, negative, digits);
+    // Below 2^-11 the value never rounds up to a whole unit.
+    if (below >= bound) ++fraction;
+    return put_in_words(0, fraction, decimals, negative, digits);
 }
 
 // The digit words straight from the binary form of a magnitude of 2^-11 to

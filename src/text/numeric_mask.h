@@ -156,37 +156,41 @@ concept RowNumber = std::same_as<Number, float> || std::same_as<Number, double>;
 inline MaskValue mask_value(float value) { return single_value(value); }
 inline MaskValue mask_value(double value) { return double_value(value); }
 
-// A whole row through a mask read when the program is built: the same bytes
-// and column as write_masked_row, with up to one value for each field (the
-// row ends after its last value). A row the block has no room for, or a
-// value the quick path does not place, goes through write_masked_row.
+// A whole row through a mask read when the program is built, straight into
+// the channel's block: the same bytes and column as write_masked_row, with
+// up to one value for each field (the row ends after its last value). False,
+// with nothing written, where the block has no room for the row or the
+// quick path does not place a value.
 template <const RowMask& MASK, RowNumber... Numbers>
-void write_fixed_row(TextChannel& channel, Numbers... values) {
+bool put_fixed_row(TextChannel& channel, Numbers... values) {
     constexpr std::size_t COUNT = sizeof...(Numbers);
     static_assert(COUNT >= 1 && COUNT <= MASK.count, "one value for each field at most");
-    if (!channel.is_open()) return;
     const std::size_t used = channel.block_used;
-    if (channel.block.size() - used > MASK.room) {
-        char* const start = channel.block.data() + used;
-        char* at = start;
-        if constexpr (MASK.lead != 0) {
-            std::memcpy(at, MASK.text.data(), MASK.lead);
-            at += MASK.lead;
-        }
-        QuickFieldMemo* const memos = row_detail::row_memos();
-        const bool placed = [&]<std::size_t... INDEX>(std::index_sequence<INDEX...>) {
-            return (
-                row_detail::put_field<MASK, INDEX>(at, static_cast<double>(values), memos[INDEX]) &&
-                ...);
-        }
-        (std::make_index_sequence<COUNT>{});
-        if (placed) {
-            std::memcpy(at, LINE_END.data(), LINE_END.size());
-            channel.block_used = used + static_cast<std::size_t>(at - start) + LINE_END.size();
-            channel.column = 0;
-            return;
-        }
+    if (!channel.is_open() || channel.block.size() - used <= MASK.room) return false;
+    char* const start = channel.block.data() + used;
+    char* at = start;
+    if constexpr (MASK.lead != 0) {
+        std::memcpy(at, MASK.text.data(), MASK.lead);
+        at += MASK.lead;
     }
+    QuickFieldMemo* const memos = row_detail::row_memos();
+    const bool placed = [&]<std::size_t... INDEX>(std::index_sequence<INDEX...>) {
+        return (row_detail::put_field<MASK, INDEX>(at, static_cast<double>(values), memos[INDEX]) &&
+                ...);
+    }
+    (std::make_index_sequence<COUNT>{});
+    if (!placed) return false;
+    std::memcpy(at, LINE_END.data(), LINE_END.size());
+    channel.block_used = used + static_cast<std::size_t>(at - start) + LINE_END.size();
+    channel.column = 0;
+    return true;
+}
+
+// The row straight into the block where it can, through write_masked_row
+// where not.
+template <const RowMask& MASK, RowNumber... Numbers>
+void write_fixed_row(TextChannel& channel, Numbers... values) {
+    if (!channel.is_open() || put_fixed_row<MASK>(channel, values...)) return;
     const MaskValue row[] = {mask_value(values)...};
     write_masked_row(channel, MASK.text, std::span<const MaskValue>(row));
 }
