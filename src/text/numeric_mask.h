@@ -131,7 +131,7 @@ namespace row_detail {
 // cursor.
 template <const RowMask& MASK, std::size_t INDEX>
 [[gnu::always_inline]] inline bool put_field(char*& at, double value, QuickFieldMemo& memo) {
-    constexpr MaskField field = MASK.fields[INDEX];
+    static constexpr MaskField field = MASK.fields[INDEX];
     const std::size_t length = field_digits::render_known_field(value, field, at, memo);
     if (length == 0) return false;
     at += length;
