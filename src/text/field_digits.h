@@ -50,6 +50,16 @@ constexpr auto ROUND_UP_FROM = [] {
     }
     return bounds;
 }();
+// Every bound past that of k = 0 lies from that of k = 1 to below a half.
+constexpr bool bounds_lie_from_the_first_to_a_half() {
+    for (std::size_t k = 1; k <= SIGNIFICANT_DIGITS; ++k) {
+        if (ROUND_UP_FROM[k] < ROUND_UP_FROM[1] || ROUND_UP_FROM[k] >= ROUND_UP_FROM[0]) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(bounds_lie_from_the_first_to_a_half());
 
 // The number of decimal digits of `number` (0 for 0): from its bit length,
 // log10(2) being about 1233 / 4096, the count or one less; one comparison
@@ -161,10 +171,15 @@ constexpr int NO_HEAD_WORD = MAX_KEPT_WIDTH + 1;
     std::uint64_t fraction = static_cast<std::uint64_t>(scaled >> 64);
     const auto below = static_cast<std::uint64_t>(scaled);
     // Below 10^16: its 16 significant digits end k = 16 - (its digits)
-    // places below the last decimal.
-    const std::uint64_t units = whole * scale + fraction;
-    const int places_below = SIGNIFICANT_DIGITS - digit_count(units);
-    if (below >= ROUND_UP_FROM[static_cast<std::size_t>(places_below)] && ++fraction == scale) {
+    // places below the last decimal. Every bound lies from that of k = 1 to
+    // a half, so only a fraction between those two needs k.
+    bool round_up = below >= ROUND_UP_FROM[0];
+    if (!round_up && below >= ROUND_UP_FROM[1]) {
+        const std::uint64_t units = whole * scale + fraction;
+        const int places_below = SIGNIFICANT_DIGITS - digit_count(units);
+        round_up = below >= ROUND_UP_FROM[static_cast<std::size_t>(places_below)];
+    }
+    if (round_up && ++fraction == scale) {
         fraction = 0;
         ++whole;
     }

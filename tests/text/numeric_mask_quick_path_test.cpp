@@ -131,6 +131,17 @@ const std::vector<ValueFamily>& families() {
              return parse(std::to_string(digits) + tails[random() % 5] + "e" +
                           std::to_string(exponent));
          }},
+        {"14 or 15 digits down to the last decimal, then a tail just below a half",
+         [](std::mt19937_64& random, const MaskField& field) {
+             // The 16th significant digit lies in the tail, which the
+             // digit past it rounds up to a half or leaves below.
+             const int decimals = std::min(field.decimals, 8);
+             const std::size_t units_digits = 14 + random() % 2;
+             std::string digits = std::to_string(1 + random() % 9);
+             while (digits.size() < units_digits) digits += static_cast<char>('0' + random() % 10);
+             digits += std::to_string(40 + random() % 10);
+             return parse(with_point(digits, decimals + 2));
+         }},
         {"nines that carry into a new digit",
          [](std::mt19937_64& random, const MaskField&) {
              const int nines = 1 + static_cast<int>(random() % 18);
