@@ -23,8 +23,9 @@
 // - Rows through the program's masks read when it is built (write_fixed_row,
 //   straight into a channel's block, each field placed by code made for its
 //   shape), the singles and doubles where the program has them, then again
-//   and through the other channel's mask, against the mask cursor, on
-//   channels of blocks of any size that start at any column.
+//   and through the other channel's mask, and the characters of one row
+//   copied to another channel, against the mask cursor, on channels of
+//   blocks of any size that start at any column.
 // - A field of a shape known where it is placed (render_known_field), in
 //   the field or its "%" form, through a memo, against the quick path and
 //   the expansion.
@@ -704,18 +705,31 @@ constexpr RowMask FIXED_SUMMARY = row_mask(SUMMARY_ROW_MASK);
 
 // The values as a fixed row takes them: those whose bit is set in DOUBLES
 // as doubles, the others as singles (their first four bytes).
+// The value at `index` as a fixed row takes it.
+template <unsigned DOUBLES>
+double fixed_number(const std::vector<double>& raw, std::size_t index) {
+    if (((DOUBLES >> index) & 1u) != 0) return raw[index];
+    float single;
+    std::memcpy(&single, &raw[index], sizeof single);
+    return static_cast<double>(single);
+}
+
 template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
-void write_fixed_values(TextChannel& channel, const std::vector<double>& raw,
-                        std::index_sequence<INDEX...>) {
-    auto number = [&](std::size_t index) {
-        if (((DOUBLES >> index) & 1u) != 0) return raw[index];
-        float single;
-        std::memcpy(&single, &raw[index], sizeof single);
-        return static_cast<double>(single);
-    };
-    write_fixed_row<MASK>(
+std::string_view write_fixed_values(TextChannel& channel, const std::vector<double>& raw,
+                                    std::index_sequence<INDEX...>) {
+    return write_fixed_row<MASK>(
         channel, static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
-                     number(INDEX))...);
+                     fixed_number<DOUBLES>(raw, INDEX))...);
+}
+
+// The row that write_fixed_row gave back, again on another channel.
+template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
+void write_fixed_values_again(TextChannel& channel, std::string_view row,
+                              const std::vector<double>& raw, std::index_sequence<INDEX...>) {
+    write_fixed_row_again<MASK>(
+        channel, row,
+        static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+            fixed_number<DOUBLES>(raw, INDEX))...);
 }
 
 // The same values for the cursor.
@@ -762,6 +776,35 @@ void check_fixed_row_pair(const std::vector<double>& raw, int column, int width,
     flush_channel(fixed);
     if (fixed.pending != by_cursor.pending) {
         differ("a fixed row", fixed.pending, by_cursor.pending, raw[0]);
+    }
+
+    // The row through FIRST on one channel, then again on another (blocks
+    // of another size, another column), as the console's row goes to the
+    // report.
+    TextChannel one = memory_channel_in_blocks(width, block_size);
+    TextChannel again = memory_channel_in_blocks(80 - width, 64 + (block_size * 7) % 2048);
+    TextChannel again_by_cursor = memory_channel(80 - width);
+    const std::string other_lead(static_cast<std::size_t>(column) / 2, '+');
+    for (int time = 0; time < 2; ++time) {
+        write_text(one, lead, Separator::stay);
+        write_text(again, other_lead, Separator::stay);
+        write_text(again_by_cursor, other_lead, Separator::stay);
+        const std::string_view row =
+            write_fixed_values<FIRST, DOUBLES>(one, raw, std::make_index_sequence<COUNT>{});
+        write_fixed_values_again<FIRST, DOUBLES>(again, row, raw,
+                                                 std::make_index_sequence<COUNT>{});
+        NumericMask cursor;
+        start_mask(cursor, FIRST.text);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            write_masked(again_by_cursor, cursor, values[i].value, values[i].precision,
+                         i + 1 == values.size());
+        }
+        finish_mask(again_by_cursor, cursor);
+        same_column("the column after a fixed row again", again, again_by_cursor, raw[0]);
+    }
+    flush_channel(again);
+    if (again.pending != again_by_cursor.pending) {
+        differ("a fixed row again", again.pending, again_by_cursor.pending, raw[0]);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "design/shear_design.h"
 
-#include <initializer_list>
 #include <string_view>
 
 #include "design/conveyance_search.h"
@@ -55,10 +54,13 @@ SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteratio
     // conveyance column.
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
-    for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_fixed_row<SHEAR_ROW>(*channel, iteration.vo_shown, iteration.u, iteration.q, design.d,
-                                   fill_used, rh, design.i, target.z, target.z_ratio);
-    }
+    // The same row on the console and in the report.
+    const std::string_view row =
+        write_fixed_row<SHEAR_ROW>(channels.console, iteration.vo_shown, iteration.u, iteration.q,
+                                   design.d, fill_used, rh, design.i, target.z, target.z_ratio);
+    write_fixed_row_again<SHEAR_ROW>(channels.report, row, iteration.vo_shown, iteration.u,
+                                     iteration.q, design.d, fill_used, rh, design.i, target.z,
+                                     target.z_ratio);
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;
     apply_conveyance_row(iteration, line, target.z_ratio, design);

@@ -1,6 +1,5 @@
 #include "design/slope_design.h"
 
-#include <initializer_list>
 #include <string_view>
 
 #include "design/conveyance_search.h"
@@ -50,11 +49,13 @@ SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteratio
                                   const LineContext& line, LineDesign& design) {
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
-    for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_fixed_row<SLOPE_ROW>(*channel, iteration.vo_shown, iteration.u, iteration.q, design.d,
-                                   target.z, target.z_ratio, design.fill_ratio,
-                                   iteration.previous_vop);
-    }
+    // The same row on the console and in the report.
+    const std::string_view row = write_fixed_row<SLOPE_ROW>(
+        channels.console, iteration.vo_shown, iteration.u, iteration.q, design.d, target.z,
+        target.z_ratio, design.fill_ratio, iteration.previous_vop);
+    write_fixed_row_again<SLOPE_ROW>(channels.report, row, iteration.vo_shown, iteration.u,
+                                     iteration.q, design.d, target.z, target.z_ratio,
+                                     design.fill_ratio, iteration.previous_vop);
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;
     apply_conveyance_row(iteration, line, target.z_ratio, design);

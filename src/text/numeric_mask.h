@@ -158,15 +158,16 @@ inline MaskValue mask_value(double value) { return double_value(value); }
 
 // A whole row through a mask read when the program is built, straight into
 // the channel's block: the same bytes and column as write_masked_row, with
-// up to one value for each field (the row ends after its last value). False,
-// with nothing written, where the block has no room for the row or the
-// quick path does not place a value.
+// up to one value for each field (the row ends after its last value). The
+// row's characters in the block, before its line end; nothing, with nothing
+// written, where the block has no room for the row or the quick path does
+// not place a value.
 template <const RowMask& MASK, RowNumber... Numbers>
-bool put_fixed_row(TextChannel& channel, Numbers... values) {
+std::string_view put_fixed_row(TextChannel& channel, Numbers... values) {
     constexpr std::size_t COUNT = sizeof...(Numbers);
     static_assert(COUNT >= 1 && COUNT <= MASK.count, "one value for each field at most");
     const std::size_t used = channel.block_used;
-    if (!channel.is_open() || channel.block.size() - used <= MASK.room) return false;
+    if (!channel.is_open() || channel.block.size() - used <= MASK.room) return {};
     char* const start = channel.block.data() + used;
     char* at = start;
     if constexpr (MASK.lead != 0) {
@@ -179,20 +180,39 @@ bool put_fixed_row(TextChannel& channel, Numbers... values) {
                 ...);
     }
     (std::make_index_sequence<COUNT>{});
-    if (!placed) return false;
+    if (!placed) return {};
+    const auto length = static_cast<std::size_t>(at - start);
     std::memcpy(at, LINE_END.data(), LINE_END.size());
-    channel.block_used = used + static_cast<std::size_t>(at - start) + LINE_END.size();
+    channel.block_used = used + length + LINE_END.size();
     channel.column = 0;
-    return true;
+    return {start, length};
 }
 
 // The row straight into the block where it can, through write_masked_row
-// where not.
+// where not. Gives back the characters put_fixed_row gave, which stay as
+// they are until the channel is written again: the same row for another
+// channel (they depend on nothing but the mask and the values).
 template <const RowMask& MASK, RowNumber... Numbers>
-void write_fixed_row(TextChannel& channel, Numbers... values) {
-    if (!channel.is_open() || put_fixed_row<MASK>(channel, values...)) return;
-    const MaskValue row[] = {mask_value(values)...};
-    write_masked_row(channel, MASK.text, std::span<const MaskValue>(row));
+std::string_view write_fixed_row(TextChannel& channel, Numbers... values) {
+    if (!channel.is_open()) return {};
+    const std::string_view row = put_fixed_row<MASK>(channel, values...);
+    if (row.empty()) {
+        const MaskValue mask_values[] = {mask_value(values)...};
+        write_masked_row(channel, MASK.text, std::span<const MaskValue>(mask_values));
+    }
+    return row;
+}
+
+// The row that write_fixed_row wrote on one channel, on another: the
+// characters it gave back, with the line end, or, where it gave none, the
+// row written afresh.
+template <const RowMask& MASK, RowNumber... Numbers>
+void write_fixed_row_again(TextChannel& channel, std::string_view row, Numbers... values) {
+    if (!row.empty()) {
+        write_text(channel, row, Separator::end);
+        return;
+    }
+    write_fixed_row<MASK>(channel, values...);
 }
 
 }  // namespace stormsewer

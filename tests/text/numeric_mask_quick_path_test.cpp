@@ -547,17 +547,28 @@ struct FixedRow {
 template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
 bool put_values(TextChannel& channel, const std::vector<double>& values,
                 std::index_sequence<INDEX...>) {
-    return put_fixed_row<MASK>(
+    return !put_fixed_row<MASK>(
+                channel,
+                static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+                    values[INDEX])...)
+                .empty();
+}
+
+template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
+std::string_view write_values(TextChannel& channel, const std::vector<double>& values,
+                              std::index_sequence<INDEX...>) {
+    return write_fixed_row<MASK>(
         channel, static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
                      values[INDEX])...);
 }
 
 template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
-void write_values(TextChannel& channel, const std::vector<double>& values,
-                  std::index_sequence<INDEX...>) {
-    write_fixed_row<MASK>(
-        channel, static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
-                     values[INDEX])...);
+void write_values_again(TextChannel& channel, std::string_view row,
+                        const std::vector<double>& values, std::index_sequence<INDEX...>) {
+    write_fixed_row_again<MASK>(
+        channel, row,
+        static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+            values[INDEX])...);
 }
 
 // The same values as the cursor gets them.
@@ -673,17 +684,49 @@ TEST(FixedRowWriter, WritesTheCursorsBytesAndColumnOnEveryProgramMask) {
 
 TEST(FixedRowWriter, AClosedChannelOrAFullBlockLeavesTheRowToTheCursor) {
     TextChannel closed;
-    EXPECT_FALSE(put_fixed_row<LINE_BLOCK>(closed, 1.0f, 2.0f));
-    write_fixed_row<LINE_BLOCK>(closed, 1.0f, 2.0f);
+    EXPECT_TRUE(put_fixed_row<LINE_BLOCK>(closed, 1.0f, 2.0f).empty());
+    EXPECT_TRUE(write_fixed_row<LINE_BLOCK>(closed, 1.0f, 2.0f).empty());
     EXPECT_TRUE(closed.pending.empty());
 
     // A block smaller than a row's room: every row goes the cursor's way,
-    // with the same bytes.
+    // with the same bytes, and gives no characters back.
     TextChannel small = memory_channel_in_blocks(0, 64);
-    EXPECT_FALSE(put_fixed_row<LINE_BLOCK>(small, 0.3f, 0.25f, 1.5f, 12.0f, 0.004f, 2.5f));
-    write_fixed_row<LINE_BLOCK>(small, 0.3f, 0.25f, 1.5f, 12.0f, 0.004f, 2.5f);
+    EXPECT_TRUE(put_fixed_row<LINE_BLOCK>(small, 0.3f, 0.25f, 1.5f, 12.0f, 0.004f, 2.5f).empty());
+    EXPECT_TRUE(write_fixed_row<LINE_BLOCK>(small, 0.3f, 0.25f, 1.5f, 12.0f, 0.004f, 2.5f).empty());
     flush_channel(small);
     EXPECT_EQ(small.pending, "  0.300    0.25   1.500   12.00  0.004000     2.5\r\n");
+}
+
+TEST(FixedRowWriter, TheSameRowAgainOnAnotherChannelIsTheCursors) {
+    // The row on one channel, then its characters on another, as the
+    // console and the report get a row: from any column, with blocks that
+    // the first or the second channel's row meets the end of, the first
+    // channel closed, and values only the cursor writes.
+    std::mt19937_64 random(2718);
+    for (const std::size_t first_block : {std::size_t{64}, std::size_t{700}, std::size_t{4096}}) {
+        for (const bool first_open : {true, false}) {
+            TextChannel first =
+                first_open ? memory_channel_in_blocks(0, first_block) : TextChannel{};
+            TextChannel second = memory_channel_in_blocks(80, 500);
+            TextChannel by_cursor = memory_channel(80);
+            for (int n = 0; n < 2000; ++n) {
+                std::vector<double> values(9);
+                for (double& value : values) value = draw_row_value(random);
+                const std::string lead(random() % 50, 'x');
+                write_text(second, lead, Separator::stay);
+                write_text(by_cursor, lead, Separator::stay);
+                const std::string_view row =
+                    write_values<SHEAR, 0b10u>(first, values, std::make_index_sequence<9>{});
+                write_values_again<SHEAR, 0b10u>(second, row, values,
+                                                 std::make_index_sequence<9>{});
+                write_by_cursor(by_cursor, std::string(SHEAR.text), as_mask_values(values, 0b10u));
+                ASSERT_EQ(second.column, by_cursor.column);
+            }
+            flush_channel(second);
+            EXPECT_EQ(second.pending, by_cursor.pending)
+                << "first block " << first_block << ", first open " << first_open;
+        }
+    }
 }
 
 TEST(FixedRowWriter, AFieldOfKnownShapeIsTheQuickPathsThroughItsMemo) {
