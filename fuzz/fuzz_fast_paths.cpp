@@ -20,6 +20,15 @@
 //   whose fields take what the first one's quick path kept) against the mask
 //   cursor, value by value, on channels that start at any column, with and
 //   without a width.
+// - Rows through the program's masks read when it is built (write_fixed_row,
+//   straight into a channel's block, each field placed by code made for its
+//   shape), the singles and doubles where the program has them, then again
+//   and through the other channel's mask, and the characters of one row
+//   copied to another channel, against the mask cursor, on channels of
+//   blocks of any size that start at any column.
+// - A field of a shape known where it is placed (render_known_field), in
+//   the field or its "%" form, through a memo, against the quick path and
+//   the expansion.
 // - A field through the memo of the quick path, after the same value in
 //   another field, against the quick path alone.
 // - A value through the memo of the quick path in a run of fields of any
@@ -60,10 +69,13 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "input/duct_table.h"
 #include "program_masks.h"
+#include "text/field_digits.h"
 #include "text/field_reader.h"
 #include "text/field_renderer.h"
 #include "text/free_format.h"
@@ -680,6 +692,168 @@ void check_nearest_row(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// The program's row masks, read as it reads them when it is built.
+constexpr RowMask FIXED_CATCHMENT = row_mask(CATCHMENT_ROW_MASK);
+constexpr RowMask FIXED_CONSOLE_ITERATION = row_mask(SPEED_CONSOLE_ITERATION_MASK);
+constexpr RowMask FIXED_REPORT_ITERATION = row_mask(SPEED_REPORT_ITERATION_MASK);
+constexpr RowMask FIXED_CONSOLE_DIAMETER = row_mask(SPEED_CONSOLE_DIAMETER_MASK);
+constexpr RowMask FIXED_REPORT_DIAMETER = row_mask(SPEED_REPORT_DIAMETER_MASK);
+constexpr RowMask FIXED_SHEAR = row_mask(SHEAR_ROW_MASK);
+constexpr RowMask FIXED_SLOPE = row_mask(SLOPE_ROW_MASK);
+constexpr RowMask FIXED_LINE_BLOCK = row_mask(LINE_BLOCK_MASK);
+constexpr RowMask FIXED_SUMMARY = row_mask(SUMMARY_ROW_MASK);
+
+// The values as a fixed row takes them: those whose bit is set in DOUBLES
+// as doubles, the others as singles (their first four bytes).
+// The value at `index` as a fixed row takes it.
+template <unsigned DOUBLES>
+double fixed_number(const std::vector<double>& raw, std::size_t index) {
+    if (((DOUBLES >> index) & 1u) != 0) return raw[index];
+    float single;
+    std::memcpy(&single, &raw[index], sizeof single);
+    return static_cast<double>(single);
+}
+
+template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
+std::string_view write_fixed_values(TextChannel& channel, const std::vector<double>& raw,
+                                    std::index_sequence<INDEX...>) {
+    return write_fixed_row<MASK>(
+        channel, static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+                     fixed_number<DOUBLES>(raw, INDEX))...);
+}
+
+// The row that write_fixed_row gave back, again on another channel.
+template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
+void write_fixed_values_again(TextChannel& channel, std::string_view row,
+                              const std::vector<double>& raw, std::index_sequence<INDEX...>) {
+    write_fixed_row_again<MASK>(
+        channel, row,
+        static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+            fixed_number<DOUBLES>(raw, INDEX))...);
+}
+
+// The same values for the cursor.
+std::vector<MaskValue> fixed_mask_values(const std::vector<double>& raw, std::size_t count,
+                                         unsigned doubles) {
+    std::vector<MaskValue> values;
+    for (std::size_t i = 0; i < count; ++i) {
+        float single;
+        std::memcpy(&single, &raw[i], sizeof single);
+        values.push_back(((doubles >> i) & 1u) != 0 ? double_value(raw[i]) : single_value(single));
+    }
+    return values;
+}
+
+// A row of COUNT values through FIRST, twice, then through SECOND (the
+// console's mask and the report's), fixed and by the cursor.
+template <const RowMask& FIRST, const RowMask& SECOND, std::size_t COUNT, unsigned DOUBLES>
+void check_fixed_row_pair(const std::vector<double>& raw, int column, int width,
+                          std::size_t block_size) {
+    if (raw.size() < COUNT) return;
+    TextChannel fixed = memory_channel_in_blocks(width, block_size);
+    TextChannel by_cursor = memory_channel(width);
+    // The lead puts the rows at the column and, with the blocks' size, at
+    // any place of a block.
+    const std::string lead(static_cast<std::size_t>(column), '-');
+    write_text(fixed, lead, Separator::stay);
+    write_text(by_cursor, lead, Separator::stay);
+    const std::vector<MaskValue> values = fixed_mask_values(raw, COUNT, DOUBLES);
+    for (const RowMask* mask : {&FIRST, &FIRST, &SECOND}) {
+        if (mask == &FIRST) {
+            write_fixed_values<FIRST, DOUBLES>(fixed, raw, std::make_index_sequence<COUNT>{});
+        } else {
+            write_fixed_values<SECOND, DOUBLES>(fixed, raw, std::make_index_sequence<COUNT>{});
+        }
+        NumericMask cursor;
+        start_mask(cursor, mask->text);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            write_masked(by_cursor, cursor, values[i].value, values[i].precision,
+                         i + 1 == values.size());
+        }
+        finish_mask(by_cursor, cursor);
+        same_column("the column after a fixed row", fixed, by_cursor, raw[0]);
+    }
+    flush_channel(fixed);
+    if (fixed.pending != by_cursor.pending) {
+        differ("a fixed row", fixed.pending, by_cursor.pending, raw[0]);
+    }
+
+    // The row through FIRST on one channel, then again on another (blocks
+    // of another size, another column), as the console's row goes to the
+    // report.
+    TextChannel one = memory_channel_in_blocks(width, block_size);
+    TextChannel again = memory_channel_in_blocks(80 - width, 64 + (block_size * 7) % 2048);
+    TextChannel again_by_cursor = memory_channel(80 - width);
+    const std::string other_lead(static_cast<std::size_t>(column) / 2, '+');
+    for (int time = 0; time < 2; ++time) {
+        write_text(one, lead, Separator::stay);
+        write_text(again, other_lead, Separator::stay);
+        write_text(again_by_cursor, other_lead, Separator::stay);
+        const std::string_view row =
+            write_fixed_values<FIRST, DOUBLES>(one, raw, std::make_index_sequence<COUNT>{});
+        write_fixed_values_again<FIRST, DOUBLES>(again, row, raw,
+                                                 std::make_index_sequence<COUNT>{});
+        NumericMask cursor;
+        start_mask(cursor, FIRST.text);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            write_masked(again_by_cursor, cursor, values[i].value, values[i].precision,
+                         i + 1 == values.size());
+        }
+        finish_mask(again_by_cursor, cursor);
+        same_column("the column after a fixed row again", again, again_by_cursor, raw[0]);
+    }
+    flush_channel(again);
+    if (again.pending != again_by_cursor.pending) {
+        differ("a fixed row again", again.pending, again_by_cursor.pending, raw[0]);
+    }
+}
+
+// Every fixed row of the program on the input's values, at the column, on
+// blocks of the size and with or without the width it picks.
+void check_fixed_rows(const std::vector<double>& raw, int column, std::uint8_t block_byte,
+                      bool with_width) {
+    // Blocks of 64 bytes (no row fits) to about 2 KiB.
+    const std::size_t block_size = 64 + static_cast<std::size_t>(block_byte) * 8;
+    {
+        const int width = with_width ? 80 : 0;
+        check_fixed_row_pair<FIXED_CATCHMENT, FIXED_CATCHMENT, 5, 0u>(raw, column, width,
+                                                                      block_size);
+        check_fixed_row_pair<FIXED_CONSOLE_ITERATION, FIXED_REPORT_ITERATION, 5, 0b10010u>(
+            raw, column, width, block_size);
+        check_fixed_row_pair<FIXED_CONSOLE_DIAMETER, FIXED_REPORT_DIAMETER, 7, 0b10010u>(
+            raw, column, width, block_size);
+        check_fixed_row_pair<FIXED_SHEAR, FIXED_SHEAR, 9, 0b10u>(raw, column, width, block_size);
+        check_fixed_row_pair<FIXED_SLOPE, FIXED_SLOPE, 8, 0b10000010u>(raw, column, width,
+                                                                       block_size);
+        check_fixed_row_pair<FIXED_SLOPE, FIXED_SHEAR, 9, 0x1FFu>(raw, column, width, block_size);
+        check_fixed_row_pair<FIXED_LINE_BLOCK, FIXED_SUMMARY, 6, 0u>(raw, column, width,
+                                                                     block_size);
+        check_fixed_row_pair<FIXED_SUMMARY, FIXED_SUMMARY, 8, 0b10u>(raw, column, width,
+                                                                     block_size);
+    }
+}
+
+// The value in a field of known shape, then in `other` and in the first
+// again, through one memo: each time what the quick path gives through its
+// own memo, and the expansion where it decides.
+void check_known_field(double value, const MaskField& field, const MaskField& other) {
+    QuickFieldMemo known_memo;
+    QuickFieldMemo memo;
+    for (const MaskField* shape : {&field, &other, &field}) {
+        char known[QUICK_FIELD_ROOM];
+        char quick[QUICK_FIELD_ROOM];
+        const std::string_view by_known(
+            known, field_digits::render_known_field(value, *shape, known, known_memo));
+        const std::string_view by_quick(quick, render_field_quick(value, *shape, quick, memo));
+        if (by_known != by_quick) differ("a field of known shape", by_known, by_quick, value);
+        NumberText exact;
+        const std::string_view expanded = render_field_by_expansion(value, *shape, exact);
+        if (!by_known.empty() && by_known != expanded) {
+            differ("a field of known shape", by_known, expanded, value);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -746,6 +920,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((data[3] & 0x80) != 0) other.decimals = (data[1] >> 4) % 8;
         if (!other.has_point) other.decimals = 0;
         check_memo(values[i].value, field, other);
+        check_known_field(values[i].value, field, other);
+        check_known_field(raw[i], other, field);
         check_digit_layouts(values[i].value, data + 4, std::min<std::size_t>(size - 4, 12));
         check_digit_layouts(raw[i], data + 4 + i * sizeof(double), sizeof(double));
         if (i < 3) check_kept_widths(values[i].value, data[4 + i * sizeof(double)]);
@@ -755,5 +931,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view other_mask = MASKS[data[2] % MASK_COUNT];
     check_row(mask, other_mask, values, column, 0);
     check_row(mask, other_mask, values, column, 80);
+    check_fixed_rows(raw, column, data[2], (data[3] & 0x80) != 0);
     return 0;
 }

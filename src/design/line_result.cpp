@@ -21,6 +21,7 @@ constexpr FixedText BLOCK_HEADINGS[] = {
     {"   m/s   ", Separator::stay}, {"  l/s ", Separator::stay}, {"     -     ", Separator::stay},
     {"   N/m^2", Separator::end},
 };
+constexpr RowMask LINE_BLOCK_ROW = row_mask(LINE_BLOCK_MASK);
 thread_local FixedTexts block_title{BLOCK_TITLE};
 thread_local FixedTexts block_headings{BLOCK_HEADINGS};
 
@@ -60,10 +61,8 @@ void write_line_block(TextChannel& report, const LineRecord& record, const LineR
     write_fixed_texts(report, block_title);
     write_text(report, record.label, Separator::stay);
     write_fixed_texts(report, block_headings);
-    write_masked_row(report, LINE_BLOCK_MASK,
-                     {single_value(result.diameter_m), single_value(result.fill_ratio),
-                      single_value(result.speed_ms), single_value(result.flow_ls),
-                      single_value(result.slope), single_value(result.shear_stress)});
+    write_fixed_row<LINE_BLOCK_ROW>(report, result.diameter_m, result.fill_ratio, result.speed_ms,
+                                    result.flow_ls, result.slope, result.shear_stress);
 }
 
 }  // namespace stormsewer

@@ -1,6 +1,5 @@
 #include "design/shear_design.h"
 
-#include <initializer_list>
 #include <string_view>
 
 #include "design/conveyance_search.h"
@@ -33,6 +32,7 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {SHEAR_HEADINGS[0], Separator::end}, {SHEAR_HEADINGS[1], Separator::end},
     {SHEAR_HEADINGS[2], Separator::end}, {SHEAR_HEADINGS[3], Separator::end},
 };
+constexpr RowMask SHEAR_ROW = row_mask(SHEAR_ROW_MASK);
 thread_local LineHeadings shear_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
                                          Separator::stay, FixedTexts{REPORT_HEADINGS}};
 
@@ -54,13 +54,13 @@ SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteratio
     // conveyance column.
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
-    for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_masked_row(
-            *channel, SHEAR_ROW_MASK,
-            {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
-             single_value(design.d), single_value(fill_used), single_value(rh),
-             single_value(design.i), single_value(target.z), single_value(target.z_ratio)});
-    }
+    // The same row on the console and in the report.
+    const std::string_view row =
+        write_fixed_row<SHEAR_ROW>(channels.console, iteration.vo_shown, iteration.u, iteration.q,
+                                   design.d, fill_used, rh, design.i, target.z, target.z_ratio);
+    write_fixed_row_again<SHEAR_ROW>(channels.report, row, iteration.vo_shown, iteration.u,
+                                     iteration.q, design.d, fill_used, rh, design.i, target.z,
+                                     target.z_ratio);
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;
     apply_conveyance_row(iteration, line, target.z_ratio, design);

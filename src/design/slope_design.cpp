@@ -1,6 +1,5 @@
 #include "design/slope_design.h"
 
-#include <initializer_list>
 #include <string_view>
 
 #include "design/conveyance_search.h"
@@ -36,6 +35,7 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {SLOPE_HEADINGS[2], Separator::end},
     {SLOPE_HEADINGS[3], Separator::end},
 };
+constexpr RowMask SLOPE_ROW = row_mask(SLOPE_ROW_MASK);
 thread_local LineHeadings slope_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
                                          Separator::end, FixedTexts{REPORT_HEADINGS}};
 
@@ -49,13 +49,13 @@ SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteratio
                                   const LineContext& line, LineDesign& design) {
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 
-    for (TextChannel* channel : {&channels.console, &channels.report}) {
-        write_masked_row(
-            *channel, SLOPE_ROW_MASK,
-            {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
-             single_value(design.d), single_value(target.z), single_value(target.z_ratio),
-             single_value(design.fill_ratio), double_value(iteration.previous_vop)});
-    }
+    // The same row on the console and in the report.
+    const std::string_view row = write_fixed_row<SLOPE_ROW>(
+        channels.console, iteration.vo_shown, iteration.u, iteration.q, design.d, target.z,
+        target.z_ratio, design.fill_ratio, iteration.previous_vop);
+    write_fixed_row_again<SLOPE_ROW>(channels.report, row, iteration.vo_shown, iteration.u,
+                                     iteration.q, design.d, target.z, target.z_ratio,
+                                     design.fill_ratio, iteration.previous_vop);
 
     if (target.z_ratio > MAX_CONVEYANCE_RATIO) return SectionOutcome::fill_too_high;
     apply_conveyance_row(iteration, line, target.z_ratio, design);

@@ -8,21 +8,22 @@ namespace stormsewer {
 
 namespace {
 
-void write_iteration_row(TextChannel& channel, const char* mask,
-                         const StorageIteration& iteration) {
-    write_masked_row(
-        channel, mask,
-        {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
-         single_value(iteration.section_m2), double_value(iteration.working_vop)});
+constexpr RowMask CONSOLE_ITERATION_ROW = row_mask(SPEED_CONSOLE_ITERATION_MASK);
+constexpr RowMask REPORT_ITERATION_ROW = row_mask(SPEED_REPORT_ITERATION_MASK);
+constexpr RowMask CONSOLE_DIAMETER_ROW = row_mask(SPEED_CONSOLE_DIAMETER_MASK);
+constexpr RowMask REPORT_DIAMETER_ROW = row_mask(SPEED_REPORT_DIAMETER_MASK);
+
+template <const RowMask& MASK>
+void write_iteration_row(TextChannel& channel, const StorageIteration& iteration) {
+    write_fixed_row<MASK>(channel, iteration.vo_shown, iteration.u, iteration.q,
+                          iteration.section_m2, iteration.working_vop);
 }
 
-void write_diameter_row(TextChannel& channel, const char* mask, const StorageIteration& iteration,
+template <const RowMask& MASK>
+void write_diameter_row(TextChannel& channel, const StorageIteration& iteration,
                         const LineDesign& design) {
-    write_masked_row(
-        channel, mask,
-        {single_value(iteration.vo_shown), double_value(iteration.u), single_value(iteration.q),
-         single_value(iteration.section_m2), double_value(iteration.working_vop),
-         single_value(design.d), single_value(design.fill_ratio)});
+    write_fixed_row<MASK>(channel, iteration.vo_shown, iteration.u, iteration.q,
+                          iteration.section_m2, iteration.working_vop, design.d, design.fill_ratio);
 }
 
 constexpr FixedText CONSOLE_HEADINGS[] = {
@@ -77,8 +78,8 @@ void speed_section_step(Channels& channels, StorageIteration& iteration, const L
     const auto section = static_cast<float>(quotient * FLOW_FACTOR);
     apply_section(iteration, section, line.record.length_m, line.total_surface_ha);
 
-    write_iteration_row(channels.console, SPEED_CONSOLE_ITERATION_MASK, iteration);
-    write_iteration_row(channels.report, SPEED_REPORT_ITERATION_MASK, iteration);
+    write_iteration_row<CONSOLE_ITERATION_ROW>(channels.console, iteration);
+    write_iteration_row<REPORT_ITERATION_ROW>(channels.report, iteration);
 }
 
 SpeedRow speed_row(float section_m2, const DuctTable& table, float d) {
@@ -96,8 +97,8 @@ SpeedLookupOutcome speed_diameter_lookup(Channels& channels, const StorageIterat
     design.fill_ratio = line.table.at(found.row, FILL_RATIO);
     design.radius_ratio = line.table.at(found.row, RADIUS_RATIO);
 
-    write_diameter_row(channels.console, SPEED_CONSOLE_DIAMETER_MASK, iteration, design);
-    write_diameter_row(channels.report, SPEED_REPORT_DIAMETER_MASK, iteration, design);
+    write_diameter_row<CONSOLE_DIAMETER_ROW>(channels.console, iteration, design);
+    write_diameter_row<REPORT_DIAMETER_ROW>(channels.report, iteration, design);
     if (design.fill_ratio > MAX_SPEED_FILL_RATIO) return SpeedLookupOutcome::fill_too_high;
 
     // Gauckler-Strickler: v = KS RH^(2/3) i^(1/2), solved for i.

@@ -27,6 +27,7 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {"  ha", Separator::zone},     {"  ha", Separator::zone},   {"   -", Separator::zone},
     {"     -", Separator::end},
 };
+constexpr RowMask CATCHMENT_ROW = row_mask(CATCHMENT_ROW_MASK);
 thread_local FixedTexts console_headings{CONSOLE_HEADINGS};
 thread_local FixedTexts report_headings{REPORT_HEADINGS};
 
@@ -89,10 +90,8 @@ void write_catchment_block(Channels& channels, const LineRecord& record, float t
 
     TextChannel& report = channels.report;
     write_fixed_texts(report, report_headings);
-    write_masked_row(report, CATCHMENT_ROW_MASK,
-                     {single_value(record.length_m), single_value(record.surface_ha),
-                      single_value(total_surface_ha), single_value(catchment.phi_tot),
-                      single_value(catchment.kc)});
+    write_fixed_row<CATCHMENT_ROW>(report, record.length_m, record.surface_ha, total_surface_ha,
+                                   catchment.phi_tot, catchment.kc);
 }
 
 void add_pipe_volume(Catchment& catchment, double pipe_volume_m3) {

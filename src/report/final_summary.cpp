@@ -54,18 +54,27 @@ float weighted_mean(float weighted_sum, float total_length) {
                               static_cast<double>(total_length));
 }
 
-void write_line_row(TextChannel& channel, const LineRecord& record, const LineResult& result) {
-    {
-        ItemWriter row(channel);
-        row.literal(ROW_INDENT, Separator::stay);
-        row.text(record.label, Separator::stay);
-    }
-    write_masked_row(
-        channel, SUMMARY_ROW_MASK,
-        {single_value(record.length_m), double_value(square_metres(result.total_surface_ha)),
-         single_value(result.diameter_m), single_value(result.fill_ratio),
-         single_value(result.speed_ms), single_value(result.flow_ls), single_value(result.slope),
-         single_value(result.shear_stress)});
+constexpr RowMask SUMMARY_ROW = row_mask(SUMMARY_ROW_MASK);
+
+// The start of a line's row: the indent and the line's label.
+void write_row_label(TextChannel& channel, const LineRecord& record) {
+    ItemWriter row(channel);
+    row.literal(ROW_INDENT, Separator::stay);
+    row.text(record.label, Separator::stay);
+}
+
+// A line's row in the report, then the same row on the console.
+void write_line_rows(TextChannel& report, TextChannel& console, const LineRecord& record,
+                     const LineResult& result) {
+    const double surface_m2 = square_metres(result.total_surface_ha);
+    write_row_label(report, record);
+    const std::string_view row = write_fixed_row<SUMMARY_ROW>(
+        report, record.length_m, surface_m2, result.diameter_m, result.fill_ratio, result.speed_ms,
+        result.flow_ls, result.slope, result.shear_stress);
+    write_row_label(console, record);
+    write_fixed_row_again<SUMMARY_ROW>(console, row, record.length_m, surface_m2, result.diameter_m,
+                                       result.fill_ratio, result.speed_ms, result.flow_ls,
+                                       result.slope, result.shear_stress);
 }
 
 // One line of text on two channels, `first` written first.
@@ -144,8 +153,7 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
     write_line_on_both(report, console, SUMMARY_HEADINGS);
     write_line_on_both(report, console, SUMMARY_UNITS);
     for (std::size_t k = 1; k <= storage.size(); ++k) {
-        write_line_row(report, storage.record(k), storage.result(k));
-        write_line_row(console, storage.record(k), storage.result(k));
+        write_line_rows(report, console, storage.record(k), storage.result(k));
     }
 
     const SummaryTotals totals = compute_summary_totals(storage);

@@ -15,13 +15,14 @@
 
 #include "text/byte_copy.h"
 #include "text/digit_words.h"
+#include "text/field_digits.h"
 #include "text/free_format.h"
 
 namespace stormsewer {
 
 namespace {
 
-constexpr int SIGNIFICANT_DIGITS = 16;
+using field_digits::SIGNIFICANT_DIGITS;
 
 // Digits of the first, quick look beyond the 16th: enough to tell a tail
 // above or below a half unless it reads as exactly a half.
@@ -234,37 +235,10 @@ void render_exponent_form(bool negative, const Decimal& value, const MaskField& 
 // least a half: f >= (1 - 10^-k) / 2. The first 64 bits of f settle that
 // unless they fall on the bound itself.
 #if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 Wide;
-
-constexpr int MAX_QUICK_DECIMALS = 19;
-
-constexpr auto POWERS_OF_TEN = [] {
-    std::array<std::uint64_t, MAX_QUICK_DECIMALS + 1> powers{};
-    std::uint64_t power = 1;
-    for (auto& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
-
-// 10^exponent for exponent = 0 .. 19, from the table.
-constexpr std::uint64_t power_of_ten(int exponent) {
-    return POWERS_OF_TEN[static_cast<std::size_t>(exponent)];
-}
-
-// The smallest 64-bit fraction that surely rounds q up, for k = 0 .. 16:
-// 2^63 for k = 0 (f >= 1/2, exact in 64 bits), and
-// ceil(2^64 (1 - 10^-k) / 2) = 2^63 - floor(2^63 / 10^k) for k >= 1.
-constexpr std::uint64_t HALF_BIT = std::uint64_t{1} << 63;
-constexpr auto ROUND_UP_FROM = [] {
-    std::array<std::uint64_t, SIGNIFICANT_DIGITS + 1> bounds{};
-    bounds[0] = HALF_BIT;
-    for (int k = 1; k <= SIGNIFICANT_DIGITS; ++k) {
-        bounds[static_cast<std::size_t>(k)] = HALF_BIT - HALF_BIT / power_of_ten(k);
-    }
-    return bounds;
-}();
+using field_digits::MAX_QUICK_DECIMALS;
+using field_digits::power_of_ten;
+using field_digits::ROUND_UP_FROM;
+using field_digits::Wide;
 
 // The magnitude rounded as the mask rules say, in units of 10^-D; not
 // decided where this way cannot tell: a whole part of more than 16 digits,
@@ -359,14 +333,7 @@ char* put_last_digits_before(char* end, std::uint64_t& number, int count) {
     return end;
 }
 
-// The number of decimal digits of `number` (0 for 0): from its bit length,
-// log10(2) being about 1233 / 4096, the count or one less; one comparison
-// decides.
-int digit_count(std::uint64_t number) {
-    if (number == 0) return 0;
-    const int estimate = (static_cast<int>(std::bit_width(number)) * 1233) >> 12;
-    return estimate + (number >= power_of_ten(estimate) ? 1 : 0);
-}
+using field_digits::digit_count;
 
 // The value of `units` x 10^-D in its field, as the expansion writes it:
 // its length is known first, so the characters go straight to `out`, from
@@ -400,18 +367,10 @@ std::size_t put_units(bool negative, std::uint64_t units, const MaskField& field
     return static_cast<std::size_t>(length);
 }
 
-// The common fields, eight digits at a time: a whole part of at most eight
-// digits and at most eight decimals, each part turned into the bytes of one
-// word (the first digit in the lowest byte, which is the first in memory
-// where words are little-endian; elsewhere the general way writes every
-// field).
-constexpr int WORD_DIGITS = 8;
-constexpr std::uint64_t WORD_LIMIT = power_of_ten(WORD_DIGITS);
-constexpr int SHORT_DIGITS = 4;  // of each part, where both go in one word
-constexpr std::uint64_t SHORT_LIMIT = power_of_ten(SHORT_DIGITS);
-constexpr std::uint64_t BLANK_BYTES = 0x2020202020202020;
-// Above the integer positions of any quick field: no head word.
-constexpr int NO_HEAD_WORD = MAX_QUICK_WIDTH + 1;
+using field_digits::BLANK_BYTES;
+using field_digits::NO_HEAD_WORD;
+using field_digits::WORD_DIGITS;
+using field_digits::WORD_LIMIT;
 static_assert(MAX_QUICK_WIDTH == MAX_KEPT_WIDTH);
 constexpr std::size_t WORD_BLANKS = 32;  // the blanks before a word, for up to 40 positions
 static_assert(WORD_BLANKS + WORD_DIGITS >= MAX_QUICK_WIDTH && WORD_BLANKS <= QUICK_COPY);
@@ -436,44 +395,7 @@ constexpr auto RECIPROCALS = [] {
     return table;
 }();
 
-// A whole part below 10^8 and a fraction below 10^D (D <= 8) as the digit
-// words of QuickDigits. False where the whole part has more digits. Inlined
-// into both ways of splitting a value, which saves a call on every value
-// the memo does not hold.
-[[gnu::always_inline]] inline bool put_in_words(std::uint64_t whole, std::uint64_t fraction,
-                                                int decimals, bool negative, QuickDigits& digits) {
-    if (whole < SHORT_LIMIT && decimals <= SHORT_DIGITS) {
-        // Both parts in one word: the whole part's four digits in the low
-        // half, the decimals' in the high half, which is where the decimal
-        // word keeps its last digits.
-        digits.decimal_word = four_and_four_digits(whole | (fraction << 32));
-        digits.integer_word = digits.decimal_word << 32;
-    } else if (whole < WORD_LIMIT) {
-        digits.integer_word = eight_digits(whole);
-        digits.decimal_word = eight_digits(fraction);
-    } else {
-        return false;
-    }
-    // The leading zeros are the zero bytes at the low end (none is all
-    // zeros past a digit of 1 or more).
-    const int integer_digits = WORD_DIGITS - (std::countr_zero(digits.integer_word) >> 3);
-    digits.integer_digits = integer_digits;
-    digits.negative = negative;
-    digits.decimal_chars = digits.decimal_word | ZERO_BYTES;
-    // The head word: every field of at least one position more than the
-    // sign shows the lone "0" of a value below 1.
-    const int shown = integer_digits == 0 ? 1 : integer_digits;
-    const int sign = negative ? 1 : 0;
-    digits.head_positions = shown + sign <= WORD_DIGITS ? shown + sign : NO_HEAD_WORD;
-    const std::uint64_t leading = shown >= WORD_DIGITS ? 0 : ~std::uint64_t{0} >> (8 * shown);
-    std::uint64_t head = ((digits.integer_word | ZERO_BYTES) & ~leading) | (BLANK_BYTES & leading);
-    if (negative && shown < WORD_DIGITS) {
-        // The byte just before the digits shown, a blank, becomes the sign.
-        head ^= std::uint64_t{' ' ^ '-'} << (8 * (WORD_DIGITS - 1 - shown));
-    }
-    digits.head_word = head;
-    return true;
-}
+using field_digits::put_in_words;
 
 // The units split at the point into the digit words of QuickDigits. False
 // where the whole part has more than eight digits or the field more than
@@ -491,38 +413,7 @@ bool split_units(bool negative, std::uint64_t units, int decimals, QuickDigits& 
     return put_in_words(whole, fraction, decimals, negative, digits);
 }
 
-// The digit words straight from the binary form of a magnitude of 2^-11 to
-// 2^52 with a whole part below 10^8, for at most eight decimals: M x 2^-s
-// with 1 <= s <= 63 splits exactly into the whole part M >> s and a
-// fraction of 64 bits, and that fraction times 10^D into the decimals (the
-// upper half) and, exactly, what lies below the last decimal (the lower
-// half), which rounds as quick_units rounds; no bound is in doubt, the
-// fraction being exact. False, with nothing decided, for any other value.
-bool split_directly(double magnitude, bool negative, int decimals, QuickDigits& digits) {
-    constexpr int MANTISSA_BITS = 52;
-    constexpr int INTEGER_EXPONENT_BIAS = 1075;  // 1023 + 52: M read as an integer
-    if (!DIGIT_WORDS_IN_MEMORY_ORDER || decimals > WORD_DIGITS) return false;
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-    const int shift = INTEGER_EXPONENT_BIAS - static_cast<int>(bits >> MANTISSA_BITS);
-    if (shift < 1 || shift > 63) return false;
-    const std::uint64_t mantissa =
-        (bits & ((std::uint64_t{1} << MANTISSA_BITS) - 1)) | (std::uint64_t{1} << MANTISSA_BITS);
-    std::uint64_t whole = mantissa >> shift;
-    if (whole >= WORD_LIMIT) return false;
-    const std::uint64_t scale = power_of_ten(decimals);
-    const Wide scaled = static_cast<Wide>(mantissa << (64 - shift)) * scale;
-    std::uint64_t fraction = static_cast<std::uint64_t>(scaled >> 64);
-    const auto below = static_cast<std::uint64_t>(scaled);
-    // Below 10^16: its 16 significant digits end k = 16 - (its digits)
-    // places below the last decimal.
-    const std::uint64_t units = whole * scale + fraction;
-    const int places_below = SIGNIFICANT_DIGITS - digit_count(units);
-    if (below >= ROUND_UP_FROM[static_cast<std::size_t>(places_below)] && ++fraction == scale) {
-        fraction = 0;
-        ++whole;
-    }
-    return put_in_words(whole, fraction, decimals, negative, digits);
-}
+using field_digits::split_directly;
 
 // The digits in a field of at least one integer position that they fit,
 // written in stores of whole words: the integer positions (blanks, sign,

@@ -17,33 +17,12 @@ namespace stormsewer {
 
 namespace {
 
-bool starts_field(std::string_view text, std::size_t position) {
-    if (text[position] == '#') return true;
-    return text[position] == '.' && position + 1 < text.size() && text[position + 1] == '#';
-}
-
-// Position of the next field at or after `position`, or the end of the text.
 std::size_t next_field(std::string_view text, std::size_t position) {
-    while (position < text.size() && !starts_field(text, position)) ++position;
-    return position;
+    return next_mask_field(text, position);
 }
 
-// Reads the field that starts at `position` and moves past it.
 MaskField read_field(std::string_view text, std::size_t& position) {
-    MaskField field;
-    std::size_t at = position;  // a local, so the loop stays in registers
-    for (; at < text.size(); ++at) {
-        char character = text[at];
-        if (character == '#') {
-            ++(field.has_point ? field.decimals : field.integer_positions);
-        } else if (character == '.' && !field.has_point) {
-            field.has_point = true;
-        } else {
-            break;
-        }
-    }
-    position = at;
-    return field;
+    return read_mask_field(text, position);
 }
 
 // The literal text from the mask's position up to the next field (or the
@@ -128,7 +107,7 @@ bool same_value(const MaskValue& a, const MaskValue& b) {
 
 // True when `row` holds exactly these values through this mask.
 bool holds_row(const RenderedRow& row, const CompiledMask& mask,
-               std::initializer_list<MaskValue> values) {
+               std::span<const MaskValue> values) {
     if (row.mask != &mask || row.count != values.size()) return false;
     std::size_t index = 0;
     for (const MaskValue& entry : values) {
@@ -145,7 +124,7 @@ bool holds_row(const RenderedRow& row, const CompiledMask& mask,
 // `memos` hold, for each place in the row, what the quick path wrote there
 // last: the console and the report mostly get the same values one after
 // the other, through masks whose fields differ only in width.
-bool render_row(const CompiledMask& mask, std::initializer_list<MaskValue> values, RenderedRow& row,
+bool render_row(const CompiledMask& mask, std::span<const MaskValue> values, RenderedRow& row,
                 QuickFieldMemo* memos) {
     row.mask = nullptr;
     if (values.size() > MAX_ROW_VALUES) return false;
@@ -207,8 +186,12 @@ struct MaskMemory {
     std::array<KeptMask, KEPT_MASKS> kept;
     std::size_t next_slot = 0;
     RenderedRow last;
-    QuickFieldMemo memos[MAX_ROW_VALUES];
 };
+
+// The memos of the quick fields, for the rows of both ways; plain data, set
+// up before the program starts.
+static_assert(MAX_ROW_VALUES == MAX_FIXED_ROW_FIELDS);
+thread_local constinit QuickFieldMemo quick_field_memos[MAX_ROW_VALUES] = {};
 
 MaskMemory& mask_memory() {
     thread_local MaskMemory memory;
@@ -234,7 +217,7 @@ const CompiledMask* kept_mask(MaskMemory& memory, std::string_view text) {
 }
 
 void write_row_by_cursor(TextChannel& channel, std::string_view mask,
-                         std::initializer_list<MaskValue> values) {
+                         std::span<const MaskValue> values) {
     NumericMask in_use;
     start_mask(in_use, mask);
     std::size_t remaining = values.size();
@@ -284,14 +267,21 @@ void finish_mask(TextChannel& channel, NumericMask& mask) {
     mask = NumericMask{};
 }
 
+QuickFieldMemo* row_detail::row_memos() { return quick_field_memos; }
+
 void write_masked_row(TextChannel& channel, std::string_view mask,
                       std::initializer_list<MaskValue> values) {
+    write_masked_row(channel, mask, std::span<const MaskValue>(values.begin(), values.size()));
+}
+
+void write_masked_row(TextChannel& channel, std::string_view mask,
+                      std::span<const MaskValue> values) {
     if (!channel.is_open()) return;
     MaskMemory& memory = mask_memory();
     const CompiledMask* compiled = values.size() == 0 ? nullptr : kept_mask(memory, mask);
     RenderedRow& row = memory.last;
-    if (compiled == nullptr ||
-        (!holds_row(row, *compiled, values) && !render_row(*compiled, values, row, memory.memos))) {
+    if (compiled == nullptr || (!holds_row(row, *compiled, values) &&
+                                !render_row(*compiled, values, row, quick_field_memos))) {
         write_row_by_cursor(channel, mask, values);
         return;
     }

@@ -2,7 +2,9 @@
 // those of the decimal expansion on every value, above all where the two
 // roundings (16 significant digits, then the field's decimals) meet a half.
 // write_masked_row writes a whole row from a compiled mask and keeps the
-// last row; its bytes and column must be the mask cursor's.
+// last row; its bytes and column must be the mask cursor's. So must those of
+// write_fixed_row, which places each field of a mask read when the program
+// is built straight into the channel's block.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -12,10 +14,12 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "text/field_digits.h"
 #include "text/numeric_mask.h"
 #include "text/text_channel.h"
 
@@ -109,6 +113,34 @@ const std::vector<ValueFamily>& families() {
              const int exponent = static_cast<int>(random() % 30) - 15;
              return parse(std::to_string(digits) + tails[random() % 5] + "e" +
                           std::to_string(exponent));
+         }},
+        {"ties and 16-digit halves below 2^-11, which the binary split takes too",
+         [](std::mt19937_64& random, const MaskField& field) {
+             const int places = std::min(field.decimals, 10) + 1;
+             if (places >= 5 && random() % 2 == 0) {
+                 // (10 x + 5) 10^-places, below 4.88 10^-4.
+                 std::uint64_t limit = 48;
+                 for (int place = 5; place < places; ++place) limit *= 10;
+                 const std::string digits = std::to_string(random() % (limit / 10 + 1)) + "5";
+                 return parse(with_point(digits, places));
+             }
+             static const char* const tails[] = {"5", "49999", "50001", "4999999", "500000001"};
+             const std::uint64_t digits =
+                 1'000'000'000'000'000ULL + random() % 9'000'000'000'000'000ULL;
+             const int exponent = -19 - static_cast<int>(random() % 45);
+             return parse(std::to_string(digits) + tails[random() % 5] + "e" +
+                          std::to_string(exponent));
+         }},
+        {"14 or 15 digits down to the last decimal, then a tail just below a half",
+         [](std::mt19937_64& random, const MaskField& field) {
+             // The 16th significant digit lies in the tail, which the
+             // digit past it rounds up to a half or leaves below.
+             const int decimals = std::min(field.decimals, 8);
+             const std::size_t units_digits = 14 + random() % 2;
+             std::string digits = std::to_string(1 + random() % 9);
+             while (digits.size() < units_digits) digits += static_cast<char>('0' + random() % 10);
+             digits += std::to_string(40 + random() % 10);
+             return parse(with_point(digits, decimals + 2));
          }},
         {"nines that carry into a new digit",
          [](std::mt19937_64& random, const MaskField&) {
@@ -479,6 +511,255 @@ TEST(MaskedRowWriter, AClosedChannelGetsNothing) {
     write_masked_row(closed, "##.##", {single_value(1.0f)});
     EXPECT_TRUE(closed.pending.empty());
     EXPECT_EQ(closed.column, 0);
+}
+
+// --- rows through masks read when the program is built ---
+
+// The program's row masks, read as it reads them.
+constexpr RowMask CATCHMENT =
+    row_mask("### ############.### #########.### #########.### ##############");
+constexpr RowMask SPEED_CONSOLE =
+    row_mask("#####.## ######.### #####.### ###.### #####.### ######.## ####.##");
+constexpr RowMask SPEED_REPORT =
+    row_mask("#####.## #########.### ########.### ######.### ########.### ######.## ####.##");
+constexpr RowMask SHEAR =
+    row_mask("###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###");
+constexpr RowMask SLOPE = row_mask(
+    "###.## ######.## ###.## ##.### #####.###### #######.### ########.## #####.### "
+    "############.###");
+constexpr RowMask LINE_BLOCK = row_mask("###.### ####.## ###.### ####.## ##.###### #####.#");
+constexpr RowMask SUMMARY =
+    row_mask("#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###");
+// A literal text before the first field and after the last, and a field
+// without a point.
+constexpr RowMask WITH_LITERALS = row_mask("  <##.##> and ####, then ###.#### end ");
+
+// What a fixed row wrote: whether it went straight into the block, and the
+// bytes and column of the channel.
+struct FixedRow {
+    bool quick = false;
+    std::string bytes;
+    int column = 0;
+};
+
+// The values at the positions whose bit is set in `doubles` are doubles,
+// the others singles.
+template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
+bool put_values(TextChannel& channel, const std::vector<double>& values,
+                std::index_sequence<INDEX...>) {
+    return !put_fixed_row<MASK>(
+                channel,
+                static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+                    values[INDEX])...)
+                .empty();
+}
+
+template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
+std::string_view write_values(TextChannel& channel, const std::vector<double>& values,
+                              std::index_sequence<INDEX...>) {
+    return write_fixed_row<MASK>(
+        channel, static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+                     values[INDEX])...);
+}
+
+template <const RowMask& MASK, unsigned DOUBLES, std::size_t... INDEX>
+void write_values_again(TextChannel& channel, std::string_view row,
+                        const std::vector<double>& values, std::index_sequence<INDEX...>) {
+    write_fixed_row_again<MASK>(
+        channel, row,
+        static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+            values[INDEX])...);
+}
+
+// The same values as the cursor gets them.
+std::vector<MaskValue> as_mask_values(const std::vector<double>& values, unsigned doubles) {
+    std::vector<MaskValue> row;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        row.push_back(((doubles >> i) & 1u) != 0 ? double_value(values[i])
+                                                 : single_value(static_cast<float>(values[i])));
+    }
+    return row;
+}
+
+// Values of every kind a row meets: ordinary ones of the singles' and the
+// doubles' precision, zeros, magnitudes below 2^-11 and at the edge of the
+// binary split, values one to four positions wider than their field or
+// more, and, rarely, INF, NAN and any bit pattern.
+double draw_row_value(std::mt19937_64& random) {
+    const double sign = random() % 4 == 0 ? -1.0 : 1.0;
+    // The kinds only the expansion writes come one time in 50.
+    switch (random() % 50 == 0 ? 6 + random() % 4 : random() % 6) {
+        case 0: return sign * static_cast<double>(random() % 100000) / 100.0;
+        case 1: return sign * static_cast<double>(random() % 2'000'000) / 1000.0;
+        case 2: return sign * 0.0;
+        case 3:
+            return sign * std::ldexp(0.5 + static_cast<double>(random() >> 11) * 0x1p-54,
+                                     -static_cast<int>(random() % 80));
+        case 4:
+            return sign * std::pow(10.0, static_cast<double>(random() % 5)) *
+                   (1.0 + static_cast<double>(random() % 1000) / 1000.0);
+        case 9:
+            return sign * std::pow(10.0, static_cast<double>(5 + random() % 12)) *
+                   (1.0 + static_cast<double>(random() % 1000) / 1000.0);
+        case 5: return sign * (std::pow(10.0, static_cast<double>(random() % 8)) - 0.0005);
+        case 6: return sign * std::numeric_limits<double>::infinity();
+        case 7: return std::numeric_limits<double>::quiet_NaN();
+        default: {
+            double value = 0;
+            const std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+    }
+}
+
+// Rows of `COUNT` values through MASK, the quick way and by the cursor, on
+// channels that start at any column, with and without a width; the quick
+// one gathers blocks, so that rows meet the end of a block too. Returns how
+// many rows went straight into the block.
+template <const RowMask& MASK, std::size_t COUNT, unsigned DOUBLES>
+int check_fixed_rows(std::mt19937_64& random, int rows) {
+    int quick = 0;
+    for (const int width : {0, 80}) {
+        TextChannel by_row = memory_channel_in_blocks(width, 1500);
+        TextChannel by_cursor = memory_channel(width);
+        for (int n = 0; n < rows; ++n) {
+            std::vector<double> values(COUNT);
+            for (double& value : values) value = draw_row_value(random);
+            if (random() % 4 == 0) {
+                const std::string lead(random() % 70, 'x');
+                write_text(by_row, lead, Separator::stay);
+                write_text(by_cursor, lead, Separator::stay);
+            }
+            // The same values twice, as the console and the report mostly
+            // get them: the second time through what the first one kept.
+            const int times = random() % 2 == 0 ? 2 : 1;
+            for (int time = 0; time < times; ++time) {
+                const std::size_t before = by_row.block_used;
+                if (put_values<MASK, DOUBLES>(by_row, values, std::make_index_sequence<COUNT>{})) {
+                    ++quick;
+                } else {
+                    EXPECT_EQ(by_row.block_used, before) << "a row left to the cursor wrote";
+                    write_values<MASK, DOUBLES>(by_row, values, std::make_index_sequence<COUNT>{});
+                }
+                write_by_cursor(by_cursor, std::string(MASK.text), as_mask_values(values, DOUBLES));
+                EXPECT_EQ(by_row.column, by_cursor.column) << "mask «" << MASK.text << "»";
+            }
+        }
+        flush_channel(by_row);
+        EXPECT_EQ(by_row.pending, by_cursor.pending) << "mask «" << MASK.text << "»";
+    }
+    return quick;
+}
+
+TEST(FixedRowWriter, WritesTheCursorsBytesAndColumnOnEveryProgramMask) {
+    std::mt19937_64 random(4711);
+    struct Case {
+        const char* name;
+        int (*check)(std::mt19937_64&, int);
+    };
+    // Singles and doubles where the program has them, and other mixes.
+    const Case cases[] = {
+        {"catchment", check_fixed_rows<CATCHMENT, 5, 0u>},
+        {"speed, console", check_fixed_rows<SPEED_CONSOLE, 7, 0b10010u>},
+        {"speed, console, part of the fields", check_fixed_rows<SPEED_CONSOLE, 5, 0b10010u>},
+        {"speed, report", check_fixed_rows<SPEED_REPORT, 7, 0b10010u>},
+        {"shear stress", check_fixed_rows<SHEAR, 9, 0b10u>},
+        {"slope", check_fixed_rows<SLOPE, 8, 0b10000010u>},
+        {"slope, all fields, all doubles", check_fixed_rows<SLOPE, 9, 0x1FFu>},
+        {"line block", check_fixed_rows<LINE_BLOCK, 6, 0u>},
+        {"summary", check_fixed_rows<SUMMARY, 8, 0b10u>},
+        {"literals around the fields", check_fixed_rows<WITH_LITERALS, 3, 0b101u>},
+        {"one value", check_fixed_rows<WITH_LITERALS, 1, 0u>},
+    };
+    for (const Case& row_case : cases) {
+        SCOPED_TRACE(row_case.name);
+        // Most rows go straight into the block (of the twice 4500 or so
+        // written); some meet its end, or hold a value only the expansion
+        // writes.
+        const int rows = 3000;
+        EXPECT_GT(row_case.check(random, rows), rows);
+    }
+}
+
+TEST(FixedRowWriter, AClosedChannelOrAFullBlockLeavesTheRowToTheCursor) {
+    TextChannel closed;
+    EXPECT_TRUE(put_fixed_row<LINE_BLOCK>(closed, 1.0f, 2.0f).empty());
+    EXPECT_TRUE(write_fixed_row<LINE_BLOCK>(closed, 1.0f, 2.0f).empty());
+    EXPECT_TRUE(closed.pending.empty());
+
+    // A block smaller than a row's room: every row goes the cursor's way,
+    // with the same bytes, and gives no characters back.
+    TextChannel small = memory_channel_in_blocks(0, 64);
+    EXPECT_TRUE(put_fixed_row<LINE_BLOCK>(small, 0.3f, 0.25f, 1.5f, 12.0f, 0.004f, 2.5f).empty());
+    EXPECT_TRUE(write_fixed_row<LINE_BLOCK>(small, 0.3f, 0.25f, 1.5f, 12.0f, 0.004f, 2.5f).empty());
+    flush_channel(small);
+    EXPECT_EQ(small.pending, "  0.300    0.25   1.500   12.00  0.004000     2.5\r\n");
+}
+
+TEST(FixedRowWriter, TheSameRowAgainOnAnotherChannelIsTheCursors) {
+    // The row on one channel, then its characters on another, as the
+    // console and the report get a row: from any column, with blocks that
+    // the first or the second channel's row meets the end of, the first
+    // channel closed, and values only the cursor writes.
+    std::mt19937_64 random(2718);
+    for (const std::size_t first_block : {std::size_t{64}, std::size_t{700}, std::size_t{4096}}) {
+        for (const bool first_open : {true, false}) {
+            TextChannel first =
+                first_open ? memory_channel_in_blocks(0, first_block) : TextChannel{};
+            TextChannel second = memory_channel_in_blocks(80, 500);
+            TextChannel by_cursor = memory_channel(80);
+            for (int n = 0; n < 2000; ++n) {
+                std::vector<double> values(9);
+                for (double& value : values) value = draw_row_value(random);
+                const std::string lead(random() % 50, 'x');
+                write_text(second, lead, Separator::stay);
+                write_text(by_cursor, lead, Separator::stay);
+                const std::string_view row =
+                    write_values<SHEAR, 0b10u>(first, values, std::make_index_sequence<9>{});
+                write_values_again<SHEAR, 0b10u>(second, row, values,
+                                                 std::make_index_sequence<9>{});
+                write_by_cursor(by_cursor, std::string(SHEAR.text), as_mask_values(values, 0b10u));
+                ASSERT_EQ(second.column, by_cursor.column);
+            }
+            flush_channel(second);
+            EXPECT_EQ(second.pending, by_cursor.pending)
+                << "first block " << first_block << ", first open " << first_open;
+        }
+    }
+}
+
+TEST(FixedRowWriter, AFieldOfKnownShapeIsTheQuickPathsThroughItsMemo) {
+    // A value through a field whose shape the code was made for, then
+    // through others: each time the quick path's characters, from the memo
+    // or afresh, in the field or in its "%" form, and the expansion's
+    // wherever the quick path decides.
+    std::vector<MaskField> shapes;
+    for (int positions : {0, 1, 2, 3, 4, 6, 8, 9, 12, 14}) {
+        shapes.push_back({positions, 0, false});
+        for (int decimals : {0, 1, 2, 3, 6, 8, 9}) shapes.push_back({positions, decimals, true});
+    }
+    std::mt19937_64 random(31337);
+    for (int n = 0; n < 60'000; ++n) {
+        const double value = draw_row_value(random);
+        QuickFieldMemo known_memo;
+        QuickFieldMemo memo;
+        for (int step = 0; step < 3; ++step) {
+            const MaskField& field = shapes[random() % shapes.size()];
+            char known[QUICK_FIELD_ROOM];
+            char quick[QUICK_FIELD_ROOM];
+            const std::string_view by_known(
+                known, field_digits::render_known_field(value, field, known, known_memo));
+            const std::string_view by_quick(quick, render_field_quick(value, field, quick, memo));
+            ASSERT_EQ(by_known, by_quick)
+                << value << " in P=" << field.integer_positions << " D=" << field.decimals
+                << " point " << field.has_point;
+            if (!by_known.empty()) {
+                ASSERT_EQ(by_known, expansion(value, field))
+                    << value << " in P=" << field.integer_positions << " D=" << field.decimals;
+            }
+        }
+    }
 }
 
 }  // namespace
