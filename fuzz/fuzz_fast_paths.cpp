@@ -43,6 +43,10 @@
 // - The nearest row of a duct table column that rises, searched by halves,
 //   against the search row by row; the column built by steps from the input
 //   or from its bytes as singles put in order, the target any single.
+// - Piped answers taken where their line is read ahead (digits and a line
+//   end at once, any other number field by the quick scan) against ask and
+//   read_single on the same answers: taken only when no flush was due, the
+//   same value, the channel and the source left the same.
 //
 // Input layout: byte 0 chooses the mask (and, past the program's masks, a
 // field shape from bytes 1 and 2); byte 1 also says which values are
@@ -67,6 +71,7 @@
 #include "text/field_reader.h"
 #include "text/field_renderer.h"
 #include "text/free_format.h"
+#include "text/keyboard.h"
 #include "text/line_index.h"
 #include "text/numeric_mask.h"
 #include "text/text_channel.h"
@@ -680,6 +685,46 @@ void check_nearest_row(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void check_read_ahead_answers(const std::uint8_t* data, std::size_t size) {
+    const std::string answers(reinterpret_cast<const char*>(data), size);
+    Channels quick;
+    Channels asked;
+    quick.keyboard = piped_keyboard(answers);
+    asked.keyboard = piped_keyboard(answers);
+    for (std::size_t n = 0; n <= size + 1; ++n) {
+        const bool may_wait = answer_may_wait(asked.keyboard);
+        float by_quick = 0;
+        const bool taken = take_read_ahead_answer(quick, by_quick);
+        ask(asked, "", true);
+        float by_ask = 0;
+        const bool found = read_single(asked.input, by_ask);
+        if (taken) {
+            if (may_wait || !found ||
+                std::bit_cast<std::uint32_t>(by_ask) != std::bit_cast<std::uint32_t>(by_quick)) {
+                differ("a piped answer read ahead", std::to_string(by_quick),
+                       std::to_string(by_ask), by_ask);
+            }
+        } else {
+            ask(quick, "", true);
+            read_single(quick.input, by_quick);
+        }
+        const InputChannel& q = quick.keyboard.piped;
+        const InputChannel& a = asked.keyboard.piped;
+        if (q.position != a.position || q.buffer_position != a.buffer_position ||
+            q.end_reached != a.end_reached || q.pushed_back_count != a.pushed_back_count ||
+            std::memcmp(q.pushed_back, a.pushed_back,
+                        static_cast<std::size_t>(a.pushed_back_count)) != 0 ||
+            quick.input.kind != asked.input.kind ||
+            (quick.input.channel == &q) != (asked.input.channel == &a) ||
+            quick.input.answer_line != asked.input.answer_line ||
+            quick.input.answer_position != asked.input.answer_position) {
+            differ("the channel or the source after a piped answer read ahead",
+                   std::to_string(q.position), std::to_string(a.position), by_ask);
+        }
+        if (!found) break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -692,6 +737,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) check_nearest_row(data, size);
     if (size > 0) check_quick_reads(data, size);
     check_line_index(data, size);
+    check_read_ahead_answers(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];

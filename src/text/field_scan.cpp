@@ -352,6 +352,20 @@ bool read_single(InputSource& source, float& value) {
     return read_number<float, field_text_to_single>(source, value);
 }
 
+bool read_single_ending_line_by_scan(InputChannel& channel, float& value) {
+    if (!channel.is_open()) return false;
+    QuickField quick;
+    if (!find_quick_field(channel, true, quick)) return false;
+    // The field's own delimiter is the line end, among the bytes not yet
+    // taken: a comma, a character given back or a line end read before
+    // (given back) tells nothing of the bytes after it.
+    if (channel.buffer[quick.end - 1] != '\n' || quick.end <= channel.buffer_position) return false;
+    value = field_text_to_single(std::string_view(channel.buffer).substr(quick.first, quick.length),
+                                 quick.real);
+    take_quick_field(channel, quick);
+    return true;
+}
+
 bool read_double(InputSource& source, double& value) {
     return read_number<double, field_text_to_double>(source, value);
 }
