@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace stormsewer {
 
@@ -121,6 +126,35 @@ unsigned char quick_class(char character) {
     return QUICK_CLASSES[static_cast<unsigned char>(character)];
 }
 
+// The first byte from `at` on, before `last`, that is none of a text's
+// ordinary characters outside quotes (is_plain_text_character), or `last`:
+// sixteen bytes at a time where the processor compares them at once, the
+// rest one by one with the same classes.
+[[gnu::always_inline]] inline std::size_t plain_text_end(const char* bytes, std::size_t at,
+                                                         std::size_t last) {
+#if defined(__SSE2__)
+    constexpr std::size_t CHUNK = sizeof(__m128i);
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i end_of_data = _mm_set1_epi8(static_cast<char>(END_OF_DATA_BYTE));
+    const __m128i comma = _mm_set1_epi8(',');
+    while (last - at >= CHUNK) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i line_end =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, line_feed), _mm_cmpeq_epi8(chunk, carriage_return));
+        const __m128i others = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, end_of_data)),
+            _mm_cmpeq_epi8(chunk, comma));
+        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(line_end, others)));
+        if (stops != 0) return at + static_cast<std::size_t>(std::countr_zero(stops));
+        at += CHUNK;
+    }
+#endif
+    while (at < last && (quick_class(bytes[at]) & QUICK_TEXT) != 0) ++at;
+    return at;
+}
+
 // The end of a line end at `at` (LF or CR LF), or 0 when there is none
 // there or its LF is not read ahead yet.
 std::size_t after_line_end(std::string_view bytes, std::size_t at) {
@@ -177,7 +211,7 @@ struct QuickField {
         }
         quick.real = (seen & QUICK_REAL_MARK) != 0;
     } else {
-        while (at < last && (quick_class(bytes[at]) & QUICK_TEXT) != 0) ++at;
+        at = plain_text_end(bytes.data(), at, last);
     }
     if (at == last) return false;  // the limit, or the end of the bytes read ahead
     quick.length = at - quick.first;
@@ -337,13 +371,26 @@ template <typename Value, Value (*convert)(std::string_view, bool)>
     return true;
 }
 
+// The full scan of a number, and of a text not kept, out of line: the
+// quick reads keep no field of their own.
 template <typename Value, Value (*convert)(std::string_view, bool)>
-bool read_number(InputSource& source, Value& value) {
-    if (read_quick_number<Value, convert>(source, value)) return true;
+[[gnu::noinline]] bool read_number_in_full(InputSource& source, Value& value) {
     ScannedField field;
     scan_field_in_full(source, FieldType::number, field);
     value = convert(field.characters, field.real);
     return !field.ended;
+}
+
+[[gnu::noinline]] bool skip_text_in_full(InputSource& source) {
+    ScannedField field;
+    scan_field_in_full(source, FieldType::text, field);
+    return !field.ended;
+}
+
+template <typename Value, Value (*convert)(std::string_view, bool)>
+bool read_number(InputSource& source, Value& value) {
+    if (read_quick_number<Value, convert>(source, value)) return true;
+    return read_number_in_full<Value, convert>(source, value);
 }
 
 }  // namespace
@@ -382,9 +429,7 @@ bool skip_text(InputSource& source) {
             return true;
         }
     }
-    ScannedField field;
-    scan_field_in_full(source, FieldType::text, field);
-    return !field.ended;
+    return skip_text_in_full(source);
 }
 
 bool read_text(InputSource& source, std::string& value) {
