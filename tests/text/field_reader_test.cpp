@@ -536,6 +536,29 @@ TEST(FieldScan, QuickScanOfAFileReadInBlocksGivesWhatTheFullScanGives) {
     std::filesystem::remove(path);
 }
 
+// A text ends at a line end, a comma, a quote or a byte 26 wherever it
+// stands among the bytes the quick scan compares sixteen at a time, and
+// runs on past a blank or a tab there; a text up to the end of the bytes
+// read ahead, or to its limit, goes the full way.
+TEST(FieldScan, QuickScanFindsTheEndOfATextAnywhereInItsBytes) {
+    const std::string ends[] = {"\n", "\r\n", "\r", ",", "\"", "\x1a", " x\n", "\t,", ""};
+    std::mt19937 random(16);
+    for (const std::string& end : ends) {
+        for (std::size_t length = 0; length <= 50; ++length) {
+            for (const std::size_t limit_length : {std::size_t{0}, TEXT_FIELD_LIMIT - 20}) {
+                const std::string text(length + limit_length, length % 2 ? 'a' : '7');
+                const std::string bytes = " " + text + end + "next\r\n";
+                InputChannel quick = memory_input(bytes);
+                InputChannel full = memory_input(bytes);
+                expect_quick_scan_as_full(
+                    quick, full, random,
+                    "text of " + std::to_string(text.size()) + " then «" + end + "»");
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
 // A decimal field as the scan gives it: blanks, a sign, digits with a point
 // somewhere (or none, or two), at times an exponent and what follows a
 // number; lengths, zeros and exponents round the limits of the exact powers.
