@@ -1,6 +1,7 @@
 #include "report/final_summary.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "input/system_parameters.h"
@@ -66,6 +67,28 @@ void write_line_row(TextChannel& channel, const LineRecord& record, const LineRe
          single_value(result.diameter_m), single_value(result.fill_ratio),
          single_value(result.speed_ms), single_value(result.flow_ls), single_value(result.slope),
          single_value(result.shear_stress)});
+}
+
+// A line's row on the report, then on the console. The row holds no zone
+// and ends its line, so its bytes are the same on any channel, from any
+// column and at any width, and the column after it is 0. Where the
+// report's block took the whole row (none of it handed on between), the
+// console gets the very bytes the report just took.
+void write_line_rows(TextChannel& report, TextChannel& console, const LineRecord& record,
+                     const LineResult& result) {
+    const std::size_t before = report.block_used;
+    const std::uint64_t handed_on = report.blocks_handed_on;
+    write_line_row(report, record, result);
+    if (report.is_open() && report.blocks_handed_on == handed_on &&
+        report.block_used >= before + LINE_END.size()) {
+        const std::string_view row(report.block.data() + before, report.block_used - before);
+        if (row.ends_with(LINE_END)) {
+            // The line end sets the column to 0 whatever the row holds.
+            write_text(console, row.substr(0, row.size() - LINE_END.size()), Separator::end);
+            return;
+        }
+    }
+    write_line_row(console, record, result);
 }
 
 // One line of text on two channels, `first` written first.
@@ -144,8 +167,7 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
     write_line_on_both(report, console, SUMMARY_HEADINGS);
     write_line_on_both(report, console, SUMMARY_UNITS);
     for (std::size_t k = 1; k <= storage.size(); ++k) {
-        write_line_row(report, storage.record(k), storage.result(k));
-        write_line_row(console, storage.record(k), storage.result(k));
+        write_line_rows(report, console, storage.record(k), storage.result(k));
     }
 
     const SummaryTotals totals = compute_summary_totals(storage);

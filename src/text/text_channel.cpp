@@ -51,6 +51,7 @@ void hand_on(TextChannel& channel, std::string_view bytes) {
 void hand_on_block(TextChannel& channel) {
     const std::size_t used = channel.block_used;
     channel.block_used = 0;
+    ++channel.blocks_handed_on;
     hand_on(channel, std::string_view(channel.block.data(), used));
 }
 

@@ -86,6 +86,9 @@ struct TextChannel {
     std::string pending;
     std::vector<char, UnfilledAllocator<char>> block;
     std::size_t block_used = 0;
+    // How many times the block was handed on: bytes written between two
+    // looks at the same count lie together in the block.
+    std::uint64_t blocks_handed_on = 0;
     int column = 0;
     int width = 0;  // 0: no width (files)
     // Console: standard output is a terminal, told once when the channel is
