@@ -43,6 +43,9 @@
 // - The nearest row of a duct table column that rises, searched by halves,
 //   against the search row by row; the column built by steps from the input
 //   or from its bytes as singles put in order, the target any single.
+// - The rows of the final summary, the console taking each row as the
+//   report's block took it, against each channel writing its own (a report
+//   without a block): any labels and values, blocks and console widths.
 // - Piped answers taken where their line is read ahead (digits and a line
 //   end at once, any other number field by the quick scan) against ask and
 //   read_single on the same answers: taken only when no flush was due, the
@@ -67,7 +70,9 @@
 #include <vector>
 
 #include "input/duct_table.h"
+#include "input/line_storage.h"
 #include "program_masks.h"
+#include "report/final_summary.h"
 #include "text/field_reader.h"
 #include "text/field_renderer.h"
 #include "text/free_format.h"
@@ -725,6 +730,52 @@ void check_read_ahead_answers(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void check_summary_rows(const std::uint8_t* data, std::size_t size) {
+    // Lines of a label (any bytes, at times long) and values from the input.
+    LineStorage storage;
+    std::size_t at = 1;
+    const std::size_t lines = 1 + data[0] % 5;
+    for (std::size_t line = 0; line < lines && at < size; ++line) {
+        LineRecord record;
+        const std::size_t label = data[at++] % 24;
+        record.label.assign(reinterpret_cast<const char*>(data) + at, std::min(label, size - at));
+        if (label == 23) record.label.append(200, 'L');
+        at += record.label.size();
+        record.length_m = single_at(data, size, at);
+        LineResult result;
+        result.total_surface_ha = single_at(data, size, at + 2);
+        result.diameter_m = single_at(data, size, at + 4);
+        result.fill_ratio = single_at(data, size, at + 6);
+        result.speed_ms = single_at(data, size, at + 8);
+        result.flow_ls = single_at(data, size, at + 10);
+        result.slope = single_at(data, size, at + 12);
+        result.shear_stress = single_at(data, size, at + 14);
+        at += 8;
+        storage.records.push_back(record);
+        storage.results.push_back(result);
+    }
+    const int width = data[size - 1] % 3 == 0 ? 0 : 20 + data[size - 1] % 100;
+    const std::size_t block = 1 + (data[size / 2] % 4 == 0 ? OUTPUT_BLOCK_SIZE : data[size / 2]);
+    TextChannel exact_report = memory_channel();
+    TextChannel exact_console = memory_channel(width);
+    TextChannel quick_report = memory_channel_in_blocks(0, block);
+    TextChannel quick_console = data[0] % 2 == 0
+                                    ? memory_channel(width)
+                                    : memory_channel_in_blocks(width, 1 + data[size / 3]);
+    // The rows begin where the channels stand: at any column.
+    const std::string before(data[size / 3] % 90, '-');
+    for (TextChannel* channel : {&exact_report, &exact_console, &quick_report, &quick_console}) {
+        write_text(*channel, before, Separator::stay);
+    }
+    write_summary_rows(exact_report, exact_console, storage);
+    write_summary_rows(quick_report, quick_console, storage);
+    flush_channel(quick_report);
+    flush_channel(quick_console);
+    same_bytes("the report's rows of the final summary", quick_report, exact_report);
+    same_bytes("the console's rows of the final summary", quick_console, exact_console);
+    same_column("the console after the rows of the final summary", quick_console, exact_console);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -738,6 +789,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) check_quick_reads(data, size);
     check_line_index(data, size);
     check_read_ahead_answers(data, size);
+    if (size > 0) check_summary_rows(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];
