@@ -64,7 +64,13 @@ bool ask(Channels& channels, std::string_view prompt, bool with_question_mark);
 inline bool take_read_ahead_answer(Channels& channels, float& value) {
     Keyboard& keyboard = channels.keyboard;
     if (keyboard.interactive || !read_single_ending_line(keyboard.piped, value)) return false;
-    begin_read(channels.input, keyboard.piped);
+    // The source is mostly the piped channel already, as the last answer
+    // left it: begin_read would leave it so.
+    const InputSource& source = channels.input;
+    if (source.kind != InputSource::Kind::channel || source.channel != &keyboard.piped ||
+        source.answer_position != 0 || !source.answer_line.empty()) {
+        begin_read(channels.input, keyboard.piped);
+    }
     return true;
 }
 
