@@ -637,10 +637,31 @@ TEST(DecimalConversion, QuickGivesWhatTheFullConversionGives) {
         expect_same_bits(decimal_in_full_single(plain), single, plain);
         expect_same_bits(decimal_in_full_double(plain), real, plain);
     }
-    for (const char* beyond : {"16777217.", "0.00000000001", "0.12345678901234567890", "2.5E3",
-                               "1e5", ".", "-", "1000000000000000000"}) {
+    // Beyond the exact singles, within the exact doubles: by way of the
+    // nearest double, but where that double is a midpoint between two
+    // singles (8388608.5, 16777217, 33554438 are; 16777217.00000001 lies
+    // past one), and so where the decimal lies just off a midpoint that is
+    // the double nearest to it (the midpoints 1152922260521091072, 72 above
+    // the first decimal, and 1152925146739113984, 16 below the second): the
+    // single nearest to that double would be the wrong one.
+    for (const char* by_double :
+         {"0.001329326163", "0.00000000001", "-0.0000000000000", "123456789.5", "16777217.00000001",
+          "16777219.99999999", "0.999999999999999", "9007199254740991.", "900719925474099.1",
+          "0.000000000000000001", "3.402823466385288", "1000000000000000000"}) {
+        float single = 0;
+        EXPECT_TRUE(quick_decimal_single(by_double, single)) << by_double;
+        expect_same_bits(decimal_in_full_single(by_double), single, by_double);
+    }
+    for (const char* beyond :
+         {"16777217.", "8388608.5", "-33554438.0", "1152922260521091000.", "1152925146739114000.",
+          "0.12345678901234567890", "9007199254740993.", "0.9999999999999999",
+          "0.0000000000000000000001", "3.4028234663852886", "2.5E3", "1e5", ".", "-",
+          "10000000000000000000"}) {
         float single = 0;
         EXPECT_FALSE(quick_decimal_single(beyond, single)) << beyond;
+        if (quick_decimal_single(beyond, single)) {
+            expect_same_bits(decimal_in_full_single(beyond), single, beyond);
+        }
     }
 }
 
