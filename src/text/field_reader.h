@@ -93,6 +93,14 @@ inline bool read_single_ending_line(InputChannel& channel, float& value) {
         const char* const bytes = channel.buffer.data();
         const std::size_t size = channel.buffer.size();
         const std::size_t start = channel.buffer_position;
+        if (size - start >= 2 && bytes[start + 1] == '\n' && bytes[start] >= '0' &&
+            bytes[start] <= '9') {
+            // One digit and an LF, the most common of all.
+            value = static_cast<float>(bytes[start] - '0');
+            channel.position += 2;
+            channel.buffer_position = start + 2;
+            return true;
+        }
         const std::size_t last = size - start > MOST_DIGITS ? start + MOST_DIGITS : size;
         std::size_t at = start;
         std::int64_t digits = 0;
