@@ -240,6 +240,54 @@ struct QuickField {
     return true;
 }
 
+// The most common number of a file: a few digits with at most one point,
+// at the very place the read begins, then a comma, an LF or a CR LF read
+// ahead. Its digits as an integer and the places after the point; `end`
+// where the next scan begins. The field and the place after it are those
+// find_quick_field finds.
+struct PlainNumber {
+    std::uint32_t digits = 0;
+    int places = 0;
+    bool point = false;
+    std::size_t end = 0;
+};
+
+// Seven digits at most: their value lies below 2^24, exact in a single.
+constexpr int MOST_PLAIN_DIGITS = 7;
+
+[[gnu::always_inline]] inline bool find_plain_number(const InputChannel& channel,
+                                                     PlainNumber& plain) {
+    if (channel.pushed_back_count != 0 || channel.end_reached) return false;
+    const std::string_view bytes = channel.buffer;
+    std::size_t at = channel.buffer_position;
+    int digits = 0;
+    for (; at < bytes.size(); ++at) {
+        const char character = bytes[at];
+        if (character >= '0' && character <= '9') {
+            if (++digits > MOST_PLAIN_DIGITS) return false;
+            plain.digits = plain.digits * 10 + static_cast<std::uint32_t>(character - '0');
+            if (plain.point) ++plain.places;
+        } else if (character == '.' && !plain.point) {
+            plain.point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || at == bytes.size()) return false;
+    if (bytes[at] == ',') {
+        plain.end = at + 1;
+        return true;
+    }
+    plain.end = after_line_end(bytes, at);
+    return plain.end != 0;
+}
+
+// The channel as the full scan leaves it after a plain number.
+void take_plain_number(InputChannel& channel, const PlainNumber& plain) {
+    channel.position += plain.end - channel.buffer_position;
+    channel.buffer_position = plain.end;
+}
+
 // The channel as the full scan leaves it after the field.
 void take_quick_field(InputChannel& channel, const QuickField& quick) {
     channel.position = channel.position - static_cast<std::uint64_t>(channel.pushed_back_count) +
@@ -396,6 +444,19 @@ bool read_number(InputSource& source, Value& value) {
 }  // namespace
 
 bool read_single(InputSource& source, float& value) {
+    PlainNumber plain;
+    if (source.kind == InputSource::Kind::channel && source.channel != nullptr &&
+        find_plain_number(*source.channel, plain)) {
+        // As the conversions give it: the digits (an integer field's value,
+        // or a decimal's without a power of ten), or the digits over the
+        // exact power of ten of the places, one correctly rounded division.
+        constexpr float POWERS[MOST_PLAIN_DIGITS + 1] = {1,     10,     100,     1000,
+                                                         10000, 100000, 1000000, 10000000};
+        const auto digits = static_cast<float>(plain.digits);
+        value = plain.places == 0 ? digits : digits / POWERS[plain.places];
+        take_plain_number(*source.channel, plain);
+        return true;
+    }
     return read_number<float, field_text_to_single>(source, value);
 }
 
@@ -418,6 +479,14 @@ bool read_double(InputSource& source, double& value) {
 }
 
 bool read_int16(InputSource& source, std::int16_t& value) {
+    PlainNumber plain;
+    if (source.kind == InputSource::Kind::channel && source.channel != nullptr &&
+        find_plain_number(*source.channel, plain) && !plain.point) {
+        // An integer field: its digits kept modulo 65536.
+        value = static_cast<std::int16_t>(static_cast<std::uint16_t>(plain.digits & 0xFFFFu));
+        take_plain_number(*source.channel, plain);
+        return true;
+    }
     return read_number<std::int16_t, field_text_to_int16>(source, value);
 }
 

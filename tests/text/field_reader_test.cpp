@@ -559,6 +559,47 @@ TEST(FieldScan, QuickScanFindsTheEndOfATextAnywhereInItsBytes) {
     }
 }
 
+// Numbers of a few digits with a point somewhere or none, ended by a comma
+// or a line end, as a file holds them: read where the channel has them,
+// the value the conversion of the field's text gives, and the channel
+// after them where the full scan leaves it; and those just past that
+// shape (eight digits, a second point, a sign, a letter, a blank).
+TEST(FieldScan, PlainNumbersReadAsTheirFieldsConvert) {
+    std::mt19937 random(7);
+    const char* const ends[] = {",", "\n", "\r\n", "\r", " ,", "x,", ".5,", "", "\x1a"};
+    for (int n = 0; n < 40000; ++n) {
+        std::string text = std::to_string(random() % (n % 2 ? 10000000 : 1000));
+        if (random() % 4 == 0) text.insert(0, random() % 3, '0');
+        if (random() % 3 != 0) text.insert(random() % (text.size() + 1), 1, '.');
+        if (random() % 50 == 0) text = (random() % 2 ? "-" : "+") + text;
+        const std::string end = ends[random() % std::size(ends)];
+        const std::string bytes = text + end + "9\r\n";
+        InputChannel quick_channel = memory_input(bytes);
+        InputChannel full_channel = memory_input(bytes);
+        InputSource quick;
+        InputSource full;
+        begin_read(quick, quick_channel);
+        begin_read(full, full_channel);
+        ScannedField field;
+        scan_field_in_full(full, FieldType::number, field);
+        const std::string where = "«" + bytes + "»";
+        if (n % 3 == 0) {
+            std::int16_t value = 1;
+            ASSERT_TRUE(read_int16(quick, value)) << where;
+            ASSERT_EQ(field_text_to_int16(field.characters, field.real), value) << where;
+        } else {
+            float value = 1;
+            ASSERT_TRUE(read_single(quick, value)) << where;
+            ASSERT_EQ(
+                std::bit_cast<std::uint32_t>(field_text_to_single(field.characters, field.real)),
+                std::bit_cast<std::uint32_t>(value))
+                << where;
+        }
+        expect_same_channel(quick_channel, full_channel, where);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // A decimal field as the scan gives it: blanks, a sign, digits with a point
 // somewhere (or none, or two), at times an exponent and what follows a
 // number; lengths, zeros and exponents round the limits of the exact powers.
