@@ -37,8 +37,18 @@ struct ScannedField {
 };
 
 // Starts one read on a channel: it becomes the current source; a channel that
-// is not open makes the source empty.
-void begin_read(InputSource& source, InputChannel& channel);
+// is not open makes the source empty. Inline: each line of a file is a read.
+inline void begin_read(InputSource& source, InputChannel& channel) {
+    source.answer_line.clear();
+    source.answer_position = 0;
+    if (channel.is_open()) {
+        source.kind = InputSource::Kind::channel;
+        source.channel = &channel;
+    } else {
+        source.kind = InputSource::Kind::empty;
+        source.channel = nullptr;
+    }
+}
 // Makes a text the current source (an answer line).
 void begin_answer(InputSource& source, std::string answer_line);
 

@@ -316,18 +316,6 @@ void take_quick_field(InputChannel& channel, const QuickField& quick) {
 
 }  // namespace
 
-void begin_read(InputSource& source, InputChannel& channel) {
-    source.answer_line.clear();
-    source.answer_position = 0;
-    if (channel.is_open()) {
-        source.kind = InputSource::Kind::channel;
-        source.channel = &channel;
-    } else {
-        source.kind = InputSource::Kind::empty;
-        source.channel = nullptr;
-    }
-}
-
 void begin_answer(InputSource& source, std::string answer_line) {
     source.kind = InputSource::Kind::answer_line;
     source.channel = nullptr;
