@@ -43,6 +43,8 @@
 // - The nearest row of a duct table column that rises, searched by halves,
 //   against the search row by row; the column built by steps from the input
 //   or from its bytes as singles put in order, the target any single.
+// - Texts read (read_text) where the channel has read them ahead against
+//   the full scan of the same bytes, with the channel left the same.
 // - The rows of the final summary, the console taking each row as the
 //   report's block took it, against each channel writing its own (a report
 //   without a block): any labels and values, blocks and console widths.
@@ -690,6 +692,39 @@ void check_nearest_row(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void check_quick_read_texts(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    InputChannel quick_channel = memory_input(bytes);
+    InputChannel full_channel = memory_input(bytes);
+    InputSource quick;
+    InputSource full;
+    begin_read(quick, quick_channel);
+    begin_read(full, full_channel);
+    for (std::size_t n = 0; n <= size + 1; ++n) {
+        const unsigned choice = data[(n * 3) % size];
+        ScannedField by_full;
+        scan_field_in_full(full, FieldType::text, by_full);
+        std::string value = "earlier";
+        if (read_text(quick, value) == by_full.ended || value != by_full.characters) {
+            differ("a text read where the channel read it ahead", value, by_full.characters, 0);
+        }
+        const InputChannel& q = quick_channel;
+        const InputChannel& f = full_channel;
+        if (q.position != f.position || q.buffer_position != f.buffer_position ||
+            q.end_reached != f.end_reached || q.pushed_back_count != f.pushed_back_count ||
+            std::memcmp(q.pushed_back, f.pushed_back,
+                        static_cast<std::size_t>(f.pushed_back_count)) != 0) {
+            differ("the channel after a text read where it was read ahead",
+                   std::to_string(q.position), std::to_string(f.position), 0);
+        }
+        if (by_full.ended) break;
+        if ((choice & 4u) != 0) {
+            begin_read(quick, quick_channel);
+            begin_read(full, full_channel);
+        }
+    }
+}
+
 void check_read_ahead_answers(const std::uint8_t* data, std::size_t size) {
     const std::string answers(reinterpret_cast<const char*>(data), size);
     Channels quick;
@@ -789,6 +824,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) check_quick_reads(data, size);
     check_line_index(data, size);
     check_read_ahead_answers(data, size);
+    if (size > 0) check_quick_read_texts(data, size);
     if (size > 0) check_summary_rows(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];

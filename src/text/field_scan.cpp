@@ -489,11 +489,28 @@ bool skip_text(InputSource& source) {
     return skip_text_in_full(source);
 }
 
-bool read_text(InputSource& source, std::string& value) {
+namespace {
+
+[[gnu::noinline]] bool read_text_in_full(InputSource& source, std::string& value) {
     ScannedField field;
-    scan_field(source, FieldType::text, field);
+    scan_field_in_full(source, FieldType::text, field);
     value = std::move(field.characters);
     return !field.ended;
+}
+
+}  // namespace
+
+bool read_text(InputSource& source, std::string& value) {
+    // The field scan_field would keep, put straight into the value.
+    if (source.kind == InputSource::Kind::channel && source.channel != nullptr) {
+        QuickField quick;
+        if (find_quick_field(*source.channel, false, quick)) {
+            value.assign(source.channel->buffer, quick.first, quick.length);
+            take_quick_field(*source.channel, quick);
+            return true;
+        }
+    }
+    return read_text_in_full(source, value);
 }
 
 }  // namespace stormsewer

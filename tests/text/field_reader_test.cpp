@@ -444,7 +444,7 @@ void expect_same_channel(const InputChannel& quick, const InputChannel& full,
 }
 
 // The fields of two channels over the same bytes, one scanned by
-// scan_field (or skip_text, for some texts, or read and converted by
+// scan_field (or skip_text or read_text, for some texts, or read and converted by
 // read_single, read_double or read_int16, for some numbers) and one by
 // scan_field_in_full,
 // field after field: the same fields and the channels left the same.
@@ -463,6 +463,10 @@ void expect_quick_scan_as_full(InputChannel& quick_channel, InputChannel& full_c
         const auto read = random() % 6;
         if (type == FieldType::text && read < 2) {
             ASSERT_EQ(!by_full.ended, skip_text(quick)) << where;
+        } else if (type == FieldType::text && read == 2) {
+            std::string value = "earlier";
+            ASSERT_EQ(!by_full.ended, read_text(quick, value)) << where;
+            ASSERT_EQ(by_full.characters, value) << where;
         } else if (type == FieldType::number && read == 0) {
             float value = 1;
             ASSERT_EQ(!by_full.ended, read_single(quick, value)) << where;
