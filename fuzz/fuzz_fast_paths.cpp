@@ -52,6 +52,15 @@
 // - The nearest row of a duct table column that rises, searched by halves,
 //   against the search row by row; the column built by steps from the input
 //   or from its bytes as singles put in order, the target any single.
+// - Texts read (read_text) where the channel has read them ahead against
+//   the full scan of the same bytes, with the channel left the same.
+// - The rows of the final summary, the console taking each row as the
+//   report's block took it, against each channel writing its own (a report
+//   without a block): any labels and values, blocks and console widths.
+// - Piped answers taken where their line is read ahead (digits and a line
+//   end at once, any other number field by the quick scan) against ask and
+//   read_single on the same answers: taken only when no flush was due, the
+//   same value, the channel and the source left the same.
 //
 // Input layout: byte 0 chooses the mask (and, past the program's masks, a
 // field shape from bytes 1 and 2); byte 1 also says which values are
@@ -74,11 +83,14 @@
 #include <vector>
 
 #include "input/duct_table.h"
+#include "input/line_storage.h"
 #include "program_masks.h"
+#include "report/final_summary.h"
 #include "text/field_digits.h"
 #include "text/field_reader.h"
 #include "text/field_renderer.h"
 #include "text/free_format.h"
+#include "text/keyboard.h"
 #include "text/line_index.h"
 #include "text/numeric_mask.h"
 #include "text/text_channel.h"
@@ -854,6 +866,125 @@ void check_known_field(double value, const MaskField& field, const MaskField& ot
     }
 }
 
+void check_quick_read_texts(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    InputChannel quick_channel = memory_input(bytes);
+    InputChannel full_channel = memory_input(bytes);
+    InputSource quick;
+    InputSource full;
+    begin_read(quick, quick_channel);
+    begin_read(full, full_channel);
+    for (std::size_t n = 0; n <= size + 1; ++n) {
+        const unsigned choice = data[(n * 3) % size];
+        ScannedField by_full;
+        scan_field_in_full(full, FieldType::text, by_full);
+        std::string value = "earlier";
+        if (read_text(quick, value) == by_full.ended || value != by_full.characters) {
+            differ("a text read where the channel read it ahead", value, by_full.characters, 0);
+        }
+        const InputChannel& q = quick_channel;
+        const InputChannel& f = full_channel;
+        if (q.position != f.position || q.buffer_position != f.buffer_position ||
+            q.end_reached != f.end_reached || q.pushed_back_count != f.pushed_back_count ||
+            std::memcmp(q.pushed_back, f.pushed_back,
+                        static_cast<std::size_t>(f.pushed_back_count)) != 0) {
+            differ("the channel after a text read where it was read ahead",
+                   std::to_string(q.position), std::to_string(f.position), 0);
+        }
+        if (by_full.ended) break;
+        if ((choice & 4u) != 0) {
+            begin_read(quick, quick_channel);
+            begin_read(full, full_channel);
+        }
+    }
+}
+
+void check_read_ahead_answers(const std::uint8_t* data, std::size_t size) {
+    const std::string answers(reinterpret_cast<const char*>(data), size);
+    Channels quick;
+    Channels asked;
+    quick.keyboard = piped_keyboard(answers);
+    asked.keyboard = piped_keyboard(answers);
+    for (std::size_t n = 0; n <= size + 1; ++n) {
+        const bool may_wait = answer_may_wait(asked.keyboard);
+        float by_quick = 0;
+        const bool taken = take_read_ahead_answer(quick, by_quick);
+        ask(asked, "", true);
+        float by_ask = 0;
+        const bool found = read_single(asked.input, by_ask);
+        if (taken) {
+            if (may_wait || !found ||
+                std::bit_cast<std::uint32_t>(by_ask) != std::bit_cast<std::uint32_t>(by_quick)) {
+                differ("a piped answer read ahead", std::to_string(by_quick),
+                       std::to_string(by_ask), by_ask);
+            }
+        } else {
+            ask(quick, "", true);
+            read_single(quick.input, by_quick);
+        }
+        const InputChannel& q = quick.keyboard.piped;
+        const InputChannel& a = asked.keyboard.piped;
+        if (q.position != a.position || q.buffer_position != a.buffer_position ||
+            q.end_reached != a.end_reached || q.pushed_back_count != a.pushed_back_count ||
+            std::memcmp(q.pushed_back, a.pushed_back,
+                        static_cast<std::size_t>(a.pushed_back_count)) != 0 ||
+            quick.input.kind != asked.input.kind ||
+            (quick.input.channel == &q) != (asked.input.channel == &a) ||
+            quick.input.answer_line != asked.input.answer_line ||
+            quick.input.answer_position != asked.input.answer_position) {
+            differ("the channel or the source after a piped answer read ahead",
+                   std::to_string(q.position), std::to_string(a.position), by_ask);
+        }
+        if (!found) break;
+    }
+}
+
+void check_summary_rows(const std::uint8_t* data, std::size_t size) {
+    // Lines of a label (any bytes, at times long) and values from the input.
+    LineStorage storage;
+    std::size_t at = 1;
+    const std::size_t lines = 1 + data[0] % 5;
+    for (std::size_t line = 0; line < lines && at < size; ++line) {
+        LineRecord record;
+        const std::size_t label = data[at++] % 24;
+        record.label.assign(reinterpret_cast<const char*>(data) + at, std::min(label, size - at));
+        if (label == 23) record.label.append(200, 'L');
+        at += record.label.size();
+        record.length_m = single_at(data, size, at);
+        LineResult result;
+        result.total_surface_ha = single_at(data, size, at + 2);
+        result.diameter_m = single_at(data, size, at + 4);
+        result.fill_ratio = single_at(data, size, at + 6);
+        result.speed_ms = single_at(data, size, at + 8);
+        result.flow_ls = single_at(data, size, at + 10);
+        result.slope = single_at(data, size, at + 12);
+        result.shear_stress = single_at(data, size, at + 14);
+        at += 8;
+        storage.records.push_back(record);
+        storage.results.push_back(result);
+    }
+    const int width = data[size - 1] % 3 == 0 ? 0 : 20 + data[size - 1] % 100;
+    const std::size_t block = 1 + (data[size / 2] % 4 == 0 ? OUTPUT_BLOCK_SIZE : data[size / 2]);
+    TextChannel exact_report = memory_channel();
+    TextChannel exact_console = memory_channel(width);
+    TextChannel quick_report = memory_channel_in_blocks(0, block);
+    TextChannel quick_console = data[0] % 2 == 0
+                                    ? memory_channel(width)
+                                    : memory_channel_in_blocks(width, 1 + data[size / 3]);
+    // The rows begin where the channels stand: at any column.
+    const std::string before(data[size / 3] % 90, '-');
+    for (TextChannel* channel : {&exact_report, &exact_console, &quick_report, &quick_console}) {
+        write_text(*channel, before, Separator::stay);
+    }
+    write_summary_rows(exact_report, exact_console, storage);
+    write_summary_rows(quick_report, quick_console, storage);
+    flush_channel(quick_report);
+    flush_channel(quick_console);
+    same_bytes("the report's rows of the final summary", quick_report, exact_report);
+    same_bytes("the console's rows of the final summary", quick_console, exact_console);
+    same_column("the console after the rows of the final summary", quick_console, exact_console);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -866,6 +997,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) check_nearest_row(data, size);
     if (size > 0) check_quick_reads(data, size);
     check_line_index(data, size);
+    check_read_ahead_answers(data, size);
+    if (size > 0) check_quick_read_texts(data, size);
+    if (size > 0) check_summary_rows(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];

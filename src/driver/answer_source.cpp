@@ -3,6 +3,7 @@
 namespace stormsewer {
 
 std::optional<float> KeyboardAnswers::answer(Question question) {
+    if (float value = 0; take_read_ahead_answer(channels_, value)) return value;
     const QuestionText text = question_text(question);
     const bool answered = ask(channels_, text.prompt, text.form == PromptForm::question);
     float value = 0;

@@ -1,6 +1,7 @@
 #include "report/final_summary.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "input/system_parameters.h"
@@ -110,6 +111,12 @@ double square_metres(float surface_ha) {
     return static_cast<double>(surface_ha) * SQUARE_METRES_PER_HECTARE;
 }
 
+void write_summary_rows(TextChannel& report, TextChannel& console, const LineStorage& storage) {
+    for (std::size_t k = 1; k <= storage.size(); ++k) {
+        write_line_rows(report, console, storage.record(k), storage.result(k));
+    }
+}
+
 SummaryTotals compute_summary_totals(const LineStorage& storage) {
     float total_length = 0;
     float diameter_sum = 0;
@@ -152,9 +159,7 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
     write_line_on_both(console, report, BLANK_LINE);
     write_line_on_both(report, console, SUMMARY_HEADINGS);
     write_line_on_both(report, console, SUMMARY_UNITS);
-    for (std::size_t k = 1; k <= storage.size(); ++k) {
-        write_line_rows(report, console, storage.record(k), storage.result(k));
-    }
+    write_summary_rows(report, console, storage);
 
     const SummaryTotals totals = compute_summary_totals(storage);
     // The system's surface is that of its last line, which drains it all; a

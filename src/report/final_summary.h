@@ -27,6 +27,9 @@ struct SummaryTotals {
 
 SummaryTotals compute_summary_totals(const LineStorage& storage);
 
+// The rows of the summary table, each on the report, then on the console.
+void write_summary_rows(TextChannel& report, TextChannel& console, const LineStorage& storage);
+
 // S tot. in m^2 as the summary shows it: the single value in hectares times
 // 10000, exact in double.
 double square_metres(float surface_ha);

@@ -44,7 +44,7 @@ struct Writer {
 
     // The block being written and where it goes; the run's thread touches
     // them only while no block is in flight.
-    std::vector<char> block;
+    decltype(TextChannel::block) block;
     std::size_t size = 0;
     TextChannel* channel = nullptr;
     TextChannel::Destination destination = TextChannel::Destination::none;
@@ -134,7 +134,7 @@ void stop_background_writes() {
     w.watched = {};
     w.mark = nullptr;
     w.take_back = nullptr;
-    w.block = std::vector<char>();
+    w.block = decltype(TextChannel::block)();
 }
 
 bool writes_in_background(const TextChannel& channel) {

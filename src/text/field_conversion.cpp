@@ -4,11 +4,13 @@
 #include "text/field_reader.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace stormsewer {
 
@@ -119,6 +121,34 @@ constexpr std::array<Real, ExactDecimal<Real>::MOST_POWER + 1> EXACT_POWERS = []
     return powers;
 }();
 
+// A decimal beyond the exact singles (more digits than a single holds, or a
+// power of ten past them), its digits and power within the exact doubles:
+// the double nearest to it comes of one operation, and the single nearest
+// to that double is the single nearest to the decimal, unless the double
+// is a midpoint between two singles (false then: the decimal itself may lie
+// to either side). A midpoint strictly between the decimal and the double
+// would be a double nearer to the decimal. The value is 0 or lies between
+// 10^-22 and 2^53 x 10^22, where every single is normal: a midpoint is a
+// double whose bits past a single's 24 are 1 and then zeros.
+bool single_by_way_of_double(bool negative, std::uint64_t digits_value, int power, float& value) {
+    if (digits_value > ExactDecimal<double>::MOST_DIGITS_VALUE ||
+        power < -ExactDecimal<double>::MOST_POWER || power > ExactDecimal<double>::MOST_POWER) {
+        return false;
+    }
+    const auto exact_digits = static_cast<double>(digits_value);
+    const double nearest =
+        power < 0 ? exact_digits / EXACT_POWERS<double>[static_cast<std::size_t>(-power)]
+                  : exact_digits * EXACT_POWERS<double>[static_cast<std::size_t>(power)];
+    constexpr int DROPPED_BITS =
+        std::numeric_limits<double>::digits - std::numeric_limits<float>::digits;
+    constexpr std::uint64_t DROPPED = (std::uint64_t{1} << DROPPED_BITS) - 1;
+    constexpr std::uint64_t HALF = std::uint64_t{1} << (DROPPED_BITS - 1);
+    if ((std::bit_cast<std::uint64_t>(nearest) & DROPPED) == HALF) return false;
+    const auto single = static_cast<float>(nearest);
+    value = negative ? -single : single;
+    return true;
+}
+
 // The common decimal field, read in one pass: blanks, a sign, digits with
 // a point, and no exponent; anything after the digits but an E or e ends
 // the number as it does for find_decimal. Its value is the digits as an
@@ -153,7 +183,11 @@ bool quick_decimal(std::string_view text, Real& value) {
     }
     if (digits_value > ExactDecimal<Real>::MOST_DIGITS_VALUE ||
         power < -ExactDecimal<Real>::MOST_POWER || power > ExactDecimal<Real>::MOST_POWER) {
-        return false;
+        if constexpr (std::is_same_v<Real, float>) {
+            return single_by_way_of_double(negative, digits_value, power, value);
+        } else {
+            return false;
+        }
     }
     const auto exact_digits = static_cast<Real>(digits_value);
     const Real magnitude = power < 0

@@ -37,8 +37,18 @@ struct ScannedField {
 };
 
 // Starts one read on a channel: it becomes the current source; a channel that
-// is not open makes the source empty.
-void begin_read(InputSource& source, InputChannel& channel);
+// is not open makes the source empty. Inline: each line of a file is a read.
+inline void begin_read(InputSource& source, InputChannel& channel) {
+    source.answer_line.clear();
+    source.answer_position = 0;
+    if (channel.is_open()) {
+        source.kind = InputSource::Kind::channel;
+        source.channel = &channel;
+    } else {
+        source.kind = InputSource::Kind::empty;
+        source.channel = nullptr;
+    }
+}
 // Makes a text the current source (an answer line).
 void begin_answer(InputSource& source, std::string answer_line);
 
@@ -76,6 +86,55 @@ bool read_int16(InputSource& source, std::int16_t& value);
 bool read_text(InputSource& source, std::string& value);
 // Reads the next text field as read_text does, without keeping it.
 bool skip_text(InputSource& source);
+
+// read_single from a channel, where the number field is of the common shape
+// and its delimiter is a line end, both read ahead: the same value, and the
+// channel left the same. A line end not yet taken was then read ahead, as
+// has_buffered_line tells before the read. False, with nothing taken, for
+// any other field. read_single_ending_line_by_scan does the same by the
+// quick scan alone.
+bool read_single_ending_line_by_scan(InputChannel& channel, float& value);
+inline bool read_single_ending_line(InputChannel& channel, float& value) {
+    if (channel.pushed_back_count == 0 && !channel.end_reached && channel.is_open()) {
+        // The answer of most questions, digits and a line end (LF or CR LF):
+        // the field the quick scan finds, and its value as the conversion of
+        // a field of at most 18 digits gives it. Inline: the answers take it.
+        constexpr std::size_t MOST_DIGITS = 18;
+        const char* const bytes = channel.buffer.data();
+        const std::size_t size = channel.buffer.size();
+        const std::size_t start = channel.buffer_position;
+        if (size - start >= 2 && bytes[start + 1] == '\n' && bytes[start] >= '0' &&
+            bytes[start] <= '9') {
+            // One digit and an LF, the most common of all.
+            value = static_cast<float>(bytes[start] - '0');
+            channel.position += 2;
+            channel.buffer_position = start + 2;
+            return true;
+        }
+        const std::size_t last = size - start > MOST_DIGITS ? start + MOST_DIGITS : size;
+        std::size_t at = start;
+        std::int64_t digits = 0;
+        while (at < last && bytes[at] >= '0' && bytes[at] <= '9') {
+            digits = digits * 10 + (bytes[at] - '0');
+            ++at;
+        }
+        if (at != start && at < size) {
+            std::size_t end = 0;
+            if (bytes[at] == '\n') {
+                end = at + 1;
+            } else if (bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n') {
+                end = at + 2;
+            }
+            if (end != 0) {
+                value = static_cast<float>(digits);
+                channel.position += end - start;
+                channel.buffer_position = end;
+                return true;
+            }
+        }
+    }
+    return read_single_ending_line_by_scan(channel, value);
+}
 
 // One read of a file line holding a value (read by `read`: read_single,
 // read_double, read_int16 or read_text) and a description that is not kept.

@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace stormsewer {
 
@@ -121,6 +126,35 @@ unsigned char quick_class(char character) {
     return QUICK_CLASSES[static_cast<unsigned char>(character)];
 }
 
+// The first byte from `at` on, before `last`, that is none of a text's
+// ordinary characters outside quotes (is_plain_text_character), or `last`:
+// sixteen bytes at a time where the processor compares them at once, the
+// rest one by one with the same classes.
+[[gnu::always_inline]] inline std::size_t plain_text_end(const char* bytes, std::size_t at,
+                                                         std::size_t last) {
+#if defined(__SSE2__)
+    constexpr std::size_t CHUNK = sizeof(__m128i);
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i end_of_data = _mm_set1_epi8(static_cast<char>(END_OF_DATA_BYTE));
+    const __m128i comma = _mm_set1_epi8(',');
+    while (last - at >= CHUNK) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i line_end =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, line_feed), _mm_cmpeq_epi8(chunk, carriage_return));
+        const __m128i others = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, end_of_data)),
+            _mm_cmpeq_epi8(chunk, comma));
+        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(line_end, others)));
+        if (stops != 0) return at + static_cast<std::size_t>(std::countr_zero(stops));
+        at += CHUNK;
+    }
+#endif
+    while (at < last && (quick_class(bytes[at]) & QUICK_TEXT) != 0) ++at;
+    return at;
+}
+
 // The end of a line end at `at` (LF or CR LF), or 0 when there is none
 // there or its LF is not read ahead yet.
 std::size_t after_line_end(std::string_view bytes, std::size_t at) {
@@ -177,7 +211,7 @@ struct QuickField {
         }
         quick.real = (seen & QUICK_REAL_MARK) != 0;
     } else {
-        while (at < last && (quick_class(bytes[at]) & QUICK_TEXT) != 0) ++at;
+        at = plain_text_end(bytes.data(), at, last);
     }
     if (at == last) return false;  // the limit, or the end of the bytes read ahead
     quick.length = at - quick.first;
@@ -204,6 +238,54 @@ struct QuickField {
     quick.end = at + 1;
     quick.gives_back = true;
     return true;
+}
+
+// The most common number of a file: a few digits with at most one point,
+// at the very place the read begins, then a comma, an LF or a CR LF read
+// ahead. Its digits as an integer and the places after the point; `end`
+// where the next scan begins. The field and the place after it are those
+// find_quick_field finds.
+struct PlainNumber {
+    std::uint32_t digits = 0;
+    int places = 0;
+    bool point = false;
+    std::size_t end = 0;
+};
+
+// Seven digits at most: their value lies below 2^24, exact in a single.
+constexpr int MOST_PLAIN_DIGITS = 7;
+
+[[gnu::always_inline]] inline bool find_plain_number(const InputChannel& channel,
+                                                     PlainNumber& plain) {
+    if (channel.pushed_back_count != 0 || channel.end_reached) return false;
+    const std::string_view bytes = channel.buffer;
+    std::size_t at = channel.buffer_position;
+    int digits = 0;
+    for (; at < bytes.size(); ++at) {
+        const char character = bytes[at];
+        if (character >= '0' && character <= '9') {
+            if (++digits > MOST_PLAIN_DIGITS) return false;
+            plain.digits = plain.digits * 10 + static_cast<std::uint32_t>(character - '0');
+            if (plain.point) ++plain.places;
+        } else if (character == '.' && !plain.point) {
+            plain.point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || at == bytes.size()) return false;
+    if (bytes[at] == ',') {
+        plain.end = at + 1;
+        return true;
+    }
+    plain.end = after_line_end(bytes, at);
+    return plain.end != 0;
+}
+
+// The channel as the full scan leaves it after a plain number.
+void take_plain_number(InputChannel& channel, const PlainNumber& plain) {
+    channel.position += plain.end - channel.buffer_position;
+    channel.buffer_position = plain.end;
 }
 
 // The channel as the full scan leaves it after the field.
@@ -233,18 +315,6 @@ void take_quick_field(InputChannel& channel, const QuickField& quick) {
 }
 
 }  // namespace
-
-void begin_read(InputSource& source, InputChannel& channel) {
-    source.answer_line.clear();
-    source.answer_position = 0;
-    if (channel.is_open()) {
-        source.kind = InputSource::Kind::channel;
-        source.channel = &channel;
-    } else {
-        source.kind = InputSource::Kind::empty;
-        source.channel = nullptr;
-    }
-}
 
 void begin_answer(InputSource& source, std::string answer_line) {
     source.kind = InputSource::Kind::answer_line;
@@ -337,19 +407,59 @@ template <typename Value, Value (*convert)(std::string_view, bool)>
     return true;
 }
 
+// The full scan of a number, and of a text not kept, out of line: the
+// quick reads keep no field of their own.
 template <typename Value, Value (*convert)(std::string_view, bool)>
-bool read_number(InputSource& source, Value& value) {
-    if (read_quick_number<Value, convert>(source, value)) return true;
+[[gnu::noinline]] bool read_number_in_full(InputSource& source, Value& value) {
     ScannedField field;
     scan_field_in_full(source, FieldType::number, field);
     value = convert(field.characters, field.real);
     return !field.ended;
 }
 
+[[gnu::noinline]] bool skip_text_in_full(InputSource& source) {
+    ScannedField field;
+    scan_field_in_full(source, FieldType::text, field);
+    return !field.ended;
+}
+
+template <typename Value, Value (*convert)(std::string_view, bool)>
+bool read_number(InputSource& source, Value& value) {
+    if (read_quick_number<Value, convert>(source, value)) return true;
+    return read_number_in_full<Value, convert>(source, value);
+}
+
 }  // namespace
 
 bool read_single(InputSource& source, float& value) {
+    PlainNumber plain;
+    if (source.kind == InputSource::Kind::channel && source.channel != nullptr &&
+        find_plain_number(*source.channel, plain)) {
+        // As the conversions give it: the digits (an integer field's value,
+        // or a decimal's without a power of ten), or the digits over the
+        // exact power of ten of the places, one correctly rounded division.
+        constexpr float POWERS[MOST_PLAIN_DIGITS + 1] = {1,     10,     100,     1000,
+                                                         10000, 100000, 1000000, 10000000};
+        const auto digits = static_cast<float>(plain.digits);
+        value = plain.places == 0 ? digits : digits / POWERS[plain.places];
+        take_plain_number(*source.channel, plain);
+        return true;
+    }
     return read_number<float, field_text_to_single>(source, value);
+}
+
+bool read_single_ending_line_by_scan(InputChannel& channel, float& value) {
+    if (!channel.is_open()) return false;
+    QuickField quick;
+    if (!find_quick_field(channel, true, quick)) return false;
+    // The field's own delimiter is the line end, among the bytes not yet
+    // taken: a comma, a character given back or a line end read before
+    // (given back) tells nothing of the bytes after it.
+    if (channel.buffer[quick.end - 1] != '\n' || quick.end <= channel.buffer_position) return false;
+    value = field_text_to_single(std::string_view(channel.buffer).substr(quick.first, quick.length),
+                                 quick.real);
+    take_quick_field(channel, quick);
+    return true;
 }
 
 bool read_double(InputSource& source, double& value) {
@@ -357,6 +467,14 @@ bool read_double(InputSource& source, double& value) {
 }
 
 bool read_int16(InputSource& source, std::int16_t& value) {
+    PlainNumber plain;
+    if (source.kind == InputSource::Kind::channel && source.channel != nullptr &&
+        find_plain_number(*source.channel, plain) && !plain.point) {
+        // An integer field: its digits kept modulo 65536.
+        value = static_cast<std::int16_t>(static_cast<std::uint16_t>(plain.digits & 0xFFFFu));
+        take_plain_number(*source.channel, plain);
+        return true;
+    }
     return read_number<std::int16_t, field_text_to_int16>(source, value);
 }
 
@@ -368,16 +486,31 @@ bool skip_text(InputSource& source) {
             return true;
         }
     }
+    return skip_text_in_full(source);
+}
+
+namespace {
+
+[[gnu::noinline]] bool read_text_in_full(InputSource& source, std::string& value) {
     ScannedField field;
     scan_field_in_full(source, FieldType::text, field);
+    value = std::move(field.characters);
     return !field.ended;
 }
 
+}  // namespace
+
 bool read_text(InputSource& source, std::string& value) {
-    ScannedField field;
-    scan_field(source, FieldType::text, field);
-    value = std::move(field.characters);
-    return !field.ended;
+    // The field scan_field would keep, put straight into the value.
+    if (source.kind == InputSource::Kind::channel && source.channel != nullptr) {
+        QuickField quick;
+        if (find_quick_field(*source.channel, false, quick)) {
+            value.assign(source.channel->buffer, quick.first, quick.length);
+            take_quick_field(*source.channel, quick);
+            return true;
+        }
+    }
+    return read_text_in_full(source, value);
 }
 
 }  // namespace stormsewer

@@ -22,17 +22,26 @@ bool fill_buffer(InputChannel& channel) {
         channel.origin == InputChannel::Origin::none) {
         return false;
     }
-    channel.buffer.resize(BLOCK_SIZE);
     std::size_t got = 0;
     if (channel.origin == InputChannel::Origin::file) {
-        got = channel.file ? console::read_file(*channel.file, channel.buffer.data(), BLOCK_SIZE,
+        // A file gives no byte past its size at opening: a block of what is
+        // left of it, at most, asks the same of the file as a whole one does
+        // (the file's reads stand no nearer its start than this channel's),
+        // and a short file's block is not filled with zeros for nothing.
+        const std::uint64_t left =
+            channel.size > channel.read_from_file ? channel.size - channel.read_from_file : 0;
+        const std::size_t wanted = left < BLOCK_SIZE ? static_cast<std::size_t>(left) : BLOCK_SIZE;
+        channel.buffer.resize(wanted);
+        got = channel.file ? console::read_file(*channel.file, channel.buffer.data(), wanted,
                                                 channel.failure)
                            : 0;
+        channel.read_from_file += got;
         if (channel.copy != nullptr) {
             channel.copy->write(std::string_view(channel.buffer.data(), got));
             if (!channel.failure.empty()) channel.copy->fail(channel.failure);
         }
     } else {
+        channel.buffer.resize(BLOCK_SIZE);
         got = console::read_stdin(channel.buffer.data(), BLOCK_SIZE);
     }
     channel.buffer.resize(got);

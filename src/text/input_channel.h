@@ -29,6 +29,8 @@ struct InputChannel {
     bool has_size = false;
     // Raw bytes consumed so far (a CR LF read as LF counts two).
     std::uint64_t position = 0;
+    // Raw bytes this channel has read from its file.
+    std::uint64_t read_from_file = 0;
     // Set when a read runs into the end of the data (the end of the bytes,
     // or a byte 26).
     bool end_reached = false;

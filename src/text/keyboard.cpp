@@ -82,6 +82,7 @@ bool ask(Channels& channels, std::string_view prompt, bool with_question_mark) {
 }
 
 float ask_single(Channels& channels, std::string_view prompt, bool with_question_mark) {
+    if (float value = 0; take_read_ahead_answer(channels, value)) return value;
     const bool answered = ask(channels, prompt, with_question_mark);
     float value = 0;
     const bool field_found = read_single(channels.input, value);

@@ -56,6 +56,24 @@ bool answer_may_wait(const Keyboard& keyboard);
 // made the current source. Returns false when the input has ended.
 bool ask(Channels& channels, std::string_view prompt, bool with_question_mark);
 
+// ask and read_single in one for a piped answer whose whole line is read
+// ahead (no flush is due, since the answer cannot wait) and whose number
+// field ends that line: the value in `value`, the source and the channel
+// left as by ask and read_single. False, with nothing done, otherwise: the
+// caller asks and reads.
+inline bool take_read_ahead_answer(Channels& channels, float& value) {
+    Keyboard& keyboard = channels.keyboard;
+    if (keyboard.interactive || !read_single_ending_line(keyboard.piped, value)) return false;
+    // The source is mostly the piped channel already, as the last answer
+    // left it: begin_read would leave it so.
+    const InputSource& source = channels.input;
+    if (source.kind != InputSource::Kind::channel || source.channel != &keyboard.piped ||
+        source.answer_position != 0 || !source.answer_line.empty()) {
+        begin_read(channels.input, keyboard.piped);
+    }
+    return true;
+}
+
 // ask, then read_single; throws InputEnded when the input has ended.
 float ask_single(Channels& channels, std::string_view prompt, bool with_question_mark);
 

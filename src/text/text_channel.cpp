@@ -224,7 +224,7 @@ void close_channel(TextChannel& channel) {
         errno = 0;
         if (std::fclose(file) != 0) fail_channel(channel, errno_text());
     }
-    channel.block = std::vector<char>();
+    channel.block = decltype(channel.block)();
     channel.destination = TextChannel::Destination::none;
 }
 

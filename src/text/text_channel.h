@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +50,29 @@ constexpr int zone_blanks(int column, int width) {
     return target - (column + 1);
 }
 
+// The allocator of a channel's block: its bytes are left as they are when
+// the block is made, since each is written before it is handed on (a zeroed
+// block of OUTPUT_BLOCK_SIZE would be written once for nothing).
+template <typename Byte>
+struct UnfilledAllocator : std::allocator<Byte> {
+    template <typename Other>
+    struct rebind {
+        using other = UnfilledAllocator<Other>;
+    };
+    UnfilledAllocator() = default;
+    template <typename Other>
+    UnfilledAllocator(const UnfilledAllocator<Other>&) noexcept {}
+    // Made by default: left unfilled.
+    template <typename Element>
+    void construct(Element* element) noexcept {
+        ::new (static_cast<void*>(element)) Element;
+    }
+    template <typename Element, typename... Arguments>
+    void construct(Element* element, Arguments&&... arguments) {
+        ::new (static_cast<void*>(element)) Element(std::forward<Arguments>(arguments)...);
+    }
+};
+
 struct TextChannel {
     enum class Destination { none, console, file, memory };
 
@@ -59,7 +84,7 @@ struct TextChannel {
     // OUTPUT_BLOCK_SIZE, `block_used` of them not yet handed to the
     // destination (the block is made when the channel opens).
     std::string pending;
-    std::vector<char> block;
+    std::vector<char, UnfilledAllocator<char>> block;
     std::size_t block_used = 0;
     int column = 0;
     int width = 0;  // 0: no width (files)

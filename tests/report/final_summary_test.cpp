@@ -200,6 +200,68 @@ TEST_F(FinalSummary, ReportAndConsoleBytes) {
     EXPECT_FALSE(channels_.report.is_open());
 }
 
+// The console takes each row of the table as the report's block took it,
+// where the block took the whole row: the same bytes as when each channel
+// writes its own rows (a report without a block), whatever part of a row
+// the report hands on between, on a console with or without a width and
+// block, and with a report that is not open.
+TEST_F(FinalSummary, ConsoleRowsAreTheRowsEachChannelWrites) {
+    const char* const labels[] = {"C", "a label past sixteen characters", "L 7", "x\"y",
+                                  "1234567890123456"};
+    float length = 10;
+    for (const char* label : labels) {
+        LineResult result;
+        result.total_surface_ha = length / 7;
+        result.diameter_m = 0.3f;
+        result.fill_ratio = 1 / length;
+        result.speed_ms = length * 1e6f;  // too wide for its field
+        result.flow_ls = -length;
+        result.slope = 1 / (length * 3);
+        result.shear_stress = length;
+        add_line(storage_, label, length, result);
+        length *= 3.5f;
+    }
+    storage_.records.back().label = std::string(300, 'w');
+    const LineStorage lines = storage_;
+    const auto summary_with_a_new_copy = [this] {
+        console::WholeFile copy;
+        std::string reason;
+        return copy.begin("input_system.dat", reason) &&
+               write_final_summary(channels_, storage_, 0.65f, "line_from_A1_to_B22.txt", copy,
+                                   "input_system_from_A1_to_B22.dat");
+    };
+
+    // Each channel writing its own rows.
+    channels_.report = memory_channel();
+    ASSERT_TRUE(run_summary());
+    const std::string report_bytes = channels_.report.pending;
+    const std::string console_bytes = channels_.console.pending;
+    ASSERT_TRUE(console_bytes.find("    " + std::string(300, 'w')) != std::string::npos);
+
+    for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{50},
+                                    std::size_t{81}, std::size_t{200}, OUTPUT_BLOCK_SIZE}) {
+        for (const int width : {0, 80}) {
+            SCOPED_TRACE(testing::Message() << "block " << block << ", width " << width);
+            storage_ = lines;
+            channels_.report = memory_channel_in_blocks(0, block);
+            channels_.console =
+                width == 0 ? memory_channel_in_blocks(0, block + 17) : memory_channel(width);
+            ASSERT_TRUE(summary_with_a_new_copy());
+            flush_channel(channels_.console);
+            EXPECT_EQ(report_bytes, channels_.report.pending);
+            EXPECT_EQ(console_bytes, channels_.console.pending);
+            EXPECT_EQ(0, channels_.console.column);
+        }
+    }
+
+    // A report that is not open takes nothing: the console writes its own.
+    storage_ = lines;
+    channels_.report = TextChannel{};
+    channels_.console = memory_channel(80);
+    ASSERT_TRUE(summary_with_a_new_copy());
+    EXPECT_EQ(console_bytes, channels_.console.pending);
+}
+
 TEST_F(FinalSummary, NoLengthShowsNegativeNotANumberMeans) {
     storage_.records[0].length_m = 0;
     storage_.records[1].length_m = 0;

@@ -444,7 +444,7 @@ void expect_same_channel(const InputChannel& quick, const InputChannel& full,
 }
 
 // The fields of two channels over the same bytes, one scanned by
-// scan_field (or skip_text, for some texts, or read and converted by
+// scan_field (or skip_text or read_text, for some texts, or read and converted by
 // read_single, read_double or read_int16, for some numbers) and one by
 // scan_field_in_full,
 // field after field: the same fields and the channels left the same.
@@ -463,6 +463,10 @@ void expect_quick_scan_as_full(InputChannel& quick_channel, InputChannel& full_c
         const auto read = random() % 6;
         if (type == FieldType::text && read < 2) {
             ASSERT_EQ(!by_full.ended, skip_text(quick)) << where;
+        } else if (type == FieldType::text && read == 2) {
+            std::string value = "earlier";
+            ASSERT_EQ(!by_full.ended, read_text(quick, value)) << where;
+            ASSERT_EQ(by_full.characters, value) << where;
         } else if (type == FieldType::number && read == 0) {
             float value = 1;
             ASSERT_EQ(!by_full.ended, read_single(quick, value)) << where;
@@ -534,6 +538,70 @@ TEST(FieldScan, QuickScanOfAFileReadInBlocksGivesWhatTheFullScanGives) {
         if (HasFatalFailure()) break;
     }
     std::filesystem::remove(path);
+}
+
+// A text ends at a line end, a comma, a quote or a byte 26 wherever it
+// stands among the bytes the quick scan compares sixteen at a time, and
+// runs on past a blank or a tab there; a text up to the end of the bytes
+// read ahead, or to its limit, goes the full way.
+TEST(FieldScan, QuickScanFindsTheEndOfATextAnywhereInItsBytes) {
+    const std::string ends[] = {"\n", "\r\n", "\r", ",", "\"", "\x1a", " x\n", "\t,", ""};
+    std::mt19937 random(16);
+    for (const std::string& end : ends) {
+        for (std::size_t length = 0; length <= 50; ++length) {
+            for (const std::size_t limit_length : {std::size_t{0}, TEXT_FIELD_LIMIT - 20}) {
+                const std::string text(length + limit_length, length % 2 ? 'a' : '7');
+                const std::string bytes = " " + text + end + "next\r\n";
+                InputChannel quick = memory_input(bytes);
+                InputChannel full = memory_input(bytes);
+                expect_quick_scan_as_full(
+                    quick, full, random,
+                    "text of " + std::to_string(text.size()) + " then «" + end + "»");
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+// Numbers of a few digits with a point somewhere or none, ended by a comma
+// or a line end, as a file holds them: read where the channel has them,
+// the value the conversion of the field's text gives, and the channel
+// after them where the full scan leaves it; and those just past that
+// shape (eight digits, a second point, a sign, a letter, a blank).
+TEST(FieldScan, PlainNumbersReadAsTheirFieldsConvert) {
+    std::mt19937 random(7);
+    const char* const ends[] = {",", "\n", "\r\n", "\r", " ,", "x,", ".5,", "", "\x1a"};
+    for (int n = 0; n < 40000; ++n) {
+        std::string text = std::to_string(random() % (n % 2 ? 10000000 : 1000));
+        if (random() % 4 == 0) text.insert(0, random() % 3, '0');
+        if (random() % 3 != 0) text.insert(random() % (text.size() + 1), 1, '.');
+        if (random() % 50 == 0) text = (random() % 2 ? "-" : "+") + text;
+        const std::string end = ends[random() % std::size(ends)];
+        const std::string bytes = text + end + "9\r\n";
+        InputChannel quick_channel = memory_input(bytes);
+        InputChannel full_channel = memory_input(bytes);
+        InputSource quick;
+        InputSource full;
+        begin_read(quick, quick_channel);
+        begin_read(full, full_channel);
+        ScannedField field;
+        scan_field_in_full(full, FieldType::number, field);
+        const std::string where = "«" + bytes + "»";
+        if (n % 3 == 0) {
+            std::int16_t value = 1;
+            ASSERT_TRUE(read_int16(quick, value)) << where;
+            ASSERT_EQ(field_text_to_int16(field.characters, field.real), value) << where;
+        } else {
+            float value = 1;
+            ASSERT_TRUE(read_single(quick, value)) << where;
+            ASSERT_EQ(
+                std::bit_cast<std::uint32_t>(field_text_to_single(field.characters, field.real)),
+                std::bit_cast<std::uint32_t>(value))
+                << where;
+        }
+        expect_same_channel(quick_channel, full_channel, where);
+        if (HasFatalFailure()) return;
+    }
 }
 
 // A decimal field as the scan gives it: blanks, a sign, digits with a point
@@ -614,10 +682,31 @@ TEST(DecimalConversion, QuickGivesWhatTheFullConversionGives) {
         expect_same_bits(decimal_in_full_single(plain), single, plain);
         expect_same_bits(decimal_in_full_double(plain), real, plain);
     }
-    for (const char* beyond : {"16777217.", "0.00000000001", "0.12345678901234567890", "2.5E3",
-                               "1e5", ".", "-", "1000000000000000000"}) {
+    // Beyond the exact singles, within the exact doubles: by way of the
+    // nearest double, but where that double is a midpoint between two
+    // singles (8388608.5, 16777217, 33554438 are; 16777217.00000001 lies
+    // past one), and so where the decimal lies just off a midpoint that is
+    // the double nearest to it (the midpoints 1152922260521091072, 72 above
+    // the first decimal, and 1152925146739113984, 16 below the second): the
+    // single nearest to that double would be the wrong one.
+    for (const char* by_double :
+         {"0.001329326163", "0.00000000001", "-0.0000000000000", "123456789.5", "16777217.00000001",
+          "16777219.99999999", "0.999999999999999", "9007199254740991.", "900719925474099.1",
+          "0.000000000000000001", "3.402823466385288", "1000000000000000000"}) {
+        float single = 0;
+        EXPECT_TRUE(quick_decimal_single(by_double, single)) << by_double;
+        expect_same_bits(decimal_in_full_single(by_double), single, by_double);
+    }
+    for (const char* beyond :
+         {"16777217.", "8388608.5", "-33554438.0", "1152922260521091000.", "1152925146739114000.",
+          "0.12345678901234567890", "9007199254740993.", "0.9999999999999999",
+          "0.0000000000000000000001", "3.4028234663852886", "2.5E3", "1e5", ".", "-",
+          "10000000000000000000"}) {
         float single = 0;
         EXPECT_FALSE(quick_decimal_single(beyond, single)) << beyond;
+        if (quick_decimal_single(beyond, single)) {
+            expect_same_bits(decimal_in_full_single(beyond), single, beyond);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,56 @@ TEST_F(InputFile, CrLfSplitAcrossReadBlocksIsOneLineEnd) {
     EXPECT_EQ(5, value);
     EXPECT_TRUE(at_end_of_file(channel));
     EXPECT_EQ(bytes.size(), channel.position);
+    close_channel(channel);
+}
+
+// Every character of the channel up to the end of its data.
+std::string every_character(InputChannel& channel) {
+    std::string characters;
+    for (int character = next_char(channel); character >= 0; character = next_char(channel)) {
+        characters += static_cast<char>(character);
+    }
+    return characters;
+}
+
+std::string plain_bytes(std::size_t count) {
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>('a' + (i * 7) % 26);
+    return bytes;
+}
+
+// Files shorter and longer than a block, and those of a whole number of
+// blocks, whose last read finds nothing left: every byte, once.
+TEST_F(InputFile, ReadsEveryByteOfFilesRoundTheBlockSize) {
+    constexpr std::size_t BLOCK = 64 * 1024;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{100}, BLOCK - 1,
+                                   BLOCK, BLOCK + 1, 2 * BLOCK, 2 * BLOCK + 3}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = plain_bytes(size);
+        InputChannel channel;
+        open_input(channel, write("sized.dat", bytes));
+        ASSERT_TRUE(channel.is_open());
+        EXPECT_EQ(bytes, every_character(channel));
+        EXPECT_EQ(size, channel.position);
+        EXPECT_TRUE(at_end_of_file(channel));
+        close_channel(channel);
+    }
+}
+
+// A file read in part before the channel takes it over: the channel reads
+// the rest, though it counts its bytes from the start.
+TEST_F(InputFile, AFileReadInPartGivesTheRest) {
+    const std::string bytes = plain_bytes(70000);
+    const std::string path = write("part.dat", bytes);
+    std::string reason;
+    std::shared_ptr<console::ReadableFile> file = console::open_regular_file(path, reason);
+    ASSERT_TRUE(file) << reason;
+    char first[1000];
+    ASSERT_EQ(sizeof first, console::read_file(*file, first, sizeof first, reason)) << reason;
+    InputChannel channel;
+    open_input(channel, file);
+    ASSERT_TRUE(channel.is_open());
+    EXPECT_EQ(bytes.substr(sizeof first), every_character(channel));
     close_channel(channel);
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -255,6 +258,77 @@ TEST_F(ReportBeforeQuestion, PipedQuestionFlushesOnlyWhenItMayWait) {
         EXPECT_TRUE(ask(channels_, "D = ", true));
         EXPECT_EQ(file_bytes(path_), c.flushed ? "Kc = 12\r\nD\r\n" : "")
             << "flushed: " << c.flushed;
+    }
+}
+
+// An answer taken where its line is read ahead against ask and read_single
+// on the same answers: taken only when the answer could not wait (no flush
+// was due), with the same value, and the channel and the source left the
+// same; otherwise nothing is taken.
+void expect_read_ahead_answers_as_asked(const std::string& answers) {
+    Channels quick = piped(answers);
+    Channels asked = piped(answers);
+    for (std::size_t n = 0; n <= answers.size() + 1; ++n) {
+        SCOPED_TRACE(testing::Message() << "answers «" << answers << "», answer " << n);
+        const bool may_wait = answer_may_wait(asked.keyboard);
+        float by_quick = -1;
+        const bool taken = take_read_ahead_answer(quick, by_quick);
+        ASSERT_TRUE(ask(asked, "D = ", true));
+        float by_ask = -1;
+        const bool found = read_single(asked.input, by_ask);
+        if (taken) {
+            ASSERT_FALSE(may_wait);
+            ASSERT_TRUE(found);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(by_ask), std::bit_cast<std::uint32_t>(by_quick));
+        } else {
+            ASSERT_EQ(-1, by_quick);
+            ASSERT_TRUE(ask(quick, "D = ", true));
+            read_single(quick.input, by_quick);
+        }
+        const InputChannel& q = quick.keyboard.piped;
+        const InputChannel& a = asked.keyboard.piped;
+        ASSERT_EQ(a.position, q.position);
+        ASSERT_EQ(a.buffer_position, q.buffer_position);
+        ASSERT_EQ(a.end_reached, q.end_reached);
+        ASSERT_EQ(std::string(a.pushed_back, a.pushed_back_count),
+                  std::string(q.pushed_back, q.pushed_back_count));
+        ASSERT_EQ(asked.input.kind, quick.input.kind);
+        ASSERT_EQ(&asked.keyboard.piped == asked.input.channel, &q == quick.input.channel);
+        ASSERT_EQ(asked.input.answer_line, quick.input.answer_line);
+        ASSERT_EQ(asked.input.answer_position, quick.input.answer_position);
+        if (!found) break;
+    }
+}
+
+TEST(PipedQuestion, AnswerReadAheadIsTheAnswerAsked) {
+    const std::vector<std::string> cases = {
+        "1\n2\n3\n",
+        "1\r\n0\r\n12\r\n",
+        "0.5\n1e3\r\n-2\n+7\n",
+        "\n\r\n1\n",                                  // empty lines are answers (0)
+        "123456789012345678\n1234567890123456789\n",  // 18 digits, and 19
+        "16777217\n99999999999\n",                    // beyond a single's digits
+        "1 2\n3,4\n5  ,6\n",                          // several fields on a line
+        " 1\n\t2\n3 \n4\t\n",                         // blanks round the answer
+        "1\r2\n3\r",                                  // a lone CR, and one at the end
+        "1\n2",                                       // the last line without its end
+        "1\n\x1a"
+        "2\n",                        // a byte 26 ends the answers
+        "\"1\"\n&H10\n1d2\n12abc\n",  // quotes, bases, D, letters
+        std::string(66, '1') + "\n" + std::string(67, '2') + "\n" + std::string(70, '3') + "\n",
+    };
+    for (const std::string& answers : cases) {
+        expect_read_ahead_answers_as_asked(answers);
+        if (HasFatalFailure()) return;
+    }
+    // Answers of digits, signs, points, blanks, commas and line ends.
+    std::mt19937 random(2026);
+    const std::string pieces[] = {"1", "0", "9", "7", ".", "-", "e", " ", ",", "\n", "\r\n", "\r"};
+    for (int n = 0; n < 2000; ++n) {
+        std::string answers;
+        for (auto count = random() % 30; count > 0; --count) answers += pieces[random() % 12];
+        expect_read_ahead_answers_as_asked(answers);
+        if (HasFatalFailure()) return;
     }
 }
 
