@@ -274,7 +274,8 @@ TEST_P(LimitedWriteStops, AsAWriteMadeAtOnceWould) {
                        file_bytes(folder / "answers_from_L1_to_L3000.txt"),
                        left_behind(folder)};
     };
-    const Outcome at_once = run("at_once", "ulimit -d 100000000; ");
+    // 100 TB: a limit all the same, far above what a sanitizer maps.
+    const Outcome at_once = run("at_once", "ulimit -d 100000000000; ");
     const Outcome background = run("background", "");
 
     EXPECT_EQ(at_once.status, 1);
