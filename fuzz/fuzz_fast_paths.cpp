@@ -123,6 +123,16 @@ void same_bytes(const char* what, const TextChannel& quick, const TextChannel& e
     if (quick.pending != exact.pending) differ(what, quick.pending, exact.pending, 0);
 }
 
+// Whether two input channels stand at the same place: the bytes read, those
+// read ahead, those pushed back and the end.
+bool same_place(const InputChannel& quick, const InputChannel& exact) {
+    return quick.position == exact.position && quick.buffer_position == exact.buffer_position &&
+           quick.end_reached == exact.end_reached &&
+           quick.pushed_back_count == exact.pushed_back_count &&
+           std::memcmp(quick.pushed_back, exact.pushed_back,
+                       static_cast<std::size_t>(exact.pushed_back_count)) == 0;
+}
+
 // The value through the memo, first in `first` then in `field`: each time
 // what the quick path alone gives.
 void check_memo(double value, const MaskField& first, const MaskField& field) {
@@ -498,11 +508,7 @@ void check_quick_scan(const std::uint8_t* data, std::size_t size) {
         }
         const InputChannel& q = quick_channel;
         const InputChannel& f = full_channel;
-        if (q.position != f.position || q.buffer_position != f.buffer_position ||
-            q.end_reached != f.end_reached || q.pushed_back_count != f.pushed_back_count ||
-            std::memcmp(q.pushed_back, f.pushed_back,
-                        static_cast<std::size_t>(f.pushed_back_count)) != 0 ||
-            at_end_of_file(q) != at_end_of_file(f)) {
+        if (!same_place(q, f) || at_end_of_file(q) != at_end_of_file(f)) {
             differ("the channel after a field by the quick scan",
                    std::to_string(q.position) + "/" + std::to_string(q.pushed_back_count),
                    std::to_string(f.position) + "/" + std::to_string(f.pushed_back_count), 0);
@@ -593,10 +599,7 @@ void check_quick_reads(const std::uint8_t* data, std::size_t size) {
         }
         const InputChannel& q = quick_channel;
         const InputChannel& f = full_channel;
-        if (q.position != f.position || q.buffer_position != f.buffer_position ||
-            q.end_reached != f.end_reached || q.pushed_back_count != f.pushed_back_count ||
-            std::memcmp(q.pushed_back, f.pushed_back,
-                        static_cast<std::size_t>(f.pushed_back_count)) != 0) {
+        if (!same_place(q, f)) {
             differ("the channel after a number read where it was read ahead",
                    std::to_string(q.position), std::to_string(f.position), 0);
         }
@@ -884,10 +887,7 @@ void check_quick_read_texts(const std::uint8_t* data, std::size_t size) {
         }
         const InputChannel& q = quick_channel;
         const InputChannel& f = full_channel;
-        if (q.position != f.position || q.buffer_position != f.buffer_position ||
-            q.end_reached != f.end_reached || q.pushed_back_count != f.pushed_back_count ||
-            std::memcmp(q.pushed_back, f.pushed_back,
-                        static_cast<std::size_t>(f.pushed_back_count)) != 0) {
+        if (!same_place(q, f)) {
             differ("the channel after a text read where it was read ahead",
                    std::to_string(q.position), std::to_string(f.position), 0);
         }
@@ -924,11 +924,7 @@ void check_read_ahead_answers(const std::uint8_t* data, std::size_t size) {
         }
         const InputChannel& q = quick.keyboard.piped;
         const InputChannel& a = asked.keyboard.piped;
-        if (q.position != a.position || q.buffer_position != a.buffer_position ||
-            q.end_reached != a.end_reached || q.pushed_back_count != a.pushed_back_count ||
-            std::memcmp(q.pushed_back, a.pushed_back,
-                        static_cast<std::size_t>(a.pushed_back_count)) != 0 ||
-            quick.input.kind != asked.input.kind ||
+        if (!same_place(q, a) || quick.input.kind != asked.input.kind ||
             (quick.input.channel == &q) != (asked.input.channel == &a) ||
             quick.input.answer_line != asked.input.answer_line ||
             quick.input.answer_position != asked.input.answer_position) {
