@@ -565,7 +565,13 @@ void check_quick_decimal(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-void check_quick_reads(const std::uint8_t* data, std::size_t size) {
+// The same bytes read one read after another the quick way and the full way:
+// `read_both` makes one read each way, compares them and tells whether the
+// data has ended; after each read the two channels must stand at the same
+// place, and where the choice byte has `new_read_bit` a new read begins.
+template <typename ReadBoth>
+void compare_reads(const std::uint8_t* data, std::size_t size, std::size_t stride,
+                   unsigned new_read_bit, const char* what, ReadBoth read_both) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     InputChannel quick_channel = memory_input(bytes);
     InputChannel full_channel = memory_input(bytes);
@@ -574,41 +580,48 @@ void check_quick_reads(const std::uint8_t* data, std::size_t size) {
     begin_read(quick, quick_channel);
     begin_read(full, full_channel);
     for (std::size_t n = 0; n <= size + 1; ++n) {
-        const unsigned choice = data[(n * 5) % size];
-        ScannedField by_full;
-        scan_field_in_full(full, FieldType::number, by_full);
-        bool found = false;
-        bool same = false;
-        if (choice % 3 == 0) {
-            float value = 0;
-            found = read_single(quick, value);
-            const float exact = field_to_single(by_full);
-            same = std::memcmp(&value, &exact, sizeof value) == 0;
-        } else if (choice % 3 == 1) {
-            double value = 0;
-            found = read_double(quick, value);
-            const double exact = field_to_double(by_full);
-            same = std::memcmp(&value, &exact, sizeof value) == 0;
-        } else {
-            std::int16_t value = 0;
-            found = read_int16(quick, value);
-            same = value == field_to_int16(by_full);
+        const unsigned choice = data[(n * stride) % size];
+        const bool ended = read_both(quick, full, choice);
+        if (!same_place(quick_channel, full_channel)) {
+            differ(what, std::to_string(quick_channel.position),
+                   std::to_string(full_channel.position), 0);
         }
-        if (!same || found == by_full.ended) {
-            differ("a number read where the channel read it ahead", "", by_full.characters, 0);
-        }
-        const InputChannel& q = quick_channel;
-        const InputChannel& f = full_channel;
-        if (!same_place(q, f)) {
-            differ("the channel after a number read where it was read ahead",
-                   std::to_string(q.position), std::to_string(f.position), 0);
-        }
-        if (by_full.ended) break;
-        if ((choice & 8u) != 0) {
+        if (ended) break;
+        if ((choice & new_read_bit) != 0) {
             begin_read(quick, quick_channel);
             begin_read(full, full_channel);
         }
     }
+}
+
+void check_quick_reads(const std::uint8_t* data, std::size_t size) {
+    compare_reads(data, size, 5, 8u, "the channel after a number read where it was read ahead",
+                  [](InputSource& quick, InputSource& full, unsigned choice) {
+                      ScannedField by_full;
+                      scan_field_in_full(full, FieldType::number, by_full);
+                      bool found = false;
+                      bool same = false;
+                      if (choice % 3 == 0) {
+                          float value = 0;
+                          found = read_single(quick, value);
+                          const float exact = field_to_single(by_full);
+                          same = std::memcmp(&value, &exact, sizeof value) == 0;
+                      } else if (choice % 3 == 1) {
+                          double value = 0;
+                          found = read_double(quick, value);
+                          const double exact = field_to_double(by_full);
+                          same = std::memcmp(&value, &exact, sizeof value) == 0;
+                      } else {
+                          std::int16_t value = 0;
+                          found = read_int16(quick, value);
+                          same = value == field_to_int16(by_full);
+                      }
+                      if (!same || found == by_full.ended) {
+                          differ("a number read where the channel read it ahead", "",
+                                 by_full.characters, 0);
+                      }
+                      return by_full.ended;
+                  });
 }
 
 void check_line_index(const std::uint8_t* data, std::size_t size) {
@@ -870,33 +883,17 @@ void check_known_field(double value, const MaskField& field, const MaskField& ot
 }
 
 void check_quick_read_texts(const std::uint8_t* data, std::size_t size) {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    InputChannel quick_channel = memory_input(bytes);
-    InputChannel full_channel = memory_input(bytes);
-    InputSource quick;
-    InputSource full;
-    begin_read(quick, quick_channel);
-    begin_read(full, full_channel);
-    for (std::size_t n = 0; n <= size + 1; ++n) {
-        const unsigned choice = data[(n * 3) % size];
-        ScannedField by_full;
-        scan_field_in_full(full, FieldType::text, by_full);
-        std::string value = "earlier";
-        if (read_text(quick, value) == by_full.ended || value != by_full.characters) {
-            differ("a text read where the channel read it ahead", value, by_full.characters, 0);
-        }
-        const InputChannel& q = quick_channel;
-        const InputChannel& f = full_channel;
-        if (!same_place(q, f)) {
-            differ("the channel after a text read where it was read ahead",
-                   std::to_string(q.position), std::to_string(f.position), 0);
-        }
-        if (by_full.ended) break;
-        if ((choice & 4u) != 0) {
-            begin_read(quick, quick_channel);
-            begin_read(full, full_channel);
-        }
-    }
+    compare_reads(data, size, 3, 4u, "the channel after a text read where it was read ahead",
+                  [](InputSource& quick, InputSource& full, unsigned) {
+                      ScannedField by_full;
+                      scan_field_in_full(full, FieldType::text, by_full);
+                      std::string value = "earlier";
+                      if (read_text(quick, value) == by_full.ended || value != by_full.characters) {
+                          differ("a text read where the channel read it ahead", value,
+                                 by_full.characters, 0);
+                      }
+                      return by_full.ended;
+                  });
 }
 
 void check_read_ahead_answers(const std::uint8_t* data, std::size_t size) {
