@@ -161,6 +161,9 @@ int run_steps(RunState& run, AnswerSource& answers) {
         return stop(run, std::string("cannot copy ") + SYSTEM_FILE_NAME + " to " +
                              run.copy_file_name + ": " + failure);
     }
+    // Its bytes go to the disk while the lines are designed, not all at its
+    // commit at the end.
+    run.system_copy.start_writeback();
     open_report(channels.report, run.report_file_name);
     if (!channels.report.is_open()) {
         return stop(run, "cannot create the report " + run.report_file_name + ": " +

@@ -116,6 +116,9 @@ public:
     // The file cannot be whole (its source failed): commit refuses, with
     // this reason.
     void fail(std::string reason);
+    // The bytes written so far start on their way to the disk, without
+    // waiting for them: the commit's wait for them is then shorter.
+    void start_writeback();
     // The bytes written so far become the file `name`; false, with the
     // temporary removed, when any write, the flush, the close or the rename
     // failed.

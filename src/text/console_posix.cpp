@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "text/console.h"
 
@@ -398,6 +400,10 @@ struct WholeFile::Temporary {
     std::string name;
     std::string failure;  // the first failed write
     bool removed = false;
+    // The bytes written so far being synced to the disk beside the run, and
+    // the error number that sync ended with (0: none).
+    std::thread early_sync;
+    int early_sync_error = 0;
 };
 
 namespace {
@@ -458,7 +464,18 @@ void release_slot(WholeFile::Temporary& temporary) {
     update_signal_handlers();
 }
 
+// Waits for a sync begun beside the run; its failure is the file's (the
+// system tells a failed writeback once, to that sync alone).
+void finish_early_sync(WholeFile::Temporary& temporary) {
+    if (!temporary.early_sync.joinable()) return;
+    temporary.early_sync.join();
+    if (temporary.early_sync_error != 0 && temporary.failure.empty()) {
+        temporary.failure = error_text(temporary.early_sync_error);
+    }
+}
+
 void remove_temporary(WholeFile::Temporary& temporary) {
+    finish_early_sync(temporary);
     if (temporary.descriptor != -1) ::close(temporary.descriptor);
     temporary.descriptor = -1;
     if (!temporary.removed) ::unlink(temporary.name.c_str());
@@ -497,12 +514,38 @@ void WholeFile::fail(std::string reason) {
     remove_temporary(*temporary_);
 }
 
+void WholeFile::start_writeback() {
+    if (!temporary_ || !temporary_->failure.empty() || temporary_->descriptor == -1 ||
+        temporary_->early_sync.joinable()) {
+        return;
+    }
+    Temporary& temporary = *temporary_;
+    // Synced on a thread of its own, so that the commit finds the bytes on
+    // the disk already; not under a limit on memory, where a thread's room
+    // counts.
+    if (!memory_limited()) {
+        try {
+            temporary.early_sync = std::thread([&temporary, descriptor = temporary.descriptor] {
+                temporary.early_sync_error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
+            });
+            return;
+        } catch (const std::system_error&) {
+            // no thread to be had: the writeback is only started
+        }
+    }
+#if defined(__linux__)
+    // Only a hint: a failure here shows again at the commit's fsync.
+    (void)::sync_file_range(temporary.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool WholeFile::commit(const std::string& name, std::string& reason) {
     if (!temporary_) {
         reason = "nothing was written";
         return false;
     }
     Temporary& temporary = *temporary_;
+    finish_early_sync(temporary);
     // A full disk may show only when the data reach it: at fsync or close.
     if (temporary.failure.empty() && ::fsync(temporary.descriptor) != 0 && errno != EINVAL) {
         temporary.failure = error_text(errno);

@@ -470,6 +470,8 @@ void WholeFile::fail(std::string reason) {
     remove_temporary(*temporary_);
 }
 
+void WholeFile::start_writeback() {}
+
 bool WholeFile::commit(const std::string& name, std::string& reason) {
     if (!temporary_) {
         reason = "nothing was written";

@@ -149,6 +149,22 @@ bool has_buffered_line(const InputChannel& channel) {
                        channel.buffer.size() - channel.buffer_position) != nullptr;
 }
 
+void read_input_at_hand(InputChannel& channel) {
+    if (channel.origin != InputChannel::Origin::standard_input) return;
+    while (!has_buffered_line(channel) &&
+           channel.buffer.size() - channel.buffer_position < 2 * BLOCK_SIZE &&
+           console::stdin_ready()) {
+        // The bytes taken go; those not taken yet move to the front.
+        channel.buffer.erase(0, channel.buffer_position);
+        channel.buffer_position = 0;
+        const std::size_t kept = channel.buffer.size();
+        channel.buffer.resize(kept + BLOCK_SIZE);
+        const std::size_t got = console::read_stdin(channel.buffer.data() + kept, BLOCK_SIZE);
+        channel.buffer.resize(kept + got);
+        if (got == 0) return;  // the end of the input: no wait either
+    }
+}
+
 bool at_end_of_file(const InputChannel& channel) {
     if (channel.pushed_back_count > 0) return false;
     if (!channel.is_open() || channel.end_reached) return true;

@@ -84,6 +84,14 @@ void push_back(InputChannel& channel, char character);
 // answer field can be scanned whole without waiting for the origin.
 bool has_buffered_line(const InputChannel& channel);
 
+// For standard input: what it holds already is read onto the bytes read ahead
+// and not yet taken, without waiting for more, until they hold a line end,
+// the input ends or nothing more is there (a pipe's writer has not written
+// it yet, a terminal's user has not typed it). Nothing is done for another
+// origin, or once twice a block is read ahead: a line longer than that is
+// scanned as it comes.
+void read_input_at_hand(InputChannel& channel);
+
 // True when a read has run into the end, or every byte has been consumed, or
 // the channel is not open; false while a pushed-back character waits.
 bool at_end_of_file(const InputChannel& channel);

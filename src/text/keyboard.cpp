@@ -54,6 +54,9 @@ bool ask(Channels& channels, std::string_view prompt, bool with_question_mark) {
     // Whatever the run has written is on disk, and shown, while it waits for
     // an answer: the console goes out with the prompt at a terminal.
     Keyboard& keyboard = channels.keyboard;
+    // Answers piped in that are there already are no wait: a script's whole
+    // file of answers is read on without a flush at every block of it.
+    if (!keyboard.interactive) read_input_at_hand(keyboard.piped);
     const bool may_wait = answer_may_wait(keyboard);
     if (may_wait) {
         flush_channel(channels.report);

@@ -1,5 +1,7 @@
 #include "text/whole_file.h"
 
+#include <cstdint>
+
 #include "text/console.h"
 
 namespace stormsewer {
@@ -12,12 +14,20 @@ bool read_whole_file(const std::filesystem::path& path, std::string& bytes, std:
 
 bool read_whole_file(console::ReadableFile& file, std::string& bytes, std::string& reason) {
     bytes.clear();
-    char block[65536];
+    // No byte past the size at opening is read: room for them all is made at
+    // once (up to a bound), and each block is read straight into it, with no
+    // copy and no growing through ever larger buffers.
+    constexpr std::size_t BLOCK = 65536;
+    constexpr std::uint64_t MOST_RESERVED = std::uint64_t{256} * 1024 * 1024;
+    const std::uint64_t size = console::size_at_opening(file);
+    bytes.reserve(static_cast<std::size_t>(size < MOST_RESERVED ? size : MOST_RESERVED) + BLOCK);
     while (true) {
         reason.clear();
-        const std::size_t got = console::read_file(file, block, sizeof block, reason);
+        const std::size_t used = bytes.size();
+        bytes.resize(used + BLOCK);
+        const std::size_t got = console::read_file(file, bytes.data() + used, BLOCK, reason);
+        bytes.resize(used + got);
         if (got == 0) return reason.empty();
-        bytes.append(block, got);
     }
 }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "text/console.h"
@@ -367,6 +371,100 @@ TEST(StandardInputReady, TellsWhetherAReadWouldWait) {
     EXPECT_FALSE(read_out);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(from_a_file);
+}
+
+// Answers piped in that are there already are read on without waiting: the
+// part of a line left at the end of a block is joined by the rest of it, a
+// pipe whose writer has not written more is left as it is (no wait), an
+// ended one is no wait either, and a line longer than the bound is scanned
+// as it comes.
+TEST(InputAtHand, ReadsOnlyWhatStandardInputHoldsAlready) {
+    const int saved = ::dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    ASSERT_GE(::dup2(pipe_ends[0], STDIN_FILENO), 0);
+    auto send = [&](std::string_view bytes) {
+        ASSERT_EQ(::write(pipe_ends[1], bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+    };
+
+    InputChannel channel = standard_input_channel();
+    send("1\n2.");
+    ASSERT_EQ(next_char(channel), '1');
+    ASSERT_EQ(next_char(channel), '\n');
+    ASSERT_EQ(next_char(channel), '2');
+    // "." is read ahead, the rest of its line not yet written: no wait.
+    read_input_at_hand(channel);
+    const bool line_before_rest = has_buffered_line(channel);
+    send("5\n3\n");
+    read_input_at_hand(channel);
+    const bool line_after_rest = has_buffered_line(channel);
+    std::string taken;
+    for (int c = next_char(channel); c != '3'; c = next_char(channel)) {
+        taken.push_back(static_cast<char>(c));
+    }
+    const std::uint64_t position = channel.position;
+    ASSERT_EQ(next_char(channel), '\n');
+    // Nothing more written, then the pipe ends: neither waits.
+    read_input_at_hand(channel);
+    ::close(pipe_ends[1]);
+    read_input_at_hand(channel);
+    const int after_end = next_char(channel);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    ::close(pipe_ends[0]);
+
+    EXPECT_FALSE(line_before_rest);
+    EXPECT_TRUE(line_after_rest);
+    EXPECT_EQ(taken, ".5\n");
+    EXPECT_EQ(position, 7u);
+    EXPECT_EQ(after_end, -1);
+}
+
+TEST(InputAtHand, StopsAtItsBoundAndLeavesOtherOriginsAlone) {
+    const int saved = ::dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    ASSERT_GE(::dup2(pipe_ends[0], STDIN_FILENO), 0);
+    // A writer of a line far longer than the bound, with no line end: the
+    // read on stops near the bound instead of holding all of it.
+    const std::size_t long_line = 1024 * 1024;
+    std::thread writer([&] {
+        const std::string digits(long_line, '7');
+        std::size_t sent = 0;
+        while (sent < digits.size()) {
+            const ssize_t put = ::write(pipe_ends[1], digits.data() + sent, digits.size() - sent);
+            if (put <= 0) break;
+            sent += static_cast<std::size_t>(put);
+        }
+        ::close(pipe_ends[1]);
+    });
+    InputChannel channel = standard_input_channel();
+    ASSERT_EQ(next_char(channel), '7');
+    // Time for the writer to fill the pipe again after every read.
+    for (int round = 0; round < 100; ++round) {
+        read_input_at_hand(channel);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::size_t held = channel.buffer.size() - channel.buffer_position;
+    std::size_t rest = 0;
+    while (next_char(channel) == '7') ++rest;
+    writer.join();
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    ::close(pipe_ends[0]);
+
+    EXPECT_LT(held, 3u * 64 * 1024);
+    EXPECT_EQ(rest + 1, long_line);
+
+    InputChannel memory = memory_input("1\n2");
+    ASSERT_EQ(next_char(memory), '1');
+    ASSERT_EQ(next_char(memory), '\n');
+    read_input_at_hand(memory);
+    EXPECT_EQ(memory.buffer, "1\n2");
+    EXPECT_EQ(memory.buffer_position, 2u);
 }
 #endif
 

@@ -194,5 +194,63 @@ TEST_F(WholeFileTest, AnOpenFileIsReadAsItWasWhenOpenedAndAgainAfterARewind) {
     EXPECT_EQ(bytes, first);
 }
 
+// The copy of a system file starts on its way to the disk once its lines are
+// read, while the run goes on writing the rest of it: what is written after
+// is in the file as well, and a file abandoned or failed after that start
+// leaves nothing behind, as one that never started.
+TEST_F(WholeFileTest, StartedOnItsWayEarlyAndStillWholeOrNothing) {
+    const std::string first(200000, 'a');
+    std::string reason;
+    {
+        console::WholeFile file;
+        ASSERT_TRUE(file.begin("to.dat", reason)) << reason;
+        file.write(first);
+        file.start_writeback();
+        file.start_writeback();  // a second start is no second sync
+        file.write("and the rest");
+        ASSERT_TRUE(file.commit("to.dat", reason)) << reason;
+    }
+    EXPECT_EQ(file_bytes("to.dat"), first + "and the rest");
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"to.dat"});
+
+    {
+        console::WholeFile file;
+        ASSERT_TRUE(file.begin("to.dat", reason)) << reason;
+        file.write("abandoned");
+        file.start_writeback();
+        // Destroyed uncommitted.
+    }
+    {
+        console::WholeFile file;
+        ASSERT_TRUE(file.begin("to.dat", reason)) << reason;
+        file.write("failed");
+        file.start_writeback();
+        file.fail("Input/output error");
+        EXPECT_FALSE(file.commit("to.dat", reason));
+        EXPECT_EQ(reason, "Input/output error");
+    }
+    EXPECT_EQ(file_bytes("to.dat"), first + "and the rest");
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"to.dat"});
+}
+
+// Read whole through one opening: an empty file, and one cut short after it
+// was opened, give what they hold.
+TEST_F(WholeFileTest, AnOpenFileReadWholeMayBeEmptyOrCutShort) {
+    write_file_bytes("empty.dat", "");
+    write_file_bytes("cut.dat", std::string(150000, 'c'));
+    std::string reason;
+    auto empty = console::open_regular_file("empty.dat", reason);
+    auto cut = console::open_regular_file("cut.dat", reason);
+    ASSERT_NE(empty, nullptr) << reason;
+    ASSERT_NE(cut, nullptr) << reason;
+    fs::resize_file("cut.dat", 70000);
+
+    std::string bytes = "left from before";
+    ASSERT_TRUE(read_whole_file(*empty, bytes, reason)) << reason;
+    EXPECT_EQ(bytes, "");
+    ASSERT_TRUE(read_whole_file(*cut, bytes, reason)) << reason;
+    EXPECT_EQ(bytes, std::string(70000, 'c'));
+}
+
 }  // namespace
 }  // namespace stormsewer
