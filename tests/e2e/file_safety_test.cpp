@@ -500,8 +500,12 @@ public:
     bool shows(const std::string& text) const {
         return file_bytes(folder_ / "run.stdout").find(text) != std::string::npos;
     }
-    void answer(const std::string& answers) {
+    // Answers written and the FIFO left open: more may come.
+    void send(const std::string& answers) const {
         (void)!::write(writer_, answers.data(), answers.size());
+    }
+    void answer(const std::string& answers) {
+        send(answers);
         ::close(writer_);
         writer_ = -1;
     }
@@ -535,6 +539,34 @@ TEST(OneRunPerFolder, ASecondRunStopsAtOnceAndTheFirstIsUnmixed) {
 
     first.answer(ONE_LINE_ANSWERS);
     const int status = first.wait_status();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << messages(folder / "run.stderr");
+    EXPECT_EQ(file_bytes(folder / REPORT), normal_report());
+    EXPECT_EQ(file_bytes(folder / COPY), SystemFile{}.text());
+}
+
+// Answers through a pipe whose writer holds back the end of an answer: the
+// run reads on what has come, then waits in the middle of that answer with
+// the report and the console written up to its question; the rest makes it
+// the ordinary run.
+TEST(AnswersHeldBack, TheRunWaitsWithEverythingBeforeTheQuestionWritten) {
+    SKIP_UNDER_WINE("a FIFO does not reach the Windows program as it reaches a POSIX one");
+    const fs::path folder = prepare("held_back", SystemFile{}.text());
+    WaitingRun run(folder);
+    // The two pauses, the menu, the catchment pause, and the first digit of
+    // the speed with no line end after it.
+    run.send("\n\n1\n\n1");
+    const auto last_report_line = [&] {
+        const auto lines = split_lines(file_bytes(folder / REPORT));
+        return lines.empty() ? std::string() : lines.back();
+    };
+    // The catchment row is the last thing written before the question.
+    EXPECT_TRUE(run.wait_until([&] { return last_report_line().rfind("100 ", 0) == 0; }))
+        << last_report_line();
+    EXPECT_TRUE(run.shows("  Line from A1"));
+
+    run.answer(std::string(ONE_LINE_ANSWERS).substr(6));
+    const int status = run.wait_status();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << messages(folder / "run.stderr");
     EXPECT_EQ(file_bytes(folder / REPORT), normal_report());
