@@ -16,6 +16,7 @@
 #include "report/final_summary.h"
 #include "report/report_file.h"
 #include "report/result_files.h"
+#include "report/summary_rows_ahead.h"
 #include "text/background_writes.h"
 #include "text/console.h"
 
@@ -182,17 +183,21 @@ int run_steps(RunState& run, AnswerSource& answers) {
     write_menu(console);
     run.design_mode = ask_design_mode(answers);
 
+    // The summary's rows are made beside the design, each once its line is done.
+    SummaryRowsAhead summary_rows;
+    summary_rows.start(run.lines);
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
         run.current_line = k;
         write_line_heading(channels, run.lines.record(k));
         design_line(run, k, answers);
+        summary_rows.line_done(k);
     }
 
     // What the check found goes out before anything the end of the run tells.
     run.system_warnings.tell();
     const bool copied =
         write_final_summary(channels, run.lines, run.catchment.phi_tot, run.report_file_name,
-                            run.system_copy, run.copy_file_name);
+                            run.system_copy, run.copy_file_name, &summary_rows);
     const bool written = copied && write_result_files({run.options.csv, run.options.plot}, console,
                                                       run.parameters, run.lines);
     pause(answers);

@@ -6,6 +6,7 @@
 
 #include "input/system_parameters.h"
 #include "report/banner.h"
+#include "report/summary_rows_ahead.h"
 #include "text/console.h"
 #include "text/numeric_mask.h"
 #include "text/text_channel.h"
@@ -64,14 +65,22 @@ void write_row_label(TextChannel& channel, const LineRecord& record) {
     row.text(record.label, Separator::stay);
 }
 
+// The values of a line's row after its label, on one channel: the characters
+// as write_fixed_row gives them back.
+std::string_view write_row_values(TextChannel& channel, const LineRecord& record,
+                                  const LineResult& result) {
+    const double surface_m2 = square_metres(result.total_surface_ha);
+    return write_fixed_row<SUMMARY_ROW>(channel, record.length_m, surface_m2, result.diameter_m,
+                                        result.fill_ratio, result.speed_ms, result.flow_ls,
+                                        result.slope, result.shear_stress);
+}
+
 // A line's row in the report, then the same row on the console.
 void write_line_rows(TextChannel& report, TextChannel& console, const LineRecord& record,
                      const LineResult& result) {
     const double surface_m2 = square_metres(result.total_surface_ha);
     write_row_label(report, record);
-    const std::string_view row = write_fixed_row<SUMMARY_ROW>(
-        report, record.length_m, surface_m2, result.diameter_m, result.fill_ratio, result.speed_ms,
-        result.flow_ls, result.slope, result.shear_stress);
+    const std::string_view row = write_row_values(report, record, result);
     write_row_label(console, record);
     write_fixed_row_again<SUMMARY_ROW>(console, row, record.length_m, surface_m2, result.diameter_m,
                                        result.fill_ratio, result.speed_ms, result.flow_ls,
@@ -111,8 +120,18 @@ double square_metres(float surface_ha) {
     return static_cast<double>(surface_ha) * SQUARE_METRES_PER_HECTARE;
 }
 
-void write_summary_rows(TextChannel& report, TextChannel& console, const LineStorage& storage) {
-    for (std::size_t k = 1; k <= storage.size(); ++k) {
+void write_summary_row(TextChannel& channel, const LineRecord& record, const LineResult& result) {
+    write_row_label(channel, record);
+    write_row_values(channel, record, result);
+}
+
+std::size_t summary_row_room(const LineRecord& record) {
+    return ROW_INDENT.size() + record.label.size() + SUMMARY_ROW_MASK.size() + LINE_END.size();
+}
+
+void write_summary_rows(TextChannel& report, TextChannel& console, const LineStorage& storage,
+                        std::size_t first) {
+    for (std::size_t k = first; k <= storage.size(); ++k) {
         write_line_rows(report, console, storage.record(k), storage.result(k));
     }
 }
@@ -148,7 +167,7 @@ SummaryTotals compute_summary_totals(const LineStorage& storage) {
 
 bool write_final_summary(Channels& channels, const LineStorage& storage, float phi_tot,
                          const std::string& report_file_name, console::WholeFile& copy,
-                         const std::string& copy_file_name) {
+                         const std::string& copy_file_name, SummaryRowsAhead* rows_ahead) {
     TextChannel& console = channels.console;
     TextChannel& report = channels.report;
 
@@ -159,7 +178,9 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
     write_line_on_both(console, report, BLANK_LINE);
     write_line_on_both(report, console, SUMMARY_HEADINGS);
     write_line_on_both(report, console, SUMMARY_UNITS);
-    write_summary_rows(report, console, storage);
+    const std::size_t made_ahead =
+        rows_ahead == nullptr ? 0 : rows_ahead->write_rows(report, console, storage.size());
+    write_summary_rows(report, console, storage, made_ahead + 1);
 
     const SummaryTotals totals = compute_summary_totals(storage);
     // The system's surface is that of its last line, which drains it all; a
