@@ -12,6 +12,7 @@
 #include "driver/line_dialog.h"
 #include "driver/resumed_answers.h"
 #include "input/line_records.h"
+#include "input/records_list_ahead.h"
 #include "report/banner.h"
 #include "report/final_summary.h"
 #include "report/report_file.h"
@@ -148,8 +149,11 @@ int run_steps(RunState& run, AnswerSource& answers) {
 
     clear_screen(console);
     const std::uint64_t line_count = records_to_read(run.parameters.line_count);
-    if (read_line_records(run.system_file, channels.input, console, line_count, run.lines) ==
-        RecordsOutcome::incomplete) {
+    // The lists of the records are made beside their reading.
+    RecordsListAhead records_list;
+    records_list.start(console.width);
+    if (read_line_records(run.system_file, channels.input, console, line_count, run.lines,
+                          &records_list) == RecordsOutcome::incomplete) {
         return stop(run, std::string(SYSTEM_FILE_NAME) + " holds fewer line records than " +
                              "the number of lines to design");
     }
@@ -170,7 +174,7 @@ int run_steps(RunState& run, AnswerSource& answers) {
         return stop(run, "cannot create the report " + run.report_file_name + ": " +
                              channels.report.failure);
     }
-    write_report_header(channels.report, run.parameters, run.lines);
+    write_report_header(channels.report, run.parameters, run.lines, &records_list);
     if (run.answers_record.active) {
         name_answers_file(run.answers_record, answers_name(run.lines));
         // Made at once, so that an answers file that cannot be written stops
