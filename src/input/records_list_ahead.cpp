@@ -13,6 +13,9 @@ namespace {
 // Records handed to the thread at once: a wake of the thread for each few
 // hundred records, not for each.
 constexpr std::size_t BATCH = 512;
+// Records handed on and not yet made, at most: a thread that falls behind
+// holds the reading back rather than a growing heap of records.
+constexpr std::size_t MOST_WAITING = 4 * BATCH;
 // The report's rows made ahead take at most this room (about 7,000
 // records); those of the records after them are made when the report is
 // written, so that a large system's run holds no more than this besides:
@@ -84,7 +87,8 @@ void RecordsListAhead::render(int console_width) {
 void RecordsListAhead::hand_on_batch() {
     if (batch_.empty()) return;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return handed_on_ - made_ < MOST_WAITING || ended_; });
         handed_on_ += batch_.size();
         if (incoming_.empty()) {
             std::swap(incoming_, batch_);
