@@ -760,6 +760,16 @@ void write_fixed_values_again(TextChannel& channel, std::string_view row,
             fixed_number<DOUBLES>(raw, INDEX))...);
 }
 
+// The row through WIDE made from the characters of the row through NARROW.
+template <const RowMask& NARROW, const RowMask& WIDE, unsigned DOUBLES, std::size_t... INDEX>
+void write_fixed_values_widened(TextChannel& channel, std::string_view row,
+                                const std::vector<double>& raw, std::index_sequence<INDEX...>) {
+    write_fixed_row_widened<NARROW, WIDE>(
+        channel, row,
+        static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+            fixed_number<DOUBLES>(raw, INDEX))...);
+}
+
 // The same values for the cursor.
 std::vector<MaskValue> fixed_mask_values(const std::vector<double>& raw, std::size_t count,
                                          unsigned doubles) {
@@ -836,6 +846,38 @@ void check_fixed_row_pair(const std::vector<double>& raw, int column, int width,
     }
 }
 
+// A row of COUNT values through NARROW on one channel, then through WIDE on
+// another made from its characters (the console's row and the report's of
+// the speed mode), against the cursor through WIDE.
+template <const RowMask& NARROW, const RowMask& WIDE, std::size_t COUNT, unsigned DOUBLES>
+void check_widened_row(const std::vector<double>& raw, int column, int width,
+                       std::size_t block_size) {
+    if (raw.size() < COUNT) return;
+    TextChannel narrow = memory_channel_in_blocks(80 - width, 64 + (block_size * 5) % 2048);
+    TextChannel wide = memory_channel_in_blocks(width, block_size);
+    TextChannel by_cursor = memory_channel(width);
+    const std::string lead(static_cast<std::size_t>(column), '-');
+    write_text(wide, lead, Separator::stay);
+    write_text(by_cursor, lead, Separator::stay);
+    const std::string_view row =
+        write_fixed_values<NARROW, DOUBLES>(narrow, raw, std::make_index_sequence<COUNT>{});
+    write_fixed_values_widened<NARROW, WIDE, DOUBLES>(wide, row, raw,
+                                                      std::make_index_sequence<COUNT>{});
+    const std::vector<MaskValue> values = fixed_mask_values(raw, COUNT, DOUBLES);
+    NumericMask cursor;
+    start_mask(cursor, WIDE.text);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        write_masked(by_cursor, cursor, values[i].value, values[i].precision,
+                     i + 1 == values.size());
+    }
+    finish_mask(by_cursor, cursor);
+    same_column("the column after a widened row", wide, by_cursor, raw[0]);
+    flush_channel(wide);
+    if (wide.pending != by_cursor.pending) {
+        differ("a widened row", wide.pending, by_cursor.pending, raw[0]);
+    }
+}
+
 // Every fixed row of the program on the input's values, at the column, on
 // blocks of the size and with or without the width it picks.
 void check_fixed_rows(const std::vector<double>& raw, int column, std::uint8_t block_byte,
@@ -858,6 +900,10 @@ void check_fixed_rows(const std::vector<double>& raw, int column, std::uint8_t b
                                                                      block_size);
         check_fixed_row_pair<FIXED_SUMMARY, FIXED_SUMMARY, 8, 0b10u>(raw, column, width,
                                                                      block_size);
+        check_widened_row<FIXED_CONSOLE_ITERATION, FIXED_REPORT_ITERATION, 5, 0b10010u>(
+            raw, column, width, block_size);
+        check_widened_row<FIXED_CONSOLE_DIAMETER, FIXED_REPORT_DIAMETER, 7, 0b10010u>(
+            raw, column, width, block_size);
     }
 }
 

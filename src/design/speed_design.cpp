@@ -13,17 +13,25 @@ constexpr RowMask REPORT_ITERATION_ROW = row_mask(SPEED_REPORT_ITERATION_MASK);
 constexpr RowMask CONSOLE_DIAMETER_ROW = row_mask(SPEED_CONSOLE_DIAMETER_MASK);
 constexpr RowMask REPORT_DIAMETER_ROW = row_mask(SPEED_REPORT_DIAMETER_MASK);
 
-template <const RowMask& MASK>
-void write_iteration_row(TextChannel& channel, const StorageIteration& iteration) {
-    write_fixed_row<MASK>(channel, iteration.vo_shown, iteration.u, iteration.q,
-                          iteration.section_m2, iteration.working_vop);
+// The report's rows are the console's with wider fields: made from the
+// console's characters where the values fit.
+void write_iteration_rows(Channels& channels, const StorageIteration& iteration) {
+    const std::string_view row = write_fixed_row<CONSOLE_ITERATION_ROW>(
+        channels.console, iteration.vo_shown, iteration.u, iteration.q, iteration.section_m2,
+        iteration.working_vop);
+    write_fixed_row_widened<CONSOLE_ITERATION_ROW, REPORT_ITERATION_ROW>(
+        channels.report, row, iteration.vo_shown, iteration.u, iteration.q, iteration.section_m2,
+        iteration.working_vop);
 }
 
-template <const RowMask& MASK>
-void write_diameter_row(TextChannel& channel, const StorageIteration& iteration,
-                        const LineDesign& design) {
-    write_fixed_row<MASK>(channel, iteration.vo_shown, iteration.u, iteration.q,
-                          iteration.section_m2, iteration.working_vop, design.d, design.fill_ratio);
+void write_diameter_rows(Channels& channels, const StorageIteration& iteration,
+                         const LineDesign& design) {
+    const std::string_view row = write_fixed_row<CONSOLE_DIAMETER_ROW>(
+        channels.console, iteration.vo_shown, iteration.u, iteration.q, iteration.section_m2,
+        iteration.working_vop, design.d, design.fill_ratio);
+    write_fixed_row_widened<CONSOLE_DIAMETER_ROW, REPORT_DIAMETER_ROW>(
+        channels.report, row, iteration.vo_shown, iteration.u, iteration.q, iteration.section_m2,
+        iteration.working_vop, design.d, design.fill_ratio);
 }
 
 constexpr FixedText CONSOLE_HEADINGS[] = {
@@ -78,8 +86,7 @@ void speed_section_step(Channels& channels, StorageIteration& iteration, const L
     const auto section = static_cast<float>(quotient * FLOW_FACTOR);
     apply_section(iteration, section, line.record.length_m, line.total_surface_ha);
 
-    write_iteration_row<CONSOLE_ITERATION_ROW>(channels.console, iteration);
-    write_iteration_row<REPORT_ITERATION_ROW>(channels.report, iteration);
+    write_iteration_rows(channels, iteration);
 }
 
 SpeedRow speed_row(float section_m2, const DuctTable& table, float d) {
@@ -97,8 +104,7 @@ SpeedLookupOutcome speed_diameter_lookup(Channels& channels, const StorageIterat
     design.fill_ratio = line.table.at(found.row, FILL_RATIO);
     design.radius_ratio = line.table.at(found.row, RADIUS_RATIO);
 
-    write_diameter_row<CONSOLE_DIAMETER_ROW>(channels.console, iteration, design);
-    write_diameter_row<REPORT_DIAMETER_ROW>(channels.report, iteration, design);
+    write_diameter_rows(channels, iteration, design);
     if (design.fill_ratio > MAX_SPEED_FILL_RATIO) return SpeedLookupOutcome::fill_too_high;
 
     // Gauckler-Strickler: v = KS RH^(2/3) i^(1/2), solved for i.

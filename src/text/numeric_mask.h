@@ -215,4 +215,100 @@ void write_fixed_row_again(TextChannel& channel, std::string_view row, Numbers..
     write_fixed_row<MASK>(channel, values...);
 }
 
+namespace row_detail {
+
+constexpr std::size_t field_width(const MaskField& field) {
+    return static_cast<std::size_t>(field.integer_positions +
+                                    (field.has_point ? 1 + field.decimals : 0));
+}
+
+// The length of a row of the first `count` fields of MASK where every value
+// fits its field (a "%" form is always wider than its field).
+constexpr std::size_t fitting_length(const RowMask& mask, std::size_t count) {
+    std::size_t length = mask.lead;
+    for (std::size_t i = 0; i < count; ++i)
+        length += field_width(mask.fields[i]) + mask.after_size[i];
+    return length;
+}
+
+// Whether every row through WIDE is the row through NARROW of the same
+// values with blanks put before its fields: the same literal texts and, field
+// by field, the same decimals and at least as many integer positions. A value
+// that fits a field with a blank to spare is written the same in any field
+// of its decimals that is wider: more blanks before the same characters
+// (the lone "0" before the point needs no more room than that blank).
+consteval bool widens(const RowMask& narrow, const RowMask& wide) {
+    if (narrow.count != wide.count ||
+        narrow.text.substr(0, narrow.lead) != wide.text.substr(0, wide.lead)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < narrow.count; ++i) {
+        const MaskField& n = narrow.fields[i];
+        const MaskField& w = wide.fields[i];
+        if (n.decimals != w.decimals || n.has_point != w.has_point ||
+            n.integer_positions > w.integer_positions ||
+            narrow.text.substr(narrow.after_start[i], narrow.after_size[i]) !=
+                wide.text.substr(wide.after_start[i], wide.after_size[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The row through WIDE made from the characters `narrow` of the row through
+// NARROW, straight into the block: false, with nothing written, where the
+// narrow row holds a value that does not fit its field with a blank to spare
+// or the block has no room.
+template <const RowMask& NARROW, const RowMask& WIDE, std::size_t COUNT>
+bool put_widened_row(TextChannel& channel, std::string_view narrow) {
+    if (narrow.size() != fitting_length(NARROW, COUNT)) return false;
+    const std::size_t used = channel.block_used;
+    if (!channel.is_open() || channel.block.size() - used <= WIDE.room) return false;
+    char* const start = channel.block.data() + used;
+    char* at = start;
+    const char* from = narrow.data();
+    if constexpr (NARROW.lead != 0) {
+        std::memcpy(at, from, NARROW.lead);
+        at += NARROW.lead;
+        from += NARROW.lead;
+    }
+    const bool widened = [&]<std::size_t... INDEX>(std::index_sequence<INDEX...>) {
+        const auto widen = [&](auto index) {
+            constexpr std::size_t i = decltype(index)::value;
+            constexpr std::size_t narrow_width = field_width(NARROW.fields[i]);
+            constexpr std::size_t blanks = field_width(WIDE.fields[i]) - narrow_width;
+            constexpr std::size_t copied = narrow_width + NARROW.after_size[i];
+            if (*from != ' ') return false;
+            std::memset(at, ' ', blanks);
+            std::memcpy(at + blanks, from, copied);
+            at += blanks + copied;
+            from += copied;
+            return true;
+        };
+        return (widen(std::integral_constant<std::size_t, INDEX>{}) && ...);
+    }
+    (std::make_index_sequence<COUNT>{});
+    if (!widened) return false;
+    std::memcpy(at, LINE_END.data(), LINE_END.size());
+    channel.block_used = used + static_cast<std::size_t>(at - start) + LINE_END.size();
+    channel.column = 0;
+    return true;
+}
+
+}  // namespace row_detail
+
+// The row through WIDE of the values that write_fixed_row wrote through
+// NARROW on another channel, whose characters it gave back: made from those
+// characters where every value fit its narrow field with a blank to spare,
+// written afresh where not (or where none were given back).
+template <const RowMask& NARROW, const RowMask& WIDE, RowNumber... Numbers>
+void write_fixed_row_widened(TextChannel& channel, std::string_view narrow, Numbers... values) {
+    static_assert(row_detail::widens(NARROW, WIDE), "a mask that does not widen the other");
+    if (!narrow.empty() &&
+        row_detail::put_widened_row<NARROW, WIDE, sizeof...(Numbers)>(channel, narrow)) {
+        return;
+    }
+    write_fixed_row<WIDE>(channel, values...);
+}
+
 }  // namespace stormsewer

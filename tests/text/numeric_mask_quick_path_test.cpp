@@ -729,6 +729,73 @@ TEST(FixedRowWriter, TheSameRowAgainOnAnotherChannelIsTheCursors) {
     }
 }
 
+template <const RowMask& NARROW, const RowMask& WIDE, unsigned DOUBLES, std::size_t... INDEX>
+void write_values_widened(TextChannel& channel, std::string_view row,
+                          const std::vector<double>& values, std::index_sequence<INDEX...>) {
+    write_fixed_row_widened<NARROW, WIDE>(
+        channel, row,
+        static_cast<std::conditional_t<((DOUBLES >> INDEX) & 1u) != 0, double, float>>(
+            values[INDEX])...);
+}
+
+// The report's row of the speed mode made from the console's characters: the
+// cursor's bytes and column through the report's mask for every kind of
+// value (those that fill their console field, overflow it or are not
+// numbers included), from any column, with blocks that either row meets
+// the end of, all fields or the first five; made from the characters, not
+// afresh, for ordinary values.
+template <std::size_t COUNT>
+void check_widened_rows(std::mt19937_64& random) {
+    for (const std::size_t console_block : {std::size_t{90}, std::size_t{4096}}) {
+        TextChannel console = memory_channel_in_blocks(0, console_block);
+        TextChannel report = memory_channel_in_blocks(80, 700);
+        TextChannel by_cursor = memory_channel(80);
+        for (int n = 0; n < 3000; ++n) {
+            std::vector<double> values(COUNT);
+            for (double& value : values) value = draw_row_value(random);
+            const std::string lead(random() % 50, 'x');
+            write_text(report, lead, Separator::stay);
+            write_text(by_cursor, lead, Separator::stay);
+            const std::string_view row = write_values<SPEED_CONSOLE, 0b10010u>(
+                console, values, std::make_index_sequence<COUNT>{});
+            write_values_widened<SPEED_CONSOLE, SPEED_REPORT, 0b10010u>(
+                report, row, values, std::make_index_sequence<COUNT>{});
+            write_by_cursor(by_cursor, std::string(SPEED_REPORT.text),
+                            as_mask_values(values, 0b10010u));
+            ASSERT_EQ(report.column, by_cursor.column);
+        }
+        flush_channel(report);
+        EXPECT_EQ(report.pending, by_cursor.pending) << "console block " << console_block;
+    }
+}
+
+TEST(FixedRowWriter, AWiderRowFromTheCharactersOfANarrowerIsTheCursors) {
+    static_assert(row_detail::widens(SPEED_CONSOLE, SPEED_REPORT));
+    static_assert(!row_detail::widens(SPEED_REPORT, SPEED_CONSOLE));
+    static_assert(!row_detail::widens(SHEAR, SLOPE));
+    std::mt19937_64 random(1618);
+    check_widened_rows<7>(random);
+    check_widened_rows<5>(random);
+
+    TextChannel console = memory_channel_in_blocks(0, 4096);
+    TextChannel report = memory_channel_in_blocks(0, 4096);
+    const std::string_view row = write_fixed_row<SPEED_CONSOLE>(console, 40.0f, 162.902, 0.024f,
+                                                                0.0001f, 0.002, 1.0f, 0.01f);
+    ASSERT_FALSE(row.empty());
+    EXPECT_TRUE((row_detail::put_widened_row<SPEED_CONSOLE, SPEED_REPORT, 7>(report, row)));
+    // A value that overflows its console field: left to be written afresh.
+    const std::string_view wide =
+        write_fixed_row<SPEED_CONSOLE>(console, 1.0f, 1.0, 1.0f, 1.0f, 1.0, 1.0f, 99999.0f);
+    EXPECT_FALSE((row_detail::put_widened_row<SPEED_CONSOLE, SPEED_REPORT, 7>(report, wide)));
+    flush_channel(report);
+    TextChannel by_cursor = memory_channel(0);
+    write_by_cursor(
+        by_cursor, std::string(SPEED_REPORT.text),
+        {single_value(40.0f), double_value(162.902), single_value(0.024f), single_value(0.0001f),
+         double_value(0.002), single_value(1.0f), single_value(0.01f)});
+    EXPECT_EQ(report.pending, by_cursor.pending);
+}
+
 TEST(FixedRowWriter, AFieldOfKnownShapeIsTheQuickPathsThroughItsMemo) {
     // A value through a field whose shape the code was made for, then
     // through others: each time the quick path's characters, from the memo
