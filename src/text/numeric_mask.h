@@ -217,6 +217,8 @@ void write_fixed_row_again(TextChannel& channel, std::string_view row, Numbers..
 
 namespace row_detail {
 
+inline constexpr char EIGHT_BLANKS[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
 constexpr std::size_t field_width(const MaskField& field) {
     return static_cast<std::size_t>(field.integer_positions +
                                     (field.has_point ? 1 + field.decimals : 0));
@@ -279,7 +281,13 @@ bool put_widened_row(TextChannel& channel, std::string_view narrow) {
             constexpr std::size_t blanks = field_width(WIDE.fields[i]) - narrow_width;
             constexpr std::size_t copied = narrow_width + NARROW.after_size[i];
             if (*from != ' ') return false;
-            std::memset(at, ' ', blanks);
+            // A few blanks go in as one word; the copy after covers what
+            // the word put past them.
+            if constexpr (blanks <= sizeof EIGHT_BLANKS) {
+                std::memcpy(at, EIGHT_BLANKS, sizeof EIGHT_BLANKS);
+            } else {
+                std::memset(at, ' ', blanks);
+            }
             std::memcpy(at + blanks, from, copied);
             at += blanks + copied;
             from += copied;
