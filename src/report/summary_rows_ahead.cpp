@@ -1,5 +1,6 @@
 #include "report/summary_rows_ahead.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <system_error>
@@ -18,8 +19,11 @@ constexpr std::size_t RENDER_BLOCK = 64 * 1024;
 // holds no more than this besides its lines.
 constexpr std::size_t MOST_ROOM = 2 * 1024 * 1024;
 // How long the thread sleeps when it has caught up with the design: the
-// design tells it nothing line by line, which would cost a system call a line.
+// design tells it nothing line by line, which would cost a system call a
+// line. Each sleep that finds no line done doubles the next one, up to the
+// longest: a design that waits on a user at a terminal wakes it seldom.
 constexpr auto CAUGHT_UP_SLEEP = std::chrono::milliseconds(1);
+constexpr auto LONGEST_SLEEP = std::chrono::milliseconds(64);
 
 }  // namespace
 
@@ -44,16 +48,20 @@ void SummaryRowsAhead::render(const LineStorage& storage) {
         // Room for every row at once: the rows are held once, not twice
         // while a string grows.
         std::size_t room = 0;
+        std::size_t rows = 0;
         for (const LineRecord& record : storage.records) {
             room += summary_row_room(record);
+            ++rows;
             if (room >= MOST_ROOM) break;
         }
         TextChannel channel = memory_channel_in_blocks(0, RENDER_BLOCK);
         channel.pending.reserve(room + RENDER_BLOCK);
-        row_ends_.reserve(storage.size());
+        row_ends_.reserve(rows + 1);
         std::size_t next = 1;
+        auto sleep = CAUGHT_UP_SLEEP;
         while (true) {
             const std::size_t done = done_.load(std::memory_order_acquire);
+            sleep = next <= done ? CAUGHT_UP_SLEEP : std::min(2 * sleep, LONGEST_SLEEP);
             std::size_t used = channel.pending.size() + channel.block_used;
             for (; next <= done && used < MOST_ROOM; ++next) {
                 write_summary_row(channel, storage.record(next), storage.result(next));
@@ -63,7 +71,7 @@ void SummaryRowsAhead::render(const LineStorage& storage) {
             if (used >= MOST_ROOM) break;
             std::unique_lock lock(mutex_);
             if (finishing_ && done_.load(std::memory_order_acquire) < next) break;
-            changed_.wait_for(lock, CAUGHT_UP_SLEEP, [this] { return finishing_; });
+            changed_.wait_for(lock, sleep, [this] { return finishing_; });
         }
         flush_channel(channel);
         rows_ = std::move(channel.pending);
