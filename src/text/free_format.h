@@ -51,12 +51,30 @@ public:
     static constexpr std::size_t ROOM = 32;
 
     // "%.7g" of the value with the sign place, put at `to`: the count of its
-    // characters; 0, with nothing stored, for a value the quick way leaves to
-    // the library (zero, subnormal, INF, NAN, far from 1).
+    // characters; 0 for a value the quick way leaves to the library (zero,
+    // subnormal, INF, NAN, far from 1). A system writes the same lengths,
+    // surfaces and PHI again and again, on the console and in the report:
+    // the characters of the singles written last are kept by their bits,
+    // and a single found there is copied rather than made afresh.
     // Inline in every caller: a channel keeps its place in registers.
     [[gnu::always_inline]] static std::size_t write(float value, char* to);
+    // The same, always made afresh (what the kept characters came from).
+    [[gnu::always_inline]] static std::size_t write_afresh(float value, char* to);
 
 private:
+    static constexpr std::size_t KEPT_TEXT = 16;  // the characters (at most 13) in whole words
+    static constexpr int KEPT_SLOT_BITS = 8;
+    // The characters of one single written before, with their count (0: the
+    // library's). A slot never used holds the bits of +0, whose count is 0
+    // too, as write_afresh gives for it.
+    struct Kept {
+        std::uint32_t bits;
+        std::uint32_t count;
+        char text[KEPT_TEXT];
+    };
+    // Each thread keeps its own singles (the report is written on another).
+    static inline thread_local constinit Kept kept_[std::size_t{1} << KEPT_SLOT_BITS] = {};
+
 #if defined(__SIZEOF_INT128__)
     __extension__ typedef unsigned __int128 Wide;
 
@@ -135,6 +153,22 @@ inline std::uint64_t QuickSingle::scaled_to_nearest(std::uint64_t mantissa, int 
 
 inline std::size_t QuickSingle::write(float value, char* to) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
+    // The slot of a single: the top bits of its bits times a large odd
+    // number, which spread singles that differ anywhere.
+    Kept& kept = kept_[(bits * 0x9E3779B1u) >> (32 - KEPT_SLOT_BITS)];
+    if (kept.bits == bits) {
+        std::memcpy(to, kept.text, KEPT_TEXT);
+        return kept.count;
+    }
+    const std::size_t count = write_afresh(value, to);
+    kept.bits = bits;
+    kept.count = static_cast<std::uint32_t>(count);
+    std::memcpy(kept.text, to, KEPT_TEXT);
+    return count;
+}
+
+inline std::size_t QuickSingle::write_afresh(float value, char* to) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
     const auto biased = static_cast<int>((bits >> 23) & 0xFF);
     if (biased == 0 || biased == 0xFF) return 0;  // zero, subnormal, INF, NAN
     const std::uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
@@ -208,6 +242,7 @@ inline std::size_t QuickSingle::write(float value, char* to) {
 }
 #else
 [[gnu::always_inline]] inline std::size_t QuickSingle::write(float, char*) { return 0; }
+[[gnu::always_inline]] inline std::size_t QuickSingle::write_afresh(float, char*) { return 0; }
 #endif
 
 }  // namespace stormsewer
