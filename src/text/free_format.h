@@ -66,7 +66,7 @@ public:
 
 private:
     static constexpr std::size_t KEPT_TEXT = 16;  // the characters (at most 13) in whole words
-    static constexpr int KEPT_SLOT_BITS = 8;
+    static constexpr int KEPT_SLOT_BITS = 10;
     // The characters of one single written before, with their count (0: the
     // library's). A slot never used holds the bits of +0, whose count is 0
     // too, as write_afresh gives for it.
@@ -75,7 +75,7 @@ private:
         std::uint32_t count;
         char text[KEPT_TEXT];
     };
-    // Each thread keeps its own singles (the report is written on another).
+    // Each thread keeps its own singles: 1024 of them, 24 KiB.
     static inline thread_local constinit Kept kept_[std::size_t{1} << KEPT_SLOT_BITS] = {};
 
 #if defined(__SIZEOF_INT128__)
