@@ -80,9 +80,8 @@ void write_catchment_block(Channels& channels, const LineRecord& record, float t
                            const Catchment& catchment) {
     TextChannel& console = channels.console;
     write_fixed_texts(console, console_headings);
-    {
-        // The row in one go: the channel's place stays at hand from value to value.
-        ItemWriter row(console);
+    // The row in one go: the channel's place stays at hand from value to value.
+    write_items(console, [&](auto& row) {
         row.single(record.length_m, Separator::zone);
         row.single(record.surface_ha, Separator::zone);
         row.single(total_surface_ha, Separator::zone);
@@ -90,7 +89,7 @@ void write_catchment_block(Channels& channels, const LineRecord& record, float t
         row.single(catchment.phi_tot, Separator::zone);
         row.literal("   ", Separator::stay);
         row.single(catchment.kc, Separator::end);
-    }
+    });
 
     TextChannel& report = channels.report;
     write_fixed_texts(report, report_headings);
