@@ -62,6 +62,15 @@
 //   read_single on the same answers: taken only when no flush was due, the
 //   same value, the channel and the source left the same.
 //
+// - Rows through write_items (a writer without width on a channel without
+//   one, an ItemWriter on one with a width) against the ordinary ways, from
+//   any column, on any width and block.
+// - Singles through the characters kept by their bits (QuickSingle::write):
+//   each of the input's singles, its neighbours and its negation, written
+//   again and again in an order the input picks, so that kept characters
+//   are found, replaced by another single's and made again, against the
+//   same single made afresh and against the library.
+//
 // Input layout: byte 0 chooses the mask (and, past the program's masks, a
 // field shape from bytes 1 and 2); byte 1 also says which values are
 // doubles; byte 3 the column the channels start at; the rest are the values,
@@ -229,6 +238,105 @@ void check_free_format_in_range(const std::uint8_t* data) {
     std::memcpy(&bits, data, sizeof bits);
     const std::uint32_t exponent = 127 - 40 + (bits >> 24) % 90;  // about 10^-12 to 10^15
     check_free_format(std::bit_cast<float>((bits & 0x807FFFFFu) | (exponent << 23)));
+}
+
+// The items of check_item_writers, a row at a time, through write_items.
+void check_item_rows(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return;
+    constexpr int WIDTHS[] = {0, 0, 0, 1, 14, 15, 29, 80};
+    constexpr UnbrokenText LITERALS[] = {"", " ", "   ", "For the line from ",
+                                         "0123456789abcdefghij"};
+    const int width = WIDTHS[data[1] % std::size(WIDTHS)];
+    TextChannel blocked = memory_channel_in_blocks(width, 1 + data[0] * 4u);
+    TextChannel exact = memory_channel(width);
+    blocked.column = exact.column = width == 0 ? data[2] : data[2] % width;
+    std::size_t at = 3;
+    while (at < size) {
+        write_items(blocked, [&](auto& items) {
+            bool ends = false;
+            while (at < size && !ends) {
+                const unsigned choice = data[at++];
+                const Separator separator = static_cast<Separator>(choice % 3);
+                ends = (choice & 0x80) != 0;
+                const std::size_t left = size - at;
+                switch ((choice >> 3) & 3u) {
+                    case 0: {
+                        const std::size_t length = std::min<std::size_t>(left, (choice >> 2) % 20);
+                        const std::string_view text(reinterpret_cast<const char*>(data + at),
+                                                    length);
+                        at += length;
+                        items.text(text, separator);
+                        write_text(exact, text, separator);
+                        break;
+                    }
+                    case 1: {
+                        const UnbrokenText literal = LITERALS[(choice >> 5) % std::size(LITERALS)];
+                        items.literal(literal, separator);
+                        write_text(exact, literal.view(), separator);
+                        break;
+                    }
+                    case 2: {
+                        std::uint32_t bits = 0;
+                        std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
+                        at += std::min<std::size_t>(left, sizeof bits);
+                        const float value = std::bit_cast<float>(bits);
+                        items.single(value, separator);
+                        write_single(exact, value, separator);
+                        break;
+                    }
+                    default: {
+                        std::uint16_t bits = 0;
+                        std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
+                        at += std::min<std::size_t>(left, sizeof bits);
+                        const auto value = static_cast<std::int16_t>(bits);
+                        items.int16(value, separator);
+                        write_int16(exact, value, separator);
+                        break;
+                    }
+                }
+            }
+        });
+        same_column("the column after a row through write_items", blocked, exact);
+    }
+    flush_channel(blocked);
+    same_bytes("the bytes of rows through write_items", blocked, exact);
+}
+
+// One single through the kept characters against the same made afresh and,
+// where the quick way writes it, against the library.
+void check_kept_single(float value) {
+    char kept[QuickSingle::ROOM];
+    char afresh[QuickSingle::ROOM];
+    const std::size_t kept_count = QuickSingle::write(value, kept);
+    const std::size_t afresh_count = QuickSingle::write_afresh(value, afresh);
+    const std::string_view through_kept(kept, kept_count);
+    if (through_kept != std::string_view(afresh, afresh_count)) {
+        differ("a kept single", through_kept, std::string_view(afresh, afresh_count), value);
+    }
+    NumberText library;
+    const std::string_view by_library = free_format_single_by_library(value, library);
+    if (kept_count != 0 && through_kept != by_library) {
+        differ("a kept single against the library", through_kept, by_library, value);
+    }
+}
+
+void check_kept_singles(const std::uint8_t* data, std::size_t size) {
+    std::vector<float> singles;
+    for (std::size_t at = 0; at + sizeof(float) <= size && singles.size() < 64;
+         at += sizeof(float)) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, data + at, sizeof bits);
+        const float value = std::bit_cast<float>(bits);
+        singles.push_back(value);
+        singles.push_back(-value);
+        singles.push_back(std::bit_cast<float>(bits ^ 1u));
+        singles.push_back(std::bit_cast<float>(bits + 1u));
+    }
+    if (singles.empty()) return;
+    for (const float value : singles) check_kept_single(value);
+    // Again, each chosen by a byte of the input: found, or made again where
+    // another single took its place in between.
+    for (std::size_t at = 0; at < size; ++at) check_kept_single(singles[data[at] % singles.size()]);
 }
 
 // The fields of a mask, read as the cursor reads them.
@@ -1039,6 +1147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_read_ahead_answers(data, size);
     if (size > 0) check_quick_read_texts(data, size);
     if (size > 0) check_summary_rows(data, size);
+    check_kept_singles(data, size);
+    check_item_rows(data, size);
     if (size < 4 + sizeof(double)) return 0;
     const std::size_t choice = data[0];
     const unsigned doubles = data[1];

@@ -7,6 +7,7 @@
 #include "design/shear_design.h"
 #include "design/slope_design.h"
 #include "design/speed_design.h"
+#include "text/text_channel.h"
 
 namespace stormsewer {
 
@@ -17,14 +18,16 @@ constexpr std::string_view FIXED_VALUE_REFUSED = "The value must be a positive n
 // The line shown for confirmation, on the console only.
 void write_line_confirmation(TextChannel& console, const LineRecord& record,
                              const LineDesign& design, float q) {
-    write_literal(console, "For the line from ", Separator::stay);
-    write_text(console, record.label, Separator::stay);
-    write_literal(console, " y/D=", Separator::stay);
-    write_single(console, design.fill_ratio, Separator::stay);
-    write_literal(console, " D[m]=", Separator::stay);
-    write_single(console, design.d, Separator::stay);
-    write_literal(console, " Q[l/s]=", Separator::stay);
-    write_single(console, q, Separator::end);
+    write_items(console, [&](auto& line) {
+        line.literal("For the line from ", Separator::stay);
+        line.text(record.label, Separator::stay);
+        line.literal(" y/D=", Separator::stay);
+        line.single(design.fill_ratio, Separator::stay);
+        line.literal(" D[m]=", Separator::stay);
+        line.single(design.d, Separator::stay);
+        line.literal(" Q[l/s]=", Separator::stay);
+        line.single(q, Separator::end);
+    });
 }
 
 Question fixed_value_question(DesignMode mode) {

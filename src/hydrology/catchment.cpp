@@ -80,13 +80,16 @@ void write_catchment_block(Channels& channels, const LineRecord& record, float t
                            const Catchment& catchment) {
     TextChannel& console = channels.console;
     write_fixed_texts(console, console_headings);
-    write_single(console, record.length_m, Separator::zone);
-    write_single(console, record.surface_ha, Separator::zone);
-    write_single(console, total_surface_ha, Separator::zone);
-    write_literal(console, " ", Separator::stay);
-    write_single(console, catchment.phi_tot, Separator::zone);
-    write_literal(console, "   ", Separator::stay);
-    write_single(console, catchment.kc, Separator::end);
+    // The row in one go: the channel's place stays at hand from value to value.
+    write_items(console, [&](auto& row) {
+        row.single(record.length_m, Separator::zone);
+        row.single(record.surface_ha, Separator::zone);
+        row.single(total_surface_ha, Separator::zone);
+        row.literal(" ", Separator::stay);
+        row.single(catchment.phi_tot, Separator::zone);
+        row.literal("   ", Separator::stay);
+        row.single(catchment.kc, Separator::end);
+    });
 
     TextChannel& report = channels.report;
     write_fixed_texts(report, report_headings);

@@ -43,7 +43,8 @@ inline std::size_t free_format_int16_at(std::int16_t value, char* to) {
 }
 
 // The quick integer way of free_format_single for singles of ordinary size,
-// inline so that a channel can put a single straight into its block.
+// its look-up inline so that a channel can put a single straight into its
+// block.
 class QuickSingle {
 public:
     // Bytes the quick way may store at `to`: the characters (at most 13) and
@@ -51,12 +52,32 @@ public:
     static constexpr std::size_t ROOM = 32;
 
     // "%.7g" of the value with the sign place, put at `to`: the count of its
-    // characters; 0, with nothing stored, for a value the quick way leaves to
-    // the library (zero, subnormal, INF, NAN, far from 1).
-    // Inline in every caller: a channel keeps its place in registers.
+    // characters; 0 for a value the quick way leaves to the library (zero,
+    // subnormal, INF, NAN, far from 1). A system writes the same lengths,
+    // surfaces and PHI again and again, on the console and in the report:
+    // the characters of the singles written last are kept by their bits,
+    // and a single found there is copied rather than made afresh.
+    // The look-up is inline in every caller, so that a channel keeps its
+    // place in registers; a single made afresh is out of line, its many
+    // values off the caller's registers.
     [[gnu::always_inline]] static std::size_t write(float value, char* to);
+    // The same, always made afresh (what the kept characters came from).
+    static std::size_t write_afresh(float value, char* to);
 
 private:
+    static constexpr std::size_t KEPT_TEXT = 16;  // the characters (at most 13) in whole words
+    static constexpr int KEPT_SLOT_BITS = 10;
+    // The characters of one single written before, with their count (0: the
+    // library's). A slot never used holds the bits of +0, whose count is 0
+    // too, as write_afresh gives for it.
+    struct Kept {
+        std::uint32_t bits;
+        std::uint32_t count;
+        char text[KEPT_TEXT];
+    };
+    // Each thread keeps its own singles: 1024 of them, 24 KiB.
+    static inline thread_local constinit Kept kept_[std::size_t{1} << KEPT_SLOT_BITS] = {};
+
 #if defined(__SIZEOF_INT128__)
     __extension__ typedef unsigned __int128 Wide;
 
@@ -99,112 +120,20 @@ private:
 };
 
 #if defined(__SIZEOF_INT128__)
-// The magnitude m x 2^e scaled by 10^k and rounded to an integer, a half to
-// the even neighbour, as the library rounds.
-inline std::uint64_t QuickSingle::scaled_to_nearest(std::uint64_t mantissa, int binary_exponent,
-                                                    int k) {
-    if (k >= 0 && k <= NARROW_SCALE && binary_exponent < 0 && binary_exponent > -64) {
-        // The same in 64 bits: a mantissa of 24 bits times at most 10^11
-        // stays below 2^61.
-        const std::uint64_t scaled = mantissa * POWERS_OF_TEN[k];
-        const int shift = -binary_exponent;
-        const std::uint64_t whole = scaled >> shift;
-        const std::uint64_t remainder = scaled - (whole << shift);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        const bool up = remainder > half || (remainder == half && (whole & 1) != 0);
-        return whole + (up ? 1 : 0);
-    }
-    if (k >= 0) {
-        const Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[k];
-        if (binary_exponent >= 0) return static_cast<std::uint64_t>(scaled << binary_exponent);
-        const int shift = -binary_exponent;
-        const auto whole = static_cast<std::uint64_t>(scaled >> shift);
-        const Wide remainder = scaled - (static_cast<Wide>(whole) << shift);
-        const Wide half = static_cast<Wide>(1) << (shift - 1);
-        const bool up = remainder > half || (remainder == half && (whole & 1) != 0);
-        return whole + (up ? 1 : 0);
-    }
-    // k < 0 only for magnitudes of 10^7 and more, which are whole numbers.
-    const std::uint64_t number = mantissa << binary_exponent;
-    const std::uint64_t divisor = POWERS_OF_TEN[-k];
-    const std::uint64_t whole = number / divisor;
-    const std::uint64_t remainder = number % divisor;
-    const bool up = 2 * remainder > divisor || (2 * remainder == divisor && (whole & 1) != 0);
-    return whole + (up ? 1 : 0);
-}
-
 inline std::size_t QuickSingle::write(float value, char* to) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
-    if (biased == 0 || biased == 0xFF) return 0;  // zero, subnormal, INF, NAN
-    const std::uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
-    const int binary_exponent = biased - 127 - 23;  // value = mantissa x 2^binary_exponent
-
-    // The decimal exponent X of the value is floor(log10 |value|): from the
-    // binary exponent it is this estimate or one more.
-    int exponent = ((biased - 127) * 1233) >> 12;
-    if (exponent < LOWEST_QUICK_EXPONENT || exponent > HIGHEST_QUICK_EXPONENT) return 0;
-    std::uint64_t digits =
-        scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);
-    if (digits >= SEVEN_DIGIT_LIMIT) {
-        ++exponent;
-        digits = scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);
+    // The slot of a single: the top bits of its bits times a large odd
+    // number, which spread singles that differ anywhere.
+    Kept& kept = kept_[(bits * 0x9E3779B1u) >> (32 - KEPT_SLOT_BITS)];
+    if (kept.bits == bits) {
+        std::memcpy(to, kept.text, KEPT_TEXT);
+        return kept.count;
     }
-    if (digits >= SEVEN_DIGIT_LIMIT) {  // rounded up to a power of ten
-        digits = SEVEN_DIGIT_LOW;
-        ++exponent;
-    }
-    if (digits < SEVEN_DIGIT_LOW || exponent < LOWEST_QUICK_EXPONENT ||
-        exponent > HIGHEST_QUICK_EXPONENT) {
-        return 0;
-    }
-
-    if (!DIGIT_WORDS_IN_MEMORY_ORDER) return 0;
-    // The seven digits as characters in the first seven bytes of a word (the
-    // eighth is the leading zero of eight digits, shifted out); the trailing
-    // zeros are the zero bytes at its high end, and the first digit is not 0.
-    const std::uint64_t word = eight_digits(digits);
-    const int kept = SINGLE_DIGITS - (std::countl_zero(word) >> 3);
-    const std::uint64_t text = (word | ZERO_BYTES) >> 8;
-
-    // Every piece goes in as a whole word; what a word writes past the
-    // characters is overwritten by the next piece or lies past the end,
-    // within ROOM.
-    char* cursor = to;
-    *cursor++ = (bits >> 31) != 0 ? '-' : ' ';
-    if (exponent < -4 || exponent >= SINGLE_DIGITS) {
-        *cursor = static_cast<char>(text);
-        if (kept > 1) {
-            cursor[1] = '.';
-            put_word(cursor + 2, text >> 8);
-            cursor += 1 + kept;
-        } else {
-            ++cursor;
-        }
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        const char exponent_text[4] = {'e', exponent < 0 ? '-' : '+',
-                                       static_cast<char>('0' + magnitude / 10),
-                                       static_cast<char>('0' + magnitude % 10)};
-        std::memcpy(cursor, exponent_text, sizeof exponent_text);
-        cursor += sizeof exponent_text;
-    } else if (exponent >= 0) {
-        const int integer_digits = exponent + 1;
-        put_word(cursor, text);
-        if (kept > integer_digits) {
-            cursor[integer_digits] = '.';
-            put_word(cursor + integer_digits + 1, text >> (8 * integer_digits));
-            cursor += kept + 1;
-        } else {
-            cursor += integer_digits;
-        }
-    } else {
-        // "0." and the zeros before the first digit, at most three.
-        put_word(cursor, LEADING_ZEROS);
-        cursor += 1 - exponent;
-        put_word(cursor, text);
-        cursor += kept;
-    }
-    return static_cast<std::size_t>(cursor - to);
+    const std::size_t count = write_afresh(value, to);
+    kept.bits = bits;
+    kept.count = static_cast<std::uint32_t>(count);
+    std::memcpy(kept.text, to, KEPT_TEXT);
+    return count;
 }
 #else
 [[gnu::always_inline]] inline std::size_t QuickSingle::write(float, char*) { return 0; }

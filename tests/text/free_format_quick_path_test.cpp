@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "text/free_format.h"
 
@@ -117,6 +118,45 @@ TEST(FreeFormatQuickPath, AgreesOnEveryLayoutOfItsDigits) {
         }
     }
     EXPECT_FALSE(first.found) << describe(first);
+}
+
+TEST(FreeFormatQuickPath, KeptCharactersAreThoseOfTheSingleMadeAfresh) {
+    // A pool of singles larger than the kept ones, drawn again and again:
+    // each is found kept, or was pushed out by another of the same slot and
+    // is made again. Zero (the bits of a slot never used), -0, a subnormal,
+    // INF, NAN and values past the quick range go to the library each time.
+    std::vector<float> pool = {0.0f,
+                               -0.0f,
+                               1e-40f,
+                               std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(),
+                               3.0e20f,
+                               72.0f,
+                               0.6f,
+                               0.45f,
+                               0.00015f,
+                               6516.079f};
+    std::mt19937 random(20261222);
+    while (pool.size() < 2000) {
+        const float value =
+            std::ldexp(static_cast<float>(random() % 100'000), -static_cast<int>(random() % 30));
+        pool.push_back(random() % 2 == 0 ? value : -value);
+    }
+    std::string first;
+    for (int n = 0; n < 100'000 && first.empty(); ++n) {
+        const float value = pool[random() % pool.size()];
+        char kept[QuickSingle::ROOM];
+        char afresh[QuickSingle::ROOM];
+        const std::string_view through_kept(kept, QuickSingle::write(value, kept));
+        const std::string_view made(afresh, QuickSingle::write_afresh(value, afresh));
+        NumberText library_text;
+        const std::string_view library = free_format_single_by_library(value, library_text);
+        if (through_kept != made || (!made.empty() && made != library)) {
+            first = std::to_string(value) + " kept «" + std::string(through_kept) + "», afresh «" +
+                    std::string(made) + "», the library «" + std::string(library) + "»";
+        }
+    }
+    EXPECT_TRUE(first.empty()) << first;
 }
 
 }  // namespace

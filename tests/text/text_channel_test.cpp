@@ -300,6 +300,70 @@ TEST(ItemWriter, WritesTheBytesAndColumnsOfTheOrdinaryWays) {
     }
 }
 
+// Rows through write_items, which takes a writer without width on a channel
+// without one, against the ordinary ways item by item: texts, literals,
+// singles (the library's among them) and whole numbers with any separator,
+// from many columns, on channels with and without a width and on blocks that
+// items fall across or that take every row whole.
+TEST(ItemWriter, RowsThroughWriteItemsWriteTheBytesAndColumnsOfTheOrdinaryWays) {
+    const std::string texts[] = {"", "L7", "ab\r\ncd", std::string(16, 'z'), std::string(17, 'y')};
+    const UnbrokenText literals[] = {"", " ", "   ", "For the line from "};
+    const float singles[] = {0.0f,       -0.0f,      72.0f,
+                             0.00015f,   6516.079f,  -2.25f,
+                             1e-5f,      1234567.0f, 1.234568e7f,
+                             9999999.5f, 3.0e-12f,   std::numeric_limits<float>::infinity()};
+    const Separator separators[] = {Separator::stay, Separator::end, Separator::zone};
+    std::uint64_t state = 2026;
+    const auto draw = [&state](std::uint64_t bound) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return (state >> 33) % bound;
+    };
+    for (const int width : {0, 14, 29, 80}) {
+        for (const std::size_t block : {std::size_t{17}, std::size_t{64}, std::size_t{4096}}) {
+            TextChannel exact = memory_channel(width);
+            TextChannel blocked = memory_channel_in_blocks(width, block);
+            exact.column = blocked.column = static_cast<int>(draw(width == 0 ? 150 : width));
+            for (int run = 0; run < 200; ++run) {
+                write_items(blocked, [&](auto& items) {
+                    for (std::uint64_t n = draw(10); n > 0; --n) {
+                        const Separator separator = separators[draw(3)];
+                        switch (draw(4)) {
+                            case 0: {
+                                const std::string& text = texts[draw(std::size(texts))];
+                                items.text(text, separator);
+                                write_text(exact, text, separator);
+                                break;
+                            }
+                            case 1: {
+                                const UnbrokenText literal = literals[draw(std::size(literals))];
+                                items.literal(literal, separator);
+                                write_text(exact, literal.view(), separator);
+                                break;
+                            }
+                            case 2: {
+                                const float value = singles[draw(std::size(singles))];
+                                items.single(value, separator);
+                                write_single(exact, value, separator);
+                                break;
+                            }
+                            default: {
+                                const auto value = static_cast<std::int16_t>(draw(65536));
+                                items.int16(value, separator);
+                                write_int16(exact, value, separator);
+                                break;
+                            }
+                        }
+                    }
+                });
+                ASSERT_EQ(blocked.column, exact.column)
+                    << "run " << run << ", width " << width << ", block " << block;
+            }
+            flush_channel(blocked);
+            EXPECT_EQ(blocked.pending, exact.pending) << "width " << width << ", block " << block;
+        }
+    }
+}
+
 TEST(ItemWriter, OnAChannelThatIsNotOpenWritesNothing) {
     TextChannel closed = memory_channel_in_blocks(0, 256);
     write_text(closed, "kept", Separator::stay);
