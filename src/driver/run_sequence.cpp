@@ -149,9 +149,12 @@ int run_steps(RunState& run, AnswerSource& answers) {
 
     clear_screen(console);
     const std::uint64_t line_count = records_to_read(run.parameters.line_count);
-    // The lists of the records are made beside their reading.
+    // The lists of the records, and later the summary's rows, are made
+    // beside the run where processors are to spare and no limit on memory
+    // makes a thread's room count.
+    const bool work_beside = !console::memory_limited() && console::spare_processors();
     RecordsListAhead records_list;
-    records_list.start(console.width);
+    if (work_beside) records_list.start(console.width);
     if (read_line_records(run.system_file, channels.input, console, line_count, run.lines,
                           &records_list) == RecordsOutcome::incomplete) {
         return stop(run, std::string(SYSTEM_FILE_NAME) + " holds fewer line records than " +
@@ -189,7 +192,7 @@ int run_steps(RunState& run, AnswerSource& answers) {
 
     // The summary's rows are made beside the design, each once its line is done.
     SummaryRowsAhead summary_rows;
-    summary_rows.start(run.lines);
+    if (work_beside) summary_rows.start(run.lines);
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
         run.current_line = k;
         write_line_heading(channels, run.lines.record(k));

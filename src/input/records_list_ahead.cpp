@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "input/line_records.h"
-#include "text/console.h"
 
 namespace stormsewer {
 
@@ -30,8 +29,7 @@ constexpr std::size_t RENDER_BLOCK = 64 * 1024;
 RecordsListAhead::~RecordsListAhead() { stop(); }
 
 bool RecordsListAhead::start(int console_width) {
-    // Not under a limit on memory, where a thread's room counts.
-    if (thread_.joinable() || console::memory_limited()) return false;
+    if (thread_.joinable()) return false;
     try {
         batch_.reserve(BATCH);
         thread_ = std::thread([this, console_width] { render(console_width); });

@@ -26,8 +26,9 @@ public:
     RecordsListAhead(const RecordsListAhead&) = delete;
     RecordsListAhead& operator=(const RecordsListAhead&) = delete;
 
-    // Begins, for a console of that width. False, with nothing begun, where
-    // no thread is to be had: the lists are then written the ordinary way.
+    // Begins, for a console of that width (the caller decides whether work
+    // beside the run pays). False, with nothing begun, where no thread is to
+    // be had: the lists are then written the ordinary way.
     bool start(int console_width);
     bool running() const { return thread_.joinable(); }
 

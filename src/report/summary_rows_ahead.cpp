@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "report/final_summary.h"
-#include "text/console.h"
 
 namespace stormsewer {
 
@@ -32,9 +31,7 @@ SummaryRowsAhead::~SummaryRowsAhead() {
 }
 
 bool SummaryRowsAhead::start(const LineStorage& storage) {
-    // Not under a limit on memory, where a thread's room counts and the rows
-    // are held twice over.
-    if (thread_.joinable() || console::memory_limited()) return false;
+    if (thread_.joinable()) return false;
     try {
         thread_ = std::thread([this, &storage] { render(storage); });
     } catch (const std::system_error&) {

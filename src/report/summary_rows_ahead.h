@@ -28,7 +28,8 @@ public:
 
     // Begins rendering the rows of `storage`, which must hold every line's
     // record and stay where it is, its results changed only for lines not
-    // yet done. False, with nothing begun, where no thread is to be had.
+    // yet done (the caller decides whether work beside the run pays). False,
+    // with nothing begun, where no thread is to be had.
     bool start(const LineStorage& storage);
     // Line k (counted from 1) is designed: its row can be made. Lines are
     // done in order.

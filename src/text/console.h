@@ -43,6 +43,9 @@ std::size_t read_stdin(char* buffer, std::size_t size);
 // Whether the run was started with a limit on its memory (an address-space
 // or data limit), which a second thread's stack and heap would take from.
 bool memory_limited();
+// Whether the machine has processors to spare for work beside the run: more
+// than the run, its writer and the check take (four at least).
+bool spare_processors();
 
 // Whether a read of standard input would return at once: bytes are there,
 // or the input has ended. False when it would wait, and when that cannot be

@@ -3,6 +3,7 @@
 // blocking and locked, outputs created new and written whole.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -295,6 +296,19 @@ bool memory_limited() {
         if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return true;
     }
     return false;
+}
+
+bool spare_processors() {
+    constexpr int ENOUGH = 4;
+    long processors = 0;
+#if defined(__linux__)
+    // Those this process may run on (a taskset or a container's share).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
+#endif
+    if (processors <= 0) processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return processors >= ENOUGH;
 }
 
 bool stdin_ready() {

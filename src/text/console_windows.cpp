@@ -129,6 +129,9 @@ bool stdout_is_terminal() { return streams().stdout_console; }
 // here.
 bool memory_limited() { return true; }
 
+// Not asked: nothing goes on beside the run here.
+bool spare_processors() { return false; }
+
 // Not told here; only a check beside the run asks, and none goes on here.
 bool stdin_ready() { return false; }
 

@@ -8,7 +8,6 @@
 #include "input/line_records.h"
 #include "input/system_parameters.h"
 #include "report/report_file.h"
-#include "text/console.h"
 #include "text/input_channel.h"
 #include "text/text_channel.h"
 
@@ -89,7 +88,6 @@ class ListsMadeAhead : public ::testing::TestWithParam<ListsCase> {};
 // and without, for a file that ends, holds more or holds too few records.
 TEST_P(ListsMadeAhead, AreTheListsWrittenAsRead) {
     const ListsCase& c = GetParam();
-    if (console::memory_limited()) GTEST_SKIP() << "no lists are made ahead under a memory limit";
     const std::string file_text = records_text(c.records_in_file) + c.after_records;
     const Lists expected = lists_of(file_text, c.line_count, c.console_width, false);
     const Lists lists = lists_of(file_text, c.line_count, c.console_width, true);
@@ -112,7 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListsMadeAhead, ::testing::ValuesIn(LISTS_CASES)
 
 // A run that stops while reading leaves the thread to end with it.
 TEST(ListsMadeAheadStopped, EndWithTheRun) {
-    if (console::memory_limited()) GTEST_SKIP() << "no lists are made ahead under a memory limit";
     TextChannel console = memory_channel(0);
     {
         RecordsListAhead list;

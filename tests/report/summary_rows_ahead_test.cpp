@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "report/final_summary.h"
-#include "text/console.h"
 #include "text/text_channel.h"
 
 #include "support/generated_system.h"
@@ -78,7 +77,6 @@ class RowsMadeAhead : public ::testing::TestWithParam<AheadCase> {};
 // the design quicker or slower than the thread.
 TEST_P(RowsMadeAhead, AreTheRowsMadeAtTheEnd) {
     const AheadCase& c = GetParam();
-    if (console::memory_limited()) GTEST_SKIP() << "no rows are made ahead under a memory limit";
     Design design = design_of(c.lines);
     const TwoChannels expected = written_at_the_end(design);
 
@@ -121,7 +119,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RowsMadeAhead, ::testing::ValuesIn(AHEAD_CASES),
 // A run that stops before its summary leaves the thread to end with it; one
 // never started makes nothing, and the ordinary way writes every row.
 TEST(RowsMadeAheadStopped, EndWithTheRunOrAreNoneAtAll) {
-    if (console::memory_limited()) GTEST_SKIP() << "no rows are made ahead under a memory limit";
     Design design = design_of(500);
     {
         SummaryRowsAhead ahead;
