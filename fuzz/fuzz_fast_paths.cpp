@@ -240,6 +240,51 @@ void check_free_format_in_range(const std::uint8_t* data) {
     check_free_format(std::bit_cast<float>((bits & 0x807FFFFFu) | (exponent << 23)));
 }
 
+// One item that the byte `choice` picks, with its characters or value from
+// the bytes at `at` (which moves past them): through `items`, and the
+// ordinary way on `exact`.
+template <typename Items, std::size_t LITERAL_COUNT>
+void write_drawn_item(Items& items, TextChannel& exact,
+                      const UnbrokenText (&literals)[LITERAL_COUNT], unsigned choice,
+                      Separator separator, const std::uint8_t* data, std::size_t size,
+                      std::size_t& at) {
+    const std::size_t left = size - at;
+    switch ((choice >> 3) & 3u) {
+        case 0: {
+            const std::size_t length = std::min<std::size_t>(left, (choice >> 2) % 20);
+            const std::string_view text(reinterpret_cast<const char*>(data + at), length);
+            at += length;
+            items.text(text, separator);
+            write_text(exact, text, separator);
+            break;
+        }
+        case 1: {
+            const UnbrokenText literal = literals[(choice >> 5) % LITERAL_COUNT];
+            items.literal(literal, separator);
+            write_text(exact, literal.view(), separator);
+            break;
+        }
+        case 2: {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
+            at += std::min<std::size_t>(left, sizeof bits);
+            const float value = std::bit_cast<float>(bits);
+            items.single(value, separator);
+            write_single(exact, value, separator);
+            break;
+        }
+        default: {
+            std::uint16_t bits = 0;
+            std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
+            at += std::min<std::size_t>(left, sizeof bits);
+            const auto value = static_cast<std::int16_t>(bits);
+            items.int16(value, separator);
+            write_int16(exact, value, separator);
+            break;
+        }
+    }
+}
+
 // The items of check_item_writers, a row at a time, through write_items.
 void check_item_rows(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return;
@@ -258,42 +303,7 @@ void check_item_rows(const std::uint8_t* data, std::size_t size) {
                 const unsigned choice = data[at++];
                 const Separator separator = static_cast<Separator>(choice % 3);
                 ends = (choice & 0x80) != 0;
-                const std::size_t left = size - at;
-                switch ((choice >> 3) & 3u) {
-                    case 0: {
-                        const std::size_t length = std::min<std::size_t>(left, (choice >> 2) % 20);
-                        const std::string_view text(reinterpret_cast<const char*>(data + at),
-                                                    length);
-                        at += length;
-                        items.text(text, separator);
-                        write_text(exact, text, separator);
-                        break;
-                    }
-                    case 1: {
-                        const UnbrokenText literal = LITERALS[(choice >> 5) % std::size(LITERALS)];
-                        items.literal(literal, separator);
-                        write_text(exact, literal.view(), separator);
-                        break;
-                    }
-                    case 2: {
-                        std::uint32_t bits = 0;
-                        std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
-                        at += std::min<std::size_t>(left, sizeof bits);
-                        const float value = std::bit_cast<float>(bits);
-                        items.single(value, separator);
-                        write_single(exact, value, separator);
-                        break;
-                    }
-                    default: {
-                        std::uint16_t bits = 0;
-                        std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
-                        at += std::min<std::size_t>(left, sizeof bits);
-                        const auto value = static_cast<std::int16_t>(bits);
-                        items.int16(value, separator);
-                        write_int16(exact, value, separator);
-                        break;
-                    }
-                }
+                write_drawn_item(items, exact, LITERALS, choice, separator, data, size, at);
             }
         });
         same_column("the column after a row through write_items", blocked, exact);
@@ -514,41 +524,7 @@ void check_item_writers(const std::uint8_t* data, std::size_t size) {
             const unsigned choice = data[at++];
             const Separator separator = static_cast<Separator>(choice % 3);
             ends = (choice & 0x80) != 0;
-            const std::size_t left = size - at;
-            switch ((choice >> 3) & 3u) {
-                case 0: {
-                    const std::size_t length = std::min<std::size_t>(left, (choice >> 2) % 20);
-                    const std::string_view text(reinterpret_cast<const char*>(data + at), length);
-                    at += length;
-                    items.text(text, separator);
-                    write_text(exact, text, separator);
-                    break;
-                }
-                case 1: {
-                    const UnbrokenText literal = LITERALS[(choice >> 5) % std::size(LITERALS)];
-                    items.literal(literal, separator);
-                    write_text(exact, literal.view(), separator);
-                    break;
-                }
-                case 2: {
-                    std::uint32_t bits = 0;
-                    std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
-                    at += std::min<std::size_t>(left, sizeof bits);
-                    const float value = std::bit_cast<float>(bits);
-                    items.single(value, separator);
-                    write_single(exact, value, separator);
-                    break;
-                }
-                default: {
-                    std::uint16_t bits = 0;
-                    std::memcpy(&bits, data + at, std::min<std::size_t>(left, sizeof bits));
-                    at += std::min<std::size_t>(left, sizeof bits);
-                    const auto value = static_cast<std::int16_t>(bits);
-                    items.int16(value, separator);
-                    write_int16(exact, value, separator);
-                    break;
-                }
-            }
+            write_drawn_item(items, exact, LITERALS, choice, separator, data, size, at);
         }
         // The writer ends here and gives the channel its column back.
     }
