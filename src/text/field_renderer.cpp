@@ -158,10 +158,6 @@ void put_decimals(Appender& text, const Decimal& decimal, const MaskField& field
     for (int place = -1; place >= -field.decimals; --place) text.put(digit_at(decimal, place));
 }
 
-int field_width(const MaskField& field) {
-    return field.integer_positions + (field.has_point ? 1 + field.decimals : 0);
-}
-
 // More than three positions short of the field: the exponent form.
 bool needs_exponent_form(bool negative, int integer_digits, const MaskField& field) {
     return integer_digits + (negative ? 1 : 0) > field.integer_positions + 3;

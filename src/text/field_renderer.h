@@ -19,6 +19,11 @@ struct MaskField {
     bool has_point = false;
 };
 
+// The characters a value takes in the field when it fits.
+constexpr int field_width(const MaskField& field) {
+    return field.integer_positions + (field.has_point ? 1 + field.decimals : 0);
+}
+
 // Renders one value in one field by the mask rules (sign bit, INF/NAN,
 // 16 significant digits of the exact value then half-up to D decimals, the
 // "%" overflow forms and the exponent form).

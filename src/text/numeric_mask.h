@@ -219,9 +219,8 @@ namespace row_detail {
 
 inline constexpr char EIGHT_BLANKS[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-constexpr std::size_t field_width(const MaskField& field) {
-    return static_cast<std::size_t>(field.integer_positions +
-                                    (field.has_point ? 1 + field.decimals : 0));
+constexpr std::size_t field_room(const MaskField& field) {
+    return static_cast<std::size_t>(field_width(field));
 }
 
 // The length of a row of the first `count` fields of MASK where every value
@@ -229,7 +228,7 @@ constexpr std::size_t field_width(const MaskField& field) {
 constexpr std::size_t fitting_length(const RowMask& mask, std::size_t count) {
     std::size_t length = mask.lead;
     for (std::size_t i = 0; i < count; ++i)
-        length += field_width(mask.fields[i]) + mask.after_size[i];
+        length += field_room(mask.fields[i]) + mask.after_size[i];
     return length;
 }
 
@@ -277,8 +276,8 @@ bool put_widened_row(TextChannel& channel, std::string_view narrow) {
     const bool widened = [&]<std::size_t... INDEX>(std::index_sequence<INDEX...>) {
         const auto widen = [&](auto index) {
             constexpr std::size_t i = decltype(index)::value;
-            constexpr std::size_t narrow_width = field_width(NARROW.fields[i]);
-            constexpr std::size_t blanks = field_width(WIDE.fields[i]) - narrow_width;
+            constexpr std::size_t narrow_width = field_room(NARROW.fields[i]);
+            constexpr std::size_t blanks = field_room(WIDE.fields[i]) - narrow_width;
             constexpr std::size_t copied = narrow_width + NARROW.after_size[i];
             if (*from != ' ') return false;
             // A few blanks go in as one word; the copy after covers what
