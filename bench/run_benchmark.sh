@@ -6,7 +6,9 @@
 # Environment:
 #   BENCH_BUILD_DIR  build folder of the release program (default: build-bench)
 #   BENCH_WORK_DIR   where systems and outputs go (default: $BENCH_BUILD_DIR/bench-work)
-#   BENCH_REPEAT     runs per measurement; the fastest counts (default: 3)
+#   BENCH_REPEAT     runs per measurement; the fastest counts (default: 3); each
+#                    run is followed by the cat of its outputs, and the ratio
+#                    of each such pair is shown too (median, lowest, highest)
 #   BENCH_MODES      design modes to run (default: "1 2 3")
 #   BENCH_PROGRAM    a program to time instead of building one (to compare builds)
 #   BENCH_MEMORY_LINES  lines of the memory case, a system file of about 150 MB
@@ -105,13 +107,23 @@ cat_once() {
     cat_seconds=$(seconds "$start" "$end")
 }
 
-declare -A run_best cpu_best rss_best cat_best bytes_of writes_of
+declare -A run_best cpu_best rss_best cat_best bytes_of writes_of paired_of
+
+# The median, lowest and highest of whitespace-separated numbers.
+spread() {
+    tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -g | awk '
+        { value[NR] = $1 }
+        END {
+            middle = (NR % 2 == 1) ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2
+            printf "%.2f (lowest %.2f, highest %.2f)", middle, value[1], value[NR] }'
+}
+
 for size in "${sizes[@]}"; do
     system_dir=$work_dir/system_$size
     python3 "$source_dir/bench/generate_system.py" "$size" "$system_dir" $modes
     for mode in $modes; do
         folder=$work_dir/run_${size}_mode$mode
-        best_run="" best_cpu="" best_cat="" best_rss=0
+        best_run="" best_cpu="" best_cat="" best_rss=0 paired=""
         for ((attempt = 1; attempt <= repeat; attempt++)); do
             run_once "$folder" "$system_dir/answers_$mode"
             # The program's outputs: its console and every file it wrote.
@@ -120,6 +132,9 @@ for size in "${sizes[@]}"; do
                 outputs+=("$(basename "$name")")
             done
             cat_once "$folder" "$work_dir/copies"
+            # The run and its cat, one right after the other, meet the machine
+            # in much the same state: their ratio, attempt by attempt.
+            paired="$paired $(ratio "$run_seconds" "$cat_seconds")"
             best_run=$([ -z "$best_run" ] && echo "$run_seconds" || smaller "$best_run" "$run_seconds")
             best_cpu=$([ -z "$best_cpu" ] && echo "$run_cpu" || smaller "$best_cpu" "$run_cpu")
             best_cat=$([ -z "$best_cat" ] && echo "$cat_seconds" || smaller "$best_cat" "$cat_seconds")
@@ -136,6 +151,7 @@ for size in "${sizes[@]}"; do
         cpu_best[$size,$mode]=$best_cpu
         cat_best[$size,$mode]=$best_cat
         rss_best[$size,$mode]=$best_rss
+        paired_of[$size,$mode]=$(spread "$paired")
         bytes=0
         for name in "${outputs[@]}"; do bytes=$((bytes + $(stat -c %s "$folder/$name"))); done
         bytes_of[$size,$mode]=$bytes
@@ -168,6 +184,7 @@ for mode in $modes; do
             "$size" "$run" "$per_thousand" "${cpu_best[$size,$mode]}" "$megabytes"
         printf "                cat of the outputs %.4f s, run / cat %s, peak RSS %s MB\n" \
             "$cat" "$(ratio "$run" "$cat")" "$rss_mb"
+        printf "                run / cat of each attempt: median %s\n" "${paired_of[$size,$mode]}"
         writes=${writes_of[$size,$mode]}
         if [ "$writes" != "-" ]; then
             printf "                write system calls %s (%s per 1,000 lines)\n" "$writes" \
