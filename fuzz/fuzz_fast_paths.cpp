@@ -285,6 +285,22 @@ void write_drawn_item(Items& items, TextChannel& exact,
     }
 }
 
+// The items of one row: each drawn as write_drawn_item draws it, its
+// separator from its byte, the row ending after an item whose byte has its
+// high bit set (or with the bytes).
+template <typename Items, std::size_t LITERAL_COUNT>
+void write_drawn_row(Items& items, TextChannel& exact,
+                     const UnbrokenText (&literals)[LITERAL_COUNT], const std::uint8_t* data,
+                     std::size_t size, std::size_t& at) {
+    bool ends = false;
+    while (at < size && !ends) {
+        const unsigned choice = data[at++];
+        const Separator separator = static_cast<Separator>(choice % 3);
+        ends = (choice & 0x80) != 0;
+        write_drawn_item(items, exact, literals, choice, separator, data, size, at);
+    }
+}
+
 // The items of check_item_writers, a row at a time, through write_items.
 void check_item_rows(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return;
@@ -298,13 +314,7 @@ void check_item_rows(const std::uint8_t* data, std::size_t size) {
     std::size_t at = 3;
     while (at < size) {
         write_items(blocked, [&](auto& items) {
-            bool ends = false;
-            while (at < size && !ends) {
-                const unsigned choice = data[at++];
-                const Separator separator = static_cast<Separator>(choice % 3);
-                ends = (choice & 0x80) != 0;
-                write_drawn_item(items, exact, LITERALS, choice, separator, data, size, at);
-            }
+            write_drawn_row(items, exact, LITERALS, data, size, at);
         });
         same_column("the column after a row through write_items", blocked, exact);
     }
@@ -519,13 +529,7 @@ void check_item_writers(const std::uint8_t* data, std::size_t size) {
     std::size_t at = 3;
     while (at < size) {
         ItemWriter items(blocked);
-        bool ends = false;
-        while (at < size && !ends) {
-            const unsigned choice = data[at++];
-            const Separator separator = static_cast<Separator>(choice % 3);
-            ends = (choice & 0x80) != 0;
-            write_drawn_item(items, exact, LITERALS, choice, separator, data, size, at);
-        }
+        write_drawn_row(items, exact, LITERALS, data, size, at);
         // The writer ends here and gives the channel its column back.
     }
     same_column("the column after item writers", blocked, exact);
