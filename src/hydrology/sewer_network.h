@@ -1,0 +1,43 @@
+// The network that the kinds of the lines describe: which line each line
+// flows into. A line flows into the first later line whose gathered lines
+// include it (an EXT line gathers itself, an INT line the lines from the most
+// recent EXT line up to itself, or from line 1 before any EXT line, a MAIN
+// line, and a line of any other kind, every line up to itself). A line that
+// no later line gathers ends at an outfall.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "input/line_storage.h"
+
+namespace stormsewer {
+
+struct SewerNetwork {
+    // Entry k - 1 belongs to line k: the line it flows into, counted from 1,
+    // or 0 where it ends at an outfall.
+    std::vector<std::size_t> flows_into;
+    // The lines that flow into each line, in file order, all in one array:
+    // those of line k stand from inflow_start[k - 1] up to inflow_start[k].
+    // None at a head.
+    std::vector<std::size_t> inflow_start;
+    std::vector<std::size_t> inflow_lines;
+
+    std::size_t size() const { return flows_into.size(); }
+    std::size_t downstream(std::size_t k) const { return flows_into[k - 1]; }
+    std::span<const std::size_t> upstream(std::size_t k) const {
+        return std::span<const std::size_t>(inflow_lines)
+            .subspan(inflow_start[k - 1], inflow_start[k] - inflow_start[k - 1]);
+    }
+    bool is_head(std::size_t k) const { return inflow_start[k] == inflow_start[k - 1]; }
+    bool is_outfall(std::size_t k) const { return flows_into[k - 1] == 0; }
+};
+
+// The network of the lines of the storage, in one pass from the last line up.
+SewerNetwork sewer_network(const LineStorage& storage);
+
+// The lines that end at an outfall, in file order.
+std::vector<std::size_t> outfall_lines(const SewerNetwork& network);
+
+}  // namespace stormsewer
