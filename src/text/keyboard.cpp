@@ -3,6 +3,7 @@
 // shown and standard input itself is read field by field.
 #include "text/keyboard.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -82,6 +83,14 @@ bool ask(Channels& channels, std::string_view prompt, bool with_question_mark) {
     // Also after an ended question, so the terminal is left on a fresh line.
     write_chars(channels.console, LINE_END);
     return answered;
+}
+
+bool answer_line_holds_more(const InputSource& source) {
+    if (source.kind != InputSource::Kind::answer_line) return false;
+    const std::string_view rest =
+        std::string_view(source.answer_line)
+            .substr(std::min(source.answer_position, source.answer_line.size()));
+    return rest.find_first_not_of(" \t") != std::string_view::npos;
 }
 
 float ask_single(Channels& channels, std::string_view prompt, bool with_question_mark) {

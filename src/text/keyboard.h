@@ -74,6 +74,11 @@ inline bool take_read_ahead_answer(Channels& channels, float& value) {
     return true;
 }
 
+// Whether the answer line holds more than blanks and tabs after the field
+// just read from it: a second word («1 5»), or the digits that a decimal
+// comma split off («1,5»). False for a source other than an answer line.
+bool answer_line_holds_more(const InputSource& source);
+
 // ask, then read_single; throws InputEnded when the input has ended.
 float ask_single(Channels& channels, std::string_view prompt, bool with_question_mark);
 

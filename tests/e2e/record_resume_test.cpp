@@ -76,14 +76,17 @@ void expect_same_design(const ProgramRun& run, const ProgramRun& whole) {
 const std::vector<std::string> MODES = {"1", "2", "3"};
 
 // The whole design typed at a terminal with --record, once per mode: a menu
-// answer and a fixed value refused and asked again on the way.
+// answer and a fixed value refused and asked again on the way, each after a
+// line holding two numbers.
 const TerminalRun& whole_typed_design(const std::string& mode) {
     static std::map<std::string, TerminalRun> runs;
     auto found = runs.find(mode);
     if (found != runs.end()) return found->second;
     std::vector<std::string> typed = typed_answers(mode);
-    typed.insert(typed.begin() + 4, "0");  // before the fixed value of A1
-    typed.insert(typed.begin() + 2, "4");  // before the menu answer
+    typed.insert(typed.begin() + 4, "0");    // before the fixed value of A1
+    typed.insert(typed.begin() + 4, "1,5");  // before that
+    typed.insert(typed.begin() + 2, "4");    // before the menu answer
+    typed.insert(typed.begin() + 2, "4 5");  // before that
     // Tests run in parallel, each in a process of its own: a folder apiece.
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string scenario =
@@ -104,6 +107,8 @@ TEST_P(RecordedDesign, TypedAtATerminalKeepsOnlyTheAcceptedAnswersAndReplaysPipe
     ASSERT_EQ(typed.exit_status, 0) << typed.errors;
     EXPECT_NE(typed.console.find("   The answer must be 1, 2 or 3\r\n"), std::string::npos);
     EXPECT_NE(typed.console.find("The value must be a positive number\r\n"), std::string::npos);
+    EXPECT_EQ(count_of(typed.console, "Type one number, with a decimal point (1.5, not 1,5)\r\n"),
+              2u);
 
     // One answer a line, the refused ones left out: the file is as long as
     // the answers of the design.

@@ -2,8 +2,8 @@
 # Runs the program in a real terminal (tmux), answers its prompts with keys
 # and reads the screen: clears where the run clears, "? " after the prompts
 # of the question form, typed answers echoed and editable with Backspace,
-# exit status 0. Then a recorded session (a refused menu answer is not
-# kept), its replay through the plain program, and a session resumed from the
+# exit status 0. Then a recorded session (a refused menu answer and lines
+# of two numbers, refused at once, are not kept), its replay through the plain program, and a session resumed from the
 # first answers of the recording with the rest typed.
 set -euo pipefail
 binary="$1"
@@ -18,6 +18,14 @@ tmux -L "$server" new-session -d -s plain -x 100 -y 45 \
 
 target=plain  # the session the keys go to and the screen is read from
 last_line() { screen | sed '/^[[:space:]]*$/d' | tail -n 1; }
+# Waits until the last line of the screen is $1; fails with $2 after 30 s.
+wait_for_last_line() {
+  for _ in $(seq 1 300); do
+    [ "$(last_line)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2"
+}
 
 # First pause: the banner and the data block, then "? ".
 wait_for "Numbers of lines to design [-]= 1"
@@ -70,11 +78,18 @@ start() {
   tmux -L "$server" new-session -d -s "$target" -x 100 -y 45 \
     "cd '$dir' && '$binary' $*; echo \"EXIT=\$?\" > '$dir/exit'; sleep 60"
 }
-# The line A1 from its catchment pause to the end of the run.
+one_number="Type one number, with a decimal point (1.5, not 1,5)"
+# The line A1 from its catchment pause to the end of the run; a speed typed
+# with a decimal comma first when $1 is "slip", refused and asked again.
 type_line_a1() {
   wait_for "  Line from A1"
   keys Enter
   wait_for "Fix speed [m/s] = ?"
+  if [ "${1:-}" = slip ]; then
+    keys 1 , 5 Enter
+    wait_for "$one_number"
+    wait_for_last_line "Fix speed [m/s] = ?" "the speed was not asked again"
+  fi
   keys 1 Enter
   wait_for "A'       VOP=A'L"
   keys Enter
@@ -101,10 +116,15 @@ keys Enter
 wait_for "Number of lines compatible with the input file"
 keys Enter
 wait_for "   Choose [1,2 or 3]?"
+# Two numbers are refused before the menu judges the first.
+keys 4 Space 5 Enter
+wait_for "$one_number"
+wait_for_last_line "   Choose [1,2 or 3]?" "the menu was not asked again"
+screen | grep -qF "The answer must be 1, 2 or 3" && fail "the menu judged a line of two numbers"
 keys 5 Enter
 wait_for "   The answer must be 1, 2 or 3"
 keys 1 Enter
-type_line_a1
+type_line_a1 slip
 wait_exit "$recorded" "recorded session"
 [ "$(cat "$recorded/$answers")" = "$(printf '\n\n1\n\n1\n\n1\n1\n\n\n')" ] \
   || fail "the answers file holds: $(od -c "$recorded/$answers")"
