@@ -22,8 +22,8 @@ constexpr FixedText BLOCK_HEADINGS[] = {
     {"   N/m^2", Separator::end},
 };
 constexpr RowMask LINE_BLOCK_ROW = row_mask(LINE_BLOCK_MASK);
-thread_local FixedTexts block_title{BLOCK_TITLE};
-thread_local FixedTexts block_headings{BLOCK_HEADINGS};
+FixedTexts block_title{BLOCK_TITLE};
+FixedTexts block_headings{BLOCK_HEADINGS};
 
 // Gauckler-Strickler speed at the table row, with its velocity factor.
 float table_speed(const DuctTable& table, int row, const SystemParameters& parameters,

@@ -33,7 +33,7 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {SHEAR_HEADINGS[2], Separator::end}, {SHEAR_HEADINGS[3], Separator::end},
 };
 constexpr RowMask SHEAR_ROW = row_mask(SHEAR_ROW_MASK);
-thread_local LineHeadings shear_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
+LineHeadings shear_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
                                          Separator::stay, FixedTexts{REPORT_HEADINGS}};
 
 }  // namespace

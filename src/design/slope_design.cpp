@@ -36,7 +36,7 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {SLOPE_HEADINGS[3], Separator::end},
 };
 constexpr RowMask SLOPE_ROW = row_mask(SLOPE_ROW_MASK);
-thread_local LineHeadings slope_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
+LineHeadings slope_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
                                          Separator::end, FixedTexts{REPORT_HEADINGS}};
 
 }  // namespace

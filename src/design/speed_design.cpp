@@ -64,9 +64,9 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {"        m", Separator::zone},
     {"     -", Separator::end},
 };
-thread_local FixedTexts console_headings{CONSOLE_HEADINGS};
-thread_local FixedTexts report_title{REPORT_TITLE};
-thread_local FixedTexts report_headings{REPORT_HEADINGS};
+FixedTexts console_headings{CONSOLE_HEADINGS};
+FixedTexts report_title{REPORT_TITLE};
+FixedTexts report_headings{REPORT_HEADINGS};
 
 }  // namespace
 

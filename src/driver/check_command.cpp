@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "input/duct_table.h"
@@ -72,54 +71,25 @@ int run_check(const CheckRequest& request) {
     return problems.empty() ? 0 : 1;
 }
 
-SystemFileWarnings::~SystemFileWarnings() {
-    try {
-        tell();
-    } catch (...) {
-        // the check ran out of memory: nothing is left to tell
-    }
-}
-
-bool SystemFileWarnings::start(console::ReadableFile& file, const std::string& shown_name,
-                               bool beside, std::string& reason) {
+bool system_file_warnings(console::ReadableFile& file, const std::string& shown_name,
+                          std::vector<std::string>& warnings, std::string& reason) {
     std::string bytes;
     std::string read_failure;
     if (read_whole_file(file, bytes, read_failure)) {
-        told_ = false;
-        auto check = [this, shown_name](std::string text) {
-            try {
-                for (const CheckProblem& problem :
-                     check_system_text(std::move(text), KeptRecords::none).problems) {
-                    warnings_.push_back("stormsewer: warning: " + located(shown_name, problem));
-                }
-            } catch (...) {
-                failure_ = std::current_exception();
-            }
-        };
-        bool started = false;
-        if (beside && bytes.size() <= BESIDE_LIMIT) {
-            try {
-                check_ = std::thread(check, std::move(bytes));
-                started = true;
-            } catch (const std::system_error&) {
-                // no thread to be had: checked here and now
-            }
-        }
-        if (!started) {
-            check(std::move(bytes));
-            tell();
+        for (const CheckProblem& problem :
+             check_system_text(std::move(bytes), KeptRecords::none).problems) {
+            warnings.push_back("stormsewer: warning: " + located(shown_name, problem));
         }
     }
     return console::rewind_file(file, reason);
 }
 
-void SystemFileWarnings::tell() {
-    if (check_.joinable()) check_.join();
-    if (told_) return;
-    told_ = true;
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-    for (const std::string& warning : warnings_) console::write_stderr_line(warning);
-    warnings_.clear();
+bool tell_system_file_warnings(console::ReadableFile& file, const std::string& shown_name,
+                               std::string& reason) {
+    std::vector<std::string> warnings;
+    const bool rewound = system_file_warnings(file, shown_name, warnings, reason);
+    for (const std::string& warning : warnings) console::write_stderr_line(warning);
+    return rewound;
 }
 
 }  // namespace stormsewer

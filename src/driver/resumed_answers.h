@@ -24,9 +24,6 @@ public:
     void refuse(const Refusal& refusal) override;
     // True once a question found no answer left in the file.
     bool used_up() const { return used_up_; }
-    // Puts back whether the file was used up, for a run that takes back what
-    // followed a failed write.
-    void take_back_used_up(bool used_up) { used_up_ = used_up; }
 
 private:
     // Line of the file (from 1) on which the next field starts.

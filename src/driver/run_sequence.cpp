@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -12,13 +11,10 @@
 #include "driver/line_dialog.h"
 #include "driver/resumed_answers.h"
 #include "input/line_records.h"
-#include "input/records_list_ahead.h"
 #include "report/banner.h"
 #include "report/final_summary.h"
 #include "report/report_file.h"
 #include "report/result_files.h"
-#include "report/summary_rows_ahead.h"
-#include "text/background_writes.h"
 #include "text/console.h"
 
 namespace stormsewer {
@@ -48,14 +44,6 @@ bool resumes_from_its_answers_file(const RunState& run) {
 // Stops the run: what was written stays written, nothing more is made (the
 // copy's temporary goes). A channel that fails meanwhile adds to the message.
 int stop(RunState& run, std::string message) {
-    // A block whose write failed before the stop is the stop's cause: told
-    // as such, its failure goes on to the run's own handling.
-    settle_background_writes();
-    try {
-        run.system_warnings.tell();
-    } catch (...) {
-        // the check ran out of memory; the run is stopping anyway
-    }
     try {
         flush_channel(run.channels.console);
     } catch (const WriteFailed&) {
@@ -116,10 +104,7 @@ int run_steps(RunState& run, AnswerSource& answers) {
     // The slips of the system file, on standard error only, shown under the
     // banner (the banner first, so a cleared screen does not hide them).
     flush_channel(console);
-    // Checked beside the run where nothing shows the order of the two
-    // streams and no limit on memory makes the thread's room count.
-    const bool beside = console::stdout_and_stderr_apart() && !console::memory_limited();
-    if (!run.system_warnings.start(*run.system_lock, SYSTEM_FILE_NAME, beside, reason)) {
+    if (!tell_system_file_warnings(*run.system_lock, SYSTEM_FILE_NAME, reason)) {
         return stop(run, std::string("cannot read ") + SYSTEM_FILE_NAME + ": " + reason);
     }
     if (!run.system_copy.begin(SYSTEM_FILE_NAME, reason)) {
@@ -149,14 +134,8 @@ int run_steps(RunState& run, AnswerSource& answers) {
 
     clear_screen(console);
     const std::uint64_t line_count = records_to_read(run.parameters.line_count);
-    // The lists of the records, and later the summary's rows, are made
-    // beside the run where processors are to spare and no limit on memory
-    // makes a thread's room count.
-    const bool work_beside = !console::memory_limited() && console::spare_processors();
-    RecordsListAhead records_list;
-    if (work_beside) records_list.start(console.width);
-    if (read_line_records(run.system_file, channels.input, console, line_count, run.lines,
-                          &records_list) == RecordsOutcome::incomplete) {
+    if (read_line_records(run.system_file, channels.input, console, line_count, run.lines) ==
+        RecordsOutcome::incomplete) {
         return stop(run, std::string(SYSTEM_FILE_NAME) + " holds fewer line records than " +
                              "the number of lines to design");
     }
@@ -177,7 +156,7 @@ int run_steps(RunState& run, AnswerSource& answers) {
         return stop(run, "cannot create the report " + run.report_file_name + ": " +
                              channels.report.failure);
     }
-    write_report_header(channels.report, run.parameters, run.lines, &records_list);
+    write_report_header(channels.report, run.parameters, run.lines);
     if (run.answers_record.active) {
         name_answers_file(run.answers_record, answers_name(run.lines));
         // Made at once, so that an answers file that cannot be written stops
@@ -190,38 +169,21 @@ int run_steps(RunState& run, AnswerSource& answers) {
     write_menu(console);
     run.design_mode = ask_design_mode(answers);
 
-    // The summary's rows are made beside the design, each once its line is done.
-    SummaryRowsAhead summary_rows;
-    if (work_beside) summary_rows.start(run.lines);
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
         run.current_line = k;
         write_line_heading(channels, run.lines.record(k));
         design_line(run, k, answers);
-        summary_rows.line_done(k);
     }
 
-    // What the check found goes out before anything the end of the run tells.
-    run.system_warnings.tell();
     const bool copied =
         write_final_summary(channels, run.lines, run.catchment.phi_tot, run.report_file_name,
-                            run.system_copy, run.copy_file_name, &summary_rows);
+                            run.system_copy, run.copy_file_name);
     const bool written = copied && write_result_files({run.options.csv, run.options.plot}, console,
                                                       run.parameters, run.lines);
     pause(answers);
     flush_channel(console);
     write_kept_answers(run.answers_record);
     return written ? 0 : 1;
-}
-
-// A block still being written when the run ended may have failed before
-// what ended it: that failure comes first, as it would have come at once.
-int run_steps_settled(RunState& run, AnswerSource& answers) {
-    try {
-        return run_steps(run, answers);
-    } catch (...) {
-        settle_background_writes();
-        throw;
-    }
 }
 
 }  // namespace
@@ -253,12 +215,7 @@ int run_program(RunState& run) {
     run.answers_record.active = run.options.record;
     RecordedAnswers recorded(*source, run.answers_record);
     AnswerSource& answers = run.options.record ? recorded : *source;
-    // The warnings of a check beside the run are out before it waits for an
-    // answer; answers that are there already are no wait.
-    run.channels.keyboard.before_wait = [&run] {
-        if (!console::stdin_ready()) run.system_warnings.tell();
-        write_kept_answers(run.answers_record);
-    };
+    run.channels.keyboard.before_wait = [&run] { write_kept_answers(run.answers_record); };
 
     // A stopped run keeps the answers taken so far; but when it resumes from
     // its own answers file and answers of it are left, that file stays as it
@@ -277,23 +234,8 @@ int run_program(RunState& run) {
         return stop(run, message);
     };
 
-    // Full blocks of the console and the report are written beside the run
-    // where a thread is to be had without a limit on memory. A block that
-    // fails takes back what the run did after handing it on: the answers
-    // kept since, and whether the answers file it resumes from was used up.
-    const BackgroundWrites background(!console::memory_limited(),
-                                      {&run.channels.console, &run.channels.report},
-                                      [&run, &resumed]() -> std::function<void()> {
-                                          const std::size_t kept = run.answers_record.kept.size();
-                                          const bool used_up = resumed && resumed->used_up();
-                                          return [&run, &resumed, kept, used_up] {
-                                              run.answers_record.kept.resize(kept);
-                                              if (resumed) resumed->take_back_used_up(used_up);
-                                          };
-                                      });
-
     try {
-        return run_steps_settled(run, answers);
+        return run_steps(run, answers);
     } catch (const RunStopped& stopped_run) {
         return stopped(stopped_run.message);
     } catch (const InputEnded&) {

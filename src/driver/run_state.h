@@ -7,7 +7,6 @@
 
 #include "design/line_design.h"
 #include "driver/answers_record.h"
-#include "driver/check_command.h"
 #include "driver/command_line.h"
 #include "hydrology/catchment.h"
 #include "hydrology/storage_iteration.h"
@@ -37,9 +36,6 @@ struct RunState {
     Catchment catchment;
     StorageIteration iteration;
     LineDesign design;
-    // The slips of input_system.dat, told on standard error under the banner
-    // (or, checked beside the run, before the run first writes there).
-    SystemFileWarnings system_warnings;
     std::string report_file_name;
     std::string copy_file_name;
     AnswersRecord answers_record;

@@ -28,8 +28,8 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {"     -", Separator::end},
 };
 constexpr RowMask CATCHMENT_ROW = row_mask(CATCHMENT_ROW_MASK);
-thread_local FixedTexts console_headings{CONSOLE_HEADINGS};
-thread_local FixedTexts report_headings{REPORT_HEADINGS};
+FixedTexts console_headings{CONSOLE_HEADINGS};
+FixedTexts report_headings{REPORT_HEADINGS};
 
 }  // namespace
 

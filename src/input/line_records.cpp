@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "input/records_list_ahead.h"
 
 namespace stormsewer {
 
@@ -75,9 +74,7 @@ void write_lines_summary_row(TextChannel& channel, const LineRecord& record, flo
 }
 
 RecordsOutcome read_line_records(InputChannel& file, InputSource& source, TextChannel& console,
-                                 std::uint64_t line_count, LineStorage& storage,
-                                 RecordsListAhead* ahead) {
-    if (ahead != nullptr && !ahead->running()) ahead = nullptr;
+                                 std::uint64_t line_count, LineStorage& storage) {
     write_text(console, SUMMARY_TITLE, Separator::end);
     write_lines_summary_head(console, SURFACE_UNIT_M2);
 
@@ -90,15 +87,10 @@ RecordsOutcome read_line_records(InputChannel& file, InputSource& source, TextCh
             incomplete = true;
             break;
         }
-        if (ahead != nullptr) {
-            ahead->add(console, read.record, read.surface_m2);
-        } else {
-            write_lines_summary_row(console, read.record, read.surface_m2);
-        }
+        write_lines_summary_row(console, read.record, read.surface_m2);
         storage.records.push_back(std::move(read.record));
         storage.results.push_back(LineResult{});
     }
-    if (ahead != nullptr) ahead->finish_console(console);
 
     write_text(console, " ", Separator::end);
     write_text(console, " ", Separator::end);

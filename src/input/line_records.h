@@ -12,8 +12,6 @@
 
 namespace stormsewer {
 
-class RecordsListAhead;
-
 enum class RecordsOutcome { compatible, extra_content, incomplete };
 
 // Reads up to `line_count` records into the storage, writes the lines summary,
@@ -21,11 +19,8 @@ enum class RecordsOutcome { compatible, extra_content, incomplete };
 // Reading stops at the first incomplete record (one whose label, surface,
 // length, PHI or kind field is read after the data has ended); the summary
 // then shows the complete records only.
-// With `ahead` running, the rows of the console's list are made beside the
-// reading (and the report's with them, for write_report_header).
 RecordsOutcome read_line_records(InputChannel& file, InputSource& source, TextChannel& console,
-                                 std::uint64_t line_count, LineStorage& storage,
-                                 RecordsListAhead* ahead = nullptr);
+                                 std::uint64_t line_count, LineStorage& storage);
 
 // The two column-heading lines of a lines summary, shared by the console and
 // the report, which differ in the unit of the surface column.

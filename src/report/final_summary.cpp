@@ -6,7 +6,6 @@
 
 #include "input/system_parameters.h"
 #include "report/banner.h"
-#include "report/summary_rows_ahead.h"
 #include "text/console.h"
 #include "text/numeric_mask.h"
 #include "text/text_channel.h"
@@ -120,18 +119,8 @@ double square_metres(float surface_ha) {
     return static_cast<double>(surface_ha) * SQUARE_METRES_PER_HECTARE;
 }
 
-void write_summary_row(TextChannel& channel, const LineRecord& record, const LineResult& result) {
-    write_row_label(channel, record);
-    write_row_values(channel, record, result);
-}
-
-std::size_t summary_row_room(const LineRecord& record) {
-    return ROW_INDENT.size() + record.label.size() + SUMMARY_ROW_MASK.size() + LINE_END.size();
-}
-
-void write_summary_rows(TextChannel& report, TextChannel& console, const LineStorage& storage,
-                        std::size_t first) {
-    for (std::size_t k = first; k <= storage.size(); ++k) {
+void write_summary_rows(TextChannel& report, TextChannel& console, const LineStorage& storage) {
+    for (std::size_t k = 1; k <= storage.size(); ++k) {
         write_line_rows(report, console, storage.record(k), storage.result(k));
     }
 }
@@ -167,7 +156,7 @@ SummaryTotals compute_summary_totals(const LineStorage& storage) {
 
 bool write_final_summary(Channels& channels, const LineStorage& storage, float phi_tot,
                          const std::string& report_file_name, console::WholeFile& copy,
-                         const std::string& copy_file_name, SummaryRowsAhead* rows_ahead) {
+                         const std::string& copy_file_name) {
     TextChannel& console = channels.console;
     TextChannel& report = channels.report;
 
@@ -178,9 +167,7 @@ bool write_final_summary(Channels& channels, const LineStorage& storage, float p
     write_line_on_both(console, report, BLANK_LINE);
     write_line_on_both(report, console, SUMMARY_HEADINGS);
     write_line_on_both(report, console, SUMMARY_UNITS);
-    const std::size_t made_ahead =
-        rows_ahead == nullptr ? 0 : rows_ahead->write_rows(report, console, storage.size());
-    write_summary_rows(report, console, storage, made_ahead + 1);
+    write_summary_rows(report, console, storage);
 
     const SummaryTotals totals = compute_summary_totals(storage);
     // The system's surface is that of its last line, which drains it all; a

@@ -11,8 +11,6 @@
 
 namespace stormsewer {
 
-class SummaryRowsAhead;
-
 // A line's row of the summary table, and the values of the totals block.
 inline constexpr std::string_view SUMMARY_ROW_MASK =
     "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###";
@@ -30,14 +28,8 @@ struct SummaryTotals {
 
 SummaryTotals compute_summary_totals(const LineStorage& storage);
 
-// The rows of the summary table from line `first` on, each on the report,
-// then on the console.
-void write_summary_rows(TextChannel& report, TextChannel& console, const LineStorage& storage,
-                        std::size_t first = 1);
-// One line's row of the summary table on one channel, its line end included.
-void write_summary_row(TextChannel& channel, const LineRecord& record, const LineResult& result);
-// The bytes of that row where no value is wider than its field.
-std::size_t summary_row_room(const LineRecord& record);
+// The rows of the summary table, each on the report, then on the console.
+void write_summary_rows(TextChannel& report, TextChannel& console, const LineStorage& storage);
 
 // S tot. in m^2 as the summary shows it: the single value in hectares times
 // 10000, exact in double.
@@ -49,9 +41,8 @@ double square_metres(float surface_ha);
 // report that could not be written whole is never said to be saved (the
 // close throws WriteFailed). Returns false when the copy could not be made
 // (a message on standard error names both files and the reason).
-// The table's rows come from `rows_ahead` where it made them beside the run.
 bool write_final_summary(Channels& channels, const LineStorage& storage, float phi_tot,
                          const std::string& report_file_name, console::WholeFile& copy,
-                         const std::string& copy_file_name, SummaryRowsAhead* rows_ahead = nullptr);
+                         const std::string& copy_file_name);
 
 }  // namespace stormsewer

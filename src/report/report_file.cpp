@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "input/line_records.h"
-#include "input/records_list_ahead.h"
 #include "report/banner.h"
 #include "text/numeric_mask.h"
 
@@ -100,7 +99,7 @@ std::string answers_name(const LineStorage& storage) {
 void open_report(TextChannel& report, const std::string& name) { open_output(report, name); }
 
 void write_report_header(TextChannel& report, const SystemParameters& parameters,
-                         const LineStorage& storage, RecordsListAhead* ahead) {
+                         const LineStorage& storage) {
     write_banner(report, REPORT_BANNER_BLANK_LINES);
     write_text(report, RULE_LINE, Separator::end);
     write_text(report, DEFINED_BY, Separator::end);
@@ -110,8 +109,7 @@ void write_report_header(TextChannel& report, const SystemParameters& parameters
 
     write_text(report, SUMMARY_TITLE, Separator::end);
     write_lines_summary_head(report, SURFACE_UNIT_HA);
-    const std::size_t made_ahead = ahead == nullptr ? 0 : ahead->write_report_rows(report);
-    for (std::size_t k = made_ahead + 1; k <= storage.size(); ++k) {
+    for (std::size_t k = 1; k <= storage.size(); ++k) {
         const LineRecord& record = storage.record(k);
         write_lines_summary_row(report, record, record.surface_ha);
     }

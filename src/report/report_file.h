@@ -11,8 +11,6 @@
 
 namespace stormsewer {
 
-class RecordsListAhead;
-
 // "line_from_<label 1>_to_<label N>.txt" and
 // "input_system_from_<label 1>_to_<label N>.dat", labels made safe.
 std::string report_name(const LineStorage& storage);
@@ -24,9 +22,8 @@ std::string answers_name(const LineStorage& storage);
 
 // Creates (or empties) the report; the channel stays not open on failure.
 void open_report(TextChannel& report, const std::string& name);
-// The banner, the data block and the list of the records; the rows `ahead`
-// made beside the reading of the records go in as they are.
+// The banner, the data block and the list of the records.
 void write_report_header(TextChannel& report, const SystemParameters& parameters,
-                         const LineStorage& storage, RecordsListAhead* ahead = nullptr);
+                         const LineStorage& storage);
 
 }  // namespace stormsewer

@@ -40,13 +40,6 @@ std::optional<std::string> read_typed_line();
 // bytes into `buffer`; 0 at the end of the input.
 std::size_t read_stdin(char* buffer, std::size_t size);
 
-// Whether the run was started with a limit on its memory (an address-space
-// or data limit), which a second thread's stack and heap would take from.
-bool memory_limited();
-// Whether the machine has processors to spare for work beside the run: more
-// than the run, its writer and the check take (four at least).
-bool spare_processors();
-
 // Whether a read of standard input would return at once: bytes are there,
 // or the input has ended. False when it would wait, and when that cannot be
 // told.
@@ -54,12 +47,6 @@ bool stdin_ready();
 
 // Writes a message line to standard error.
 void write_stderr_line(std::string_view message);
-
-// Whether standard output and standard error go to different places (two
-// files, or a file and a terminal), so that nothing shows in what order the
-// two get their bytes. False when they share one (a terminal, a pipe, a
-// file) and when that cannot be told.
-bool stdout_and_stderr_apart();
 
 // Standard input, output and error that are closed at start are opened on
 // the null device, so that no file the run opens takes their place (a

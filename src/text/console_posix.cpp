@@ -3,10 +3,8 @@
 // blocking and locked, outputs created new and written whole.
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,8 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "text/console.h"
 
@@ -26,13 +22,6 @@ namespace stormsewer::console {
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) != 0; }
-
-bool stdout_and_stderr_apart() {
-    struct stat output {};
-    struct stat error {};
-    if (::fstat(STDOUT_FILENO, &output) != 0 || ::fstat(STDERR_FILENO, &error) != 0) return false;
-    return output.st_dev != error.st_dev || output.st_ino != error.st_ino;
-}
 
 int width() {
     if (!stdout_is_terminal()) return DEFAULT_WIDTH;
@@ -290,27 +279,6 @@ std::size_t read_stdin(char* buffer, std::size_t size) {
     }
 }
 
-bool memory_limited() {
-    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-        rlimit limit{};
-        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return true;
-    }
-    return false;
-}
-
-bool spare_processors() {
-    constexpr int ENOUGH = 4;
-    long processors = 0;
-#if defined(__linux__)
-    // Those this process may run on (a taskset or a container's share).
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
-#endif
-    if (processors <= 0) processors = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return processors >= ENOUGH;
-}
-
 bool stdin_ready() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     while (true) {
@@ -414,10 +382,6 @@ struct WholeFile::Temporary {
     std::string name;
     std::string failure;  // the first failed write
     bool removed = false;
-    // The bytes written so far being synced to the disk beside the run, and
-    // the error number that sync ended with (0: none).
-    std::thread early_sync;
-    int early_sync_error = 0;
 };
 
 namespace {
@@ -478,18 +442,7 @@ void release_slot(WholeFile::Temporary& temporary) {
     update_signal_handlers();
 }
 
-// Waits for a sync begun beside the run; its failure is the file's (the
-// system tells a failed writeback once, to that sync alone).
-void finish_early_sync(WholeFile::Temporary& temporary) {
-    if (!temporary.early_sync.joinable()) return;
-    temporary.early_sync.join();
-    if (temporary.early_sync_error != 0 && temporary.failure.empty()) {
-        temporary.failure = error_text(temporary.early_sync_error);
-    }
-}
-
 void remove_temporary(WholeFile::Temporary& temporary) {
-    finish_early_sync(temporary);
     if (temporary.descriptor != -1) ::close(temporary.descriptor);
     temporary.descriptor = -1;
     if (!temporary.removed) ::unlink(temporary.name.c_str());
@@ -529,27 +482,10 @@ void WholeFile::fail(std::string reason) {
 }
 
 void WholeFile::start_writeback() {
-    if (!temporary_ || !temporary_->failure.empty() || temporary_->descriptor == -1 ||
-        temporary_->early_sync.joinable()) {
-        return;
-    }
-    Temporary& temporary = *temporary_;
-    // Synced on a thread of its own, so that the commit finds the bytes on
-    // the disk already; not under a limit on memory, where a thread's room
-    // counts.
-    if (!memory_limited()) {
-        try {
-            temporary.early_sync = std::thread([&temporary, descriptor = temporary.descriptor] {
-                temporary.early_sync_error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
-            });
-            return;
-        } catch (const std::system_error&) {
-            // no thread to be had: the writeback is only started
-        }
-    }
+    if (!temporary_ || !temporary_->failure.empty() || temporary_->descriptor == -1) return;
 #if defined(__linux__)
     // Only a hint: a failure here shows again at the commit's fsync.
-    (void)::sync_file_range(temporary.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    (void)::sync_file_range(temporary_->descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
 }
 
@@ -559,7 +495,6 @@ bool WholeFile::commit(const std::string& name, std::string& reason) {
         return false;
     }
     Temporary& temporary = *temporary_;
-    finish_early_sync(temporary);
     // A full disk may show only when the data reach it: at fsync or close.
     if (temporary.failure.empty() && ::fsync(temporary.descriptor) != 0 && errno != EINVAL) {
         temporary.failure = error_text(errno);

@@ -125,18 +125,8 @@ bool stdin_is_terminal() { return streams().stdin_console; }
 
 bool stdout_is_terminal() { return streams().stdout_console; }
 
-// Not told here: a check beside the run, which alone asks, goes on nowhere
-// here.
-bool memory_limited() { return true; }
-
-// Not asked: nothing goes on beside the run here.
-bool spare_processors() { return false; }
-
-// Not told here; only a check beside the run asks, and none goes on here.
+// Not told here: a piped answer not yet read whole is then always a wait.
 bool stdin_ready() { return false; }
-
-// Not told apart here: the two keep the order in which they are written.
-bool stdout_and_stderr_apart() { return false; }
 
 int width() {
     if (!stdout_is_terminal()) return DEFAULT_WIDTH;

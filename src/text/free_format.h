@@ -75,8 +75,8 @@ private:
         std::uint32_t count;
         char text[KEPT_TEXT];
     };
-    // Each thread keeps its own singles: 1024 of them, 24 KiB.
-    static inline thread_local constinit Kept kept_[std::size_t{1} << KEPT_SLOT_BITS] = {};
+    // 1024 singles, 24 KiB.
+    static inline constinit Kept kept_[std::size_t{1} << KEPT_SLOT_BITS] = {};
 
 #if defined(__SIZEOF_INT128__)
     __extension__ typedef unsigned __int128 Wide;

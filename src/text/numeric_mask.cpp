@@ -191,10 +191,10 @@ struct MaskMemory {
 // The memos of the quick fields, for the rows of both ways; plain data, set
 // up before the program starts.
 static_assert(MAX_ROW_VALUES == MAX_FIXED_ROW_FIELDS);
-thread_local constinit QuickFieldMemo quick_field_memos[MAX_ROW_VALUES] = {};
+constinit QuickFieldMemo quick_field_memos[MAX_ROW_VALUES] = {};
 
 MaskMemory& mask_memory() {
-    thread_local MaskMemory memory;
+    static MaskMemory memory;
     return memory;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/background_writes.h"
 #include "text/byte_copy.h"
 #include "text/console.h"
 #include "text/free_format.h"
@@ -23,16 +22,13 @@ constexpr const char* STANDARD_OUTPUT_NAME = "standard output";
 
 std::string errno_text() { return errno != 0 ? std::strerror(errno) : "write error"; }
 
-// Hands the gathered bytes to the destination; every write is checked. A
-// block still being written in the background is settled first: its failure,
-// if it failed, comes before anything written after it.
+// Hands the gathered bytes to the destination; every write is checked.
 void hand_on(TextChannel& channel, std::string_view bytes) {
     if (bytes.empty()) return;
     if (channel.destination == TextChannel::Destination::memory) {
         channel.pending.append(bytes);
         return;
     }
-    settle_background_writes();
     std::string reason;
     if (!write_to_destination(channel.destination, channel.file, bytes, reason)) {
         fail_channel(channel, std::move(reason));
@@ -119,11 +115,7 @@ bool put_chars(TextChannel& channel, std::string_view characters) {
         std::memcpy(channel.block.data() + channel.block_used, characters.data(), room);
         channel.block_used += room;
         characters.remove_prefix(room);
-        if (writes_in_background(channel)) {
-            hand_on_in_background(channel);
-        } else {
-            hand_on_block(channel);
-        }
+        hand_on_block(channel);
     }
     copy_bytes(channel.block.data() + channel.block_used, characters.data(), characters.size());
     channel.block_used += characters.size();
@@ -182,7 +174,6 @@ TextChannel memory_channel_in_blocks(int width, std::size_t block_size) {
 
 void open_output(TextChannel& channel, const std::string& name) {
     close_channel(channel);
-    settle_background_writes();  // a file made is seen: what came before it is settled
     channel = TextChannel{};
     channel.name = name;
     // A new file, never one written through; binary mode: the bytes, CR LF
@@ -198,12 +189,6 @@ void open_output(TextChannel& channel, const std::string& name) {
 }
 
 void flush_channel(TextChannel& channel) {
-    // A flush comes before a wait or an end, which are seen: a block still
-    // being written is settled even when this channel has nothing to add.
-    if (channel.destination == TextChannel::Destination::console ||
-        channel.destination == TextChannel::Destination::file) {
-        settle_background_writes();
-    }
     switch (channel.destination) {
         case TextChannel::Destination::console: hand_on_block(channel); break;
         case TextChannel::Destination::file:

@@ -178,8 +178,7 @@ struct FixedText {
 // it begins; a run whose first item ends its line writes the same from any
 // column. So the run keeps the bytes it wrote, item by item, for the last few
 // of those beginnings, and when one comes again copies them in one go.
-// The items must outlive the run (constant arrays). The writers keep their
-// runs per thread (thread_local), as the masks keep what they compiled.
+// The items must outlive the run (constant arrays).
 class FixedTexts {
 public:
     explicit FixedTexts(std::span<const FixedText> items);

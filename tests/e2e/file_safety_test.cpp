@@ -222,12 +222,10 @@ TEST_P(FailingWriteStops, WithAMessageAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailingWriteStops, ::testing::ValuesIn(WRITE_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
-// A write that fails while the run goes on making the next block stops the
-// run exactly where a write made at once would have stopped it: the console,
-// the report cut where it failed, the answers kept, the message and the
-// status are the same byte for byte. A file size limit makes the write fail
-// (SIGXFSZ ignored: the write then fails with EFBIG); a data limit, however
-// large, has the program write every block at once, which is the measure.
+// A block whose write fails stops the run there: the report is cut where it
+// failed, the answers taken so far are kept, one message names the report.
+// A file size limit makes the write fail (SIGXFSZ ignored: the write then
+// fails with EFBIG).
 struct LimitedWrite {
     const char* name;
     const char* console;  // where standard output goes
@@ -244,7 +242,7 @@ const LimitedWrite LIMITED_WRITE_CASES[] = {
 
 class LimitedWriteStops : public ::testing::TestWithParam<LimitedWrite> {};
 
-TEST_P(LimitedWriteStops, AsAWriteMadeAtOnceWould) {
+TEST_P(LimitedWriteStops, WhereTheWriteFailed) {
     SKIP_UNDER_WINE("a file size limit does not reach the Windows program");
     const LimitedWrite& c = GetParam();
     SystemFile system;
@@ -257,12 +255,11 @@ TEST_P(LimitedWriteStops, AsAWriteMadeAtOnceWould) {
         std::string console, errors, report, answers;
         std::set<std::string> files;
     };
-    const auto run = [&](const std::string& how, const std::string& limits) {
-        const fs::path folder =
-            prepare(std::string("limited_") + c.name + "_" + how, system.text(), "");
+    const auto run = [&] {
+        const fs::path folder = prepare(std::string("limited_") + c.name, system.text(), "");
         // 1 MiB: the report of 3000 lines is about 3 MB.
         const int status =
-            run_in(folder, "{ trap '' XFSZ; ulimit -f 2048; " + limits + quoted_program_path() +
+            run_in(folder, "{ trap '' XFSZ; ulimit -f 2048; " + quoted_program_path() +
                                " --speed 1 --record < /dev/null 2> run.stderr; echo "
                                "$? > run.status; } " +
                                c.console);
@@ -274,25 +271,14 @@ TEST_P(LimitedWriteStops, AsAWriteMadeAtOnceWould) {
                        file_bytes(folder / "answers_from_L1_to_L3000.txt"),
                        left_behind(folder)};
     };
-    // 100 TB: a limit all the same, far above what a sanitizer maps.
-    const Outcome at_once = run("at_once", "ulimit -d 100000000000; ");
-    const Outcome background = run("background", "");
+    const Outcome stopped = run();
 
-    EXPECT_EQ(at_once.status, 1);
-    EXPECT_EQ(at_once.errors.rfind(std::string("stormsewer: cannot write the report ") + c.failing +
-                                       ": File too large; the report is incomplete",
-                                   0),
-              0u)
-        << at_once.errors;
-    EXPECT_EQ(at_once.report.size(), 1024u * 1024) << "cut at the limit (blocks of 512 bytes)";
-    EXPECT_FALSE(at_once.answers.empty());
-    EXPECT_EQ(background.status, at_once.status);
-    EXPECT_EQ(background.errors, at_once.errors);
-    EXPECT_TRUE(background.console == at_once.console)
-        << background.console.size() << " bytes on the console, not " << at_once.console.size();
-    EXPECT_TRUE(background.report == at_once.report);
-    EXPECT_EQ(background.answers, at_once.answers);
-    EXPECT_EQ(background.files, at_once.files);
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.errors, std::string("stormsewer: cannot write the report ") + c.failing +
+                                  ": File too large; the report is incomplete\n");
+    EXPECT_EQ(stopped.report.size(), 1024u * 1024) << "cut at the limit (blocks of 512 bytes)";
+    EXPECT_FALSE(stopped.answers.empty());
+    EXPECT_EQ(stopped.files.count("input_system_from_L1_to_L3000.dat"), 0u) << "no copy";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LimitedWriteStops, ::testing::ValuesIn(LIMITED_WRITE_CASES),
