@@ -12,6 +12,7 @@
 
 int main(int argc, char** argv) {
     stormsewer::console::open_missing_standard_descriptors();
+    stormsewer::console::make_closed_pipes_write_errors();
     const stormsewer::CommandLine line = stormsewer::parse_command_line(argc, argv);
     switch (line.command) {
         case stormsewer::Command::done: return line.exit_status;

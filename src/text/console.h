@@ -53,6 +53,12 @@ void write_stderr_line(std::string_view message);
 // report opened as standard output would get the console mixed into it).
 void open_missing_standard_descriptors();
 
+// A reader that goes away (a closed pipe on standard output) makes the next
+// write fail, with its reason, instead of ending the run by a signal
+// (SIGPIPE ignored): the run stops as on any failed write, with its message,
+// and removes its temporaries. Nothing to do on Windows.
+void make_closed_pipes_write_errors();
+
 // ---- Files of the run's folder ----
 
 // An input file, opened once for reading. Opening never blocks: anything but

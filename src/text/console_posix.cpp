@@ -303,6 +303,8 @@ void open_missing_standard_descriptors() {
     }
 }
 
+void make_closed_pipes_write_errors() { std::signal(SIGPIPE, SIG_IGN); }
+
 struct ReadableFile {
     int descriptor = -1;
     std::uint64_t size = 0;

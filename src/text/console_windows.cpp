@@ -244,6 +244,8 @@ void write_stderr_line(std::string_view message) {
     (void)write_all(STDERR_DESCRIPTOR, line);  // nowhere left to tell of a failure
 }
 
+void make_closed_pipes_write_errors() {}
+
 void open_missing_standard_descriptors() {
     for (int descriptor = STDIN_DESCRIPTOR; descriptor <= STDERR_DESCRIPTOR; ++descriptor) {
         // -2: the runtime's mark of a standard stream with no handle; a

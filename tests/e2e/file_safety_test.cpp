@@ -222,6 +222,65 @@ TEST_P(FailingWriteStops, WithAMessageAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailingWriteStops, ::testing::ValuesIn(WRITE_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
+// The reader of standard output goes away after the first byte (as `| head
+// -c 1` does), before the run has its answers, whatever SIGPIPE's
+// disposition at the start: the next write fails and the run stops as on
+// any failed write, instead of dying of the signal beside its temporary.
+struct ClosedPipe {
+    const char* name;
+    void (*disposition)(int);
+};
+
+const ClosedPipe CLOSED_PIPE_CASES[] = {
+    {"sigpipe_default", SIG_DFL},
+    {"sigpipe_ignored", SIG_IGN},
+};
+
+class ClosedPipeStops : public ::testing::TestWithParam<ClosedPipe> {};
+
+TEST_P(ClosedPipeStops, WithTheWriteErrorAndNoTemporary) {
+    SKIP_UNDER_WINE("SIGPIPE does not reach the Windows program");
+    const ClosedPipe& c = GetParam();
+    const fs::path folder = prepare(std::string("closed_pipe_") + c.name, SystemFile{}.text());
+    int answers[2];
+    int console[2];
+    ASSERT_EQ(::pipe(answers), 0);
+    ASSERT_EQ(::pipe(console), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(127);
+        const int errors = ::open("run.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(answers[0], 0);
+        ::dup2(console[1], 1);
+        ::dup2(errors, 2);
+        for (int descriptor : {answers[0], answers[1], console[0], console[1], errors}) {
+            ::close(descriptor);
+        }
+        std::signal(SIGPIPE, c.disposition);
+        const std::string binary = program_path();
+        ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(answers[0]);
+    ::close(console[1]);
+    char first = 0;
+    EXPECT_EQ(::read(console[0], &first, 1), 1);
+    ::close(console[0]);
+    // Answers for the whole design: the run writes on until a write fails.
+    (void)!::write(answers[1], ONE_LINE_ANSWERS.data(), ONE_LINE_ANSWERS.size());
+    ::close(answers[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(messages(folder / "run.stderr"),
+              "stormsewer: cannot write to standard output: Broken pipe\n");
+    for (const auto& name : left_behind(folder)) EXPECT_EQ(name, REPORT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedPipeStops, ::testing::ValuesIn(CLOSED_PIPE_CASES),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
 // A block whose write fails stops the run there: the report is cut where it
 // failed, the answers taken so far are kept, one message names the report.
 // A file size limit makes the write fail (SIGXFSZ ignored: the write then
