@@ -142,6 +142,13 @@ int run_join(const JoinRequest& request) {
         if (std::filesystem::is_directory(status)) {
             return refuse({request.output + " is a folder: nothing written"});
         }
+        // Replaced by the rename, a FIFO, a device (/dev/null) or a link would
+        // become a regular file: only a regular file is ever replaced.
+        if (!std::filesystem::is_regular_file(status)) {
+            return refuse({request.output +
+                           " is not a regular file (a FIFO, a socket, a device or a link): "
+                           "nothing written"});
+        }
         if (!request.force) {
             return refuse({request.output + " exists: give --force to replace it"});
         }

@@ -3,9 +3,18 @@
 // normal run.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "scenario_support.h"
@@ -289,6 +298,109 @@ TEST(JoinCommand, TheSameFileUnderAnotherNameIsNeverTheOutput) {
               std::string::npos);
     EXPECT_EQ(OUTFALL, file_bytes(folder / "b.dat"));
 }
+
+// OUT that is there and is not a regular file is never replaced, with
+// --force or without: a FIFO, a device or a link stays what it was.
+struct SpecialOutput {
+    const char* name;
+    // Makes the special file at the path; false when it cannot be made here.
+    bool (*make)(const std::filesystem::path&);
+    bool posix_only;  // no such file among the files of a Windows folder
+};
+
+void PrintTo(const SpecialOutput& c, std::ostream* out) { *out << c.name; }
+
+bool make_fifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+bool make_device(const std::filesystem::path& path) {
+    // The null device's numbers; only the superuser may make it.
+    return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+bool make_socket(const std::filesystem::path& path) {
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (listening == -1 || name.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const bool bound = ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(listening);
+    return bound;
+}
+
+bool make_link_to_file(const std::filesystem::path& path) {
+    write_file_bytes(path.parent_path() / "target.dat", "the link's target\r\n");
+    std::filesystem::create_symlink("target.dat", path);
+    return true;
+}
+
+bool make_dangling_link(const std::filesystem::path& path) {
+    std::filesystem::create_symlink("nowhere.dat", path);
+    return true;
+}
+
+const SpecialOutput SPECIAL_OUTPUTS[] = {
+    {"fifo", make_fifo, true},
+    {"device", make_device, true},
+    {"socket", make_socket, true},
+    {"link_to_a_file", make_link_to_file, false},
+    {"dangling_link", make_dangling_link, false},
+};
+
+// The type, inode and link target of a name, unfollowed.
+std::string what_is_at(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return "nothing";
+    std::string seen = std::to_string(status.st_mode) + " " + std::to_string(status.st_ino);
+    if (S_ISLNK(status.st_mode)) seen += " -> " + std::filesystem::read_symlink(path).string();
+    return seen;
+}
+
+class JoinOntoSpecialFile
+    : public ::testing::TestWithParam<std::tuple<SpecialOutput, bool>> {};
+
+TEST_P(JoinOntoSpecialFile, IsRefusedAndLeftAsItWas) {
+    const auto& [c, force] = GetParam();
+    const bool wine = std::getenv("STORMSEWER_BINARY") != nullptr &&
+                      std::string(std::getenv("STORMSEWER_BINARY")).find("under-wine") !=
+                          std::string::npos;
+    if (c.posix_only && wine) GTEST_SKIP() << "no such file in a Windows folder";
+    const auto folder = run_command(std::string("join_special_") + c.name + (force ? "_force" : ""),
+                                    {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version")
+                            .folder;
+    if (!c.make(folder / "out.dat")) GTEST_SKIP() << "cannot make a " << c.name << " here";
+    const std::string before = what_is_at(folder / "out.dat");
+    std::set<std::string> names_before;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names_before.insert(entry.path().filename().string());
+
+    const char* binary = std::getenv("STORMSEWER_BINARY");
+    const std::string command = "cd '" + folder.string() + "' && timeout 20 '" +
+                                (binary ? binary : STORMSEWER_BINARY_PATH) + "' join " +
+                                (force ? "--force " : "") +
+                                "-o out.dat a.dat b.dat < /dev/null 2> run.stderr";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(lf_only(file_bytes(folder / "run.stderr")),
+              "stormsewer: join: out.dat is not a regular file (a FIFO, a socket, a device or a "
+              "link): nothing written\n");
+    EXPECT_EQ(before, what_is_at(folder / "out.dat"));
+    std::set<std::string> names_after;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names_after.insert(entry.path().filename().string());
+    EXPECT_EQ(names_before, names_after);
+    if (std::filesystem::exists(folder / "target.dat")) {
+        EXPECT_EQ("the link's target\r\n", file_bytes(folder / "target.dat"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Join, JoinOntoSpecialFile,
+                         ::testing::Combine(::testing::ValuesIn(SPECIAL_OUTPUTS), ::testing::Bool()),
+                         [](const auto& test_info) {
+                             return std::string(std::get<0>(test_info.param).name) +
+                                    (std::get<1>(test_info.param) ? "_force" : "");
+                         });
 
 TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
     const auto run = run_command(
