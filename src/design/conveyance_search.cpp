@@ -32,7 +32,7 @@ void apply_row_section(StorageIteration& iteration, const LineContext& line, int
     apply_section(iteration, section_of(design), line.record.length_m, line.total_surface_ha);
 }
 
-void write_line_headings(Channels& channels, LineHeadings& headings, float fixed_value) {
+void write_line_headings(OutputChannels& channels, LineHeadings& headings, float fixed_value) {
     write_fixed_texts(channels.console, headings.console);
     TextChannel& report = channels.report;
     write_fixed_texts(report, headings.report_title);

@@ -5,7 +5,7 @@
 
 #include "design/line_design.h"
 #include "hydrology/storage_iteration.h"
-#include "text/keyboard.h"
+#include "text/output_channels.h"
 #include "text/text_channel.h"
 
 namespace stormsewer {
@@ -42,6 +42,6 @@ struct LineHeadings {
     FixedTexts report_headings;
 };
 
-void write_line_headings(Channels& channels, LineHeadings& headings, float fixed_value);
+void write_line_headings(OutputChannels& channels, LineHeadings& headings, float fixed_value);
 
 }  // namespace stormsewer

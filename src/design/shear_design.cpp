@@ -38,11 +38,11 @@ LineHeadings shear_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITL
 
 }  // namespace
 
-void write_shear_headings(Channels& channels, float tau) {
+void write_shear_headings(OutputChannels& channels, float tau) {
     write_line_headings(channels, shear_headings, tau);
 }
 
-SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteration,
+SectionOutcome shear_section_step(OutputChannels& channels, StorageIteration& iteration,
                                   const LineContext& line, LineDesign& design) {
     // The slope that gives TAU = 9810 RH i at the current filling.
     const float fill_used = design.fill_ratio;

@@ -4,7 +4,7 @@
 
 #include "design/line_design.h"
 #include "hydrology/storage_iteration.h"
-#include "text/keyboard.h"
+#include "text/output_channels.h"
 
 namespace stormsewer {
 
@@ -13,11 +13,11 @@ inline constexpr const char* SHEAR_ROW_MASK =
     "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###";
 
 // The column headings of a line designed at the shear stress TAU.
-void write_shear_headings(Channels& channels, float tau);
+void write_shear_headings(OutputChannels& channels, float tau);
 
 // One section step: i from TAU, Z, the row, then either the section handed to
 // apply_section, or fill_too_high.
-SectionOutcome shear_section_step(Channels& channels, StorageIteration& iteration,
+SectionOutcome shear_section_step(OutputChannels& channels, StorageIteration& iteration,
                                   const LineContext& line, LineDesign& design);
 
 // The section of a y/D typed by the user. Shared with the slope mode.

@@ -41,11 +41,11 @@ LineHeadings slope_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITL
 
 }  // namespace
 
-void write_slope_headings(Channels& channels, float i) {
+void write_slope_headings(OutputChannels& channels, float i) {
     write_line_headings(channels, slope_headings, i);
 }
 
-SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteration,
+SectionOutcome slope_section_step(OutputChannels& channels, StorageIteration& iteration,
                                   const LineContext& line, LineDesign& design) {
     const ConveyanceTarget target = conveyance_target(iteration.q, design, line.parameters);
 

@@ -4,7 +4,7 @@
 
 #include "design/line_design.h"
 #include "hydrology/storage_iteration.h"
-#include "text/keyboard.h"
+#include "text/output_channels.h"
 
 namespace stormsewer {
 
@@ -15,9 +15,9 @@ inline constexpr const char* SLOPE_ROW_MASK =
     "############.###";
 
 // The column headings of a line designed at the slope i.
-void write_slope_headings(Channels& channels, float i);
+void write_slope_headings(OutputChannels& channels, float i);
 
-SectionOutcome slope_section_step(Channels& channels, StorageIteration& iteration,
+SectionOutcome slope_section_step(OutputChannels& channels, StorageIteration& iteration,
                                   const LineContext& line, LineDesign& design);
 
 }  // namespace stormsewer

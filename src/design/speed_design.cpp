@@ -15,7 +15,7 @@ constexpr RowMask REPORT_DIAMETER_ROW = row_mask(SPEED_REPORT_DIAMETER_MASK);
 
 // The report's rows are the console's with wider fields: made from the
 // console's characters where the values fit.
-void write_iteration_rows(Channels& channels, const StorageIteration& iteration) {
+void write_iteration_rows(OutputChannels& channels, const StorageIteration& iteration) {
     const std::string_view row = write_fixed_row<CONSOLE_ITERATION_ROW>(
         channels.console, iteration.vo_shown, iteration.u, iteration.q, iteration.section_m2,
         iteration.working_vop);
@@ -24,7 +24,7 @@ void write_iteration_rows(Channels& channels, const StorageIteration& iteration)
         iteration.working_vop);
 }
 
-void write_diameter_rows(Channels& channels, const StorageIteration& iteration,
+void write_diameter_rows(OutputChannels& channels, const StorageIteration& iteration,
                          const LineDesign& design) {
     const std::string_view row = write_fixed_row<CONSOLE_DIAMETER_ROW>(
         channels.console, iteration.vo_shown, iteration.u, iteration.q, iteration.section_m2,
@@ -70,7 +70,7 @@ FixedTexts report_headings{REPORT_HEADINGS};
 
 }  // namespace
 
-void write_speed_headings(Channels& channels, float v) {
+void write_speed_headings(OutputChannels& channels, float v) {
     write_fixed_texts(channels.console, console_headings);
     TextChannel& report = channels.report;
     write_fixed_texts(report, report_title);
@@ -78,7 +78,7 @@ void write_speed_headings(Channels& channels, float v) {
     write_fixed_texts(report, report_headings);
 }
 
-void speed_section_step(Channels& channels, StorageIteration& iteration, const LineContext& line,
+void speed_section_step(OutputChannels& channels, StorageIteration& iteration, const LineContext& line,
                         const LineDesign& design) {
     // A' = (Q / v) x 0.001: the section that carries Q at the fixed speed,
     // whatever the diameter.
@@ -97,7 +97,7 @@ SpeedRow speed_row(float section_m2, const DuctTable& table, float d) {
     return found;
 }
 
-SpeedLookupOutcome speed_diameter_lookup(Channels& channels, const StorageIteration& iteration,
+SpeedLookupOutcome speed_diameter_lookup(OutputChannels& channels, const StorageIteration& iteration,
                                          const LineContext& line, LineDesign& design) {
     const SpeedRow found = speed_row(iteration.section_m2, line.table, design.d);
     design.area_ratio = found.area_ratio;

@@ -4,7 +4,7 @@
 
 #include "design/line_design.h"
 #include "hydrology/storage_iteration.h"
-#include "text/keyboard.h"
+#include "text/output_channels.h"
 
 namespace stormsewer {
 
@@ -21,10 +21,10 @@ inline constexpr const char* SPEED_REPORT_DIAMETER_MASK =
 
 // The column headings of a line designed at the speed v, on console and
 // report.
-void write_speed_headings(Channels& channels, float v);
+void write_speed_headings(OutputChannels& channels, float v);
 
 // A' from the iteration's Q, apply_section, the iteration row.
-void speed_section_step(Channels& channels, StorageIteration& iteration, const LineContext& line,
+void speed_section_step(OutputChannels& channels, StorageIteration& iteration, const LineContext& line,
                         const LineDesign& design);
 
 // The row of the duct table whose A/D^2 is nearest to A'/D^2 for a diameter D.
@@ -38,7 +38,7 @@ enum class SpeedLookupOutcome { accepted, fill_too_high };
 
 // The lookup for the chosen D and its row; a y/D above 0.9 is refused,
 // otherwise i and TAU of the accepted diameter follow.
-SpeedLookupOutcome speed_diameter_lookup(Channels& channels, const StorageIteration& iteration,
+SpeedLookupOutcome speed_diameter_lookup(OutputChannels& channels, const StorageIteration& iteration,
                                          const LineContext& line, LineDesign& design);
 
 }  // namespace stormsewer

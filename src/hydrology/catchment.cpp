@@ -76,7 +76,7 @@ float rainfall_coefficient(const SystemParameters& parameters, float phi_tot) {
     return static_cast<float>(kc);
 }
 
-void write_catchment_block(Channels& channels, const LineRecord& record, float total_surface_ha,
+void write_catchment_block(OutputChannels& channels, const LineRecord& record, float total_surface_ha,
                            const Catchment& catchment) {
     TextChannel& console = channels.console;
     write_fixed_texts(console, console_headings);

@@ -6,7 +6,7 @@
 
 #include "input/line_storage.h"
 #include "input/system_parameters.h"
-#include "text/keyboard.h"
+#include "text/output_channels.h"
 
 namespace stormsewer {
 
@@ -43,7 +43,7 @@ float accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment&
 float rainfall_coefficient(const SystemParameters& parameters, float phi_tot);
 
 // The catchment block of a line on console and report.
-void write_catchment_block(Channels& channels, const LineRecord& record, float total_surface_ha,
+void write_catchment_block(OutputChannels& channels, const LineRecord& record, float total_surface_ha,
                            const Catchment& catchment);
 
 // Adds the final VOP of line k (just designed) to the pipe-volume sums.

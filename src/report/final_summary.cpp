@@ -154,7 +154,7 @@ SummaryTotals compute_summary_totals(const LineStorage& storage) {
     return totals;
 }
 
-bool write_final_summary(Channels& channels, const LineStorage& storage, float phi_tot,
+bool write_final_summary(OutputChannels& channels, const LineStorage& storage, float phi_tot,
                          const std::string& report_file_name, console::WholeFile& copy,
                          const std::string& copy_file_name) {
     TextChannel& console = channels.console;

@@ -7,7 +7,7 @@
 
 #include "input/line_storage.h"
 #include "text/console.h"
-#include "text/keyboard.h"
+#include "text/output_channels.h"
 
 namespace stormsewer {
 
@@ -41,7 +41,7 @@ double square_metres(float surface_ha);
 // report that could not be written whole is never said to be saved (the
 // close throws WriteFailed). Returns false when the copy could not be made
 // (a message on standard error names both files and the reason).
-bool write_final_summary(Channels& channels, const LineStorage& storage, float phi_tot,
+bool write_final_summary(OutputChannels& channels, const LineStorage& storage, float phi_tot,
                          const std::string& report_file_name, console::WholeFile& copy,
                          const std::string& copy_file_name);
 

@@ -11,6 +11,7 @@
 
 #include "text/field_reader.h"
 #include "text/input_channel.h"
+#include "text/output_channels.h"
 #include "text/text_channel.h"
 
 namespace stormsewer {
@@ -26,10 +27,9 @@ struct Keyboard {
     std::function<void()> before_wait;
 };
 
-// Everything the text layer writes through and reads from during a run.
-struct Channels {
-    TextChannel console;
-    TextChannel report;
+// Everything the text layer writes through and reads from during a run: the
+// two output channels, and what the questions read.
+struct Channels : OutputChannels {
     InputSource input;
     Keyboard keyboard;
 };

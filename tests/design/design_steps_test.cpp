@@ -32,7 +32,7 @@ struct Fixture {
     DuctTable table = linear_table();
     SystemParameters parameters;
     LineRecord record;
-    Channels channels;
+    OutputChannels channels;
     StorageIteration iteration;
     LineDesign design;
 

@@ -213,7 +213,7 @@ TEST(RainfallCoefficient, NotANumberPhiCarriesIntoKc) {
 }
 
 TEST(CatchmentBlock, ConsoleAndReportRows) {
-    Channels channels;
+    OutputChannels channels;
     channels.console = memory_channel(80);
     channels.report = memory_channel();
 
@@ -252,7 +252,7 @@ TEST(CatchmentBlock, WidePhiTotEndsTheConsoleLineBeforeKc) {
     // PHI tot. starts at position 44; thirteen characters end it at column
     // 56, where the zone after it ends an 80-column console line instead, so
     // "   " and Kc go to the next line. The report keeps its mask row.
-    Channels channels;
+    OutputChannels channels;
     channels.console = memory_channel(80);
     channels.report = memory_channel();
     LineRecord record;

@@ -164,7 +164,7 @@ protected:
     }
 
     LineStorage storage_;
-    Channels channels_;
+    OutputChannels channels_;
     console::WholeFile copy_;
 };
 
