@@ -12,9 +12,9 @@ constexpr std::string_view ONE_NUMBER_REFUSED =
 
 }  // namespace
 
-std::optional<float> KeyboardAnswers::answer(Question question) {
+std::optional<float> KeyboardAnswers::answer(const AskedQuestion& asked) {
     if (float value = 0; take_read_ahead_answer(channels_, value)) return value;
-    const QuestionText text = question_text(question);
+    const QuestionText text = question_text(asked.question);
     const bool typed = channels_.keyboard.interactive;
     while (true) {
         const bool answered = ask(channels_, text.prompt, text.form == PromptForm::question);
@@ -26,7 +26,7 @@ std::optional<float> KeyboardAnswers::answer(Question question) {
         // Refused here, before the question's own rules judge the number:
         // the number read is not the one the user meant. A pause takes
         // whatever is typed.
-        if (typed && question != Question::pause && answer_line_holds_more(channels_.input)) {
+        if (typed && asked.question != Question::pause && answer_line_holds_more(channels_.input)) {
             write_text(channels_.console, ONE_NUMBER_REFUSED, Separator::end);
             continue;
         }

@@ -28,7 +28,7 @@ class AnswerSource {
 public:
     virtual ~AnswerSource() = default;
     // The number answered to the question; nullopt when no answer is left.
-    virtual std::optional<float> answer(Question question) = 0;
+    virtual std::optional<float> answer(const AskedQuestion& asked) = 0;
     // The latest answer is refused. At a terminal the reason is shown and the
     // caller asks again; any other source stops the run (throws RunStopped).
     virtual void refuse(const Refusal& refusal) = 0;
@@ -39,7 +39,7 @@ public:
 class KeyboardAnswers : public AnswerSource {
 public:
     explicit KeyboardAnswers(Channels& channels) : channels_(channels) {}
-    std::optional<float> answer(Question question) override;
+    std::optional<float> answer(const AskedQuestion& asked) override;
     void refuse(const Refusal& refusal) override;
 
 private:

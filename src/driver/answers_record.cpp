@@ -49,12 +49,14 @@ void write_kept_answers(AnswersRecord& record) {
     record.last_answer_size = 0;
 }
 
-std::optional<float> RecordedAnswers::answer(Question question) {
-    const std::optional<float> value = answers_.answer(question);
+std::optional<float> RecordedAnswers::answer(const AskedQuestion& asked) {
+    const std::optional<float> value = answers_.answer(asked);
     // A pause passes whatever ends it, an end of the input too (Ctrl-D at a
     // terminal, which then goes on): it is kept as the empty line that
     // passes it again in a replay.
-    if (value || question == Question::pause) keep_answer(record_, question, value.value_or(0));
+    if (value || asked.question == Question::pause) {
+        keep_answer(record_, asked.question, value.value_or(0));
+    }
     return value;
 }
 

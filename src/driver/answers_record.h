@@ -39,7 +39,7 @@ class RecordedAnswers : public AnswerSource {
 public:
     RecordedAnswers(AnswerSource& answers, AnswersRecord& record)
         : answers_(answers), record_(record) {}
-    std::optional<float> answer(Question question) override;
+    std::optional<float> answer(const AskedQuestion& asked) override;
     void refuse(const Refusal& refusal) override;
 
 private:

@@ -8,63 +8,70 @@
 
 namespace stormsewer {
 
-AutomaticAnswers::AutomaticAnswers(const RunState& run, AutomaticDesign design)
-    : run_(run), design_(std::move(design)) {}
+namespace {
 
-void AutomaticAnswers::start_line() {
-    const std::size_t k = run_.current_line;
-    for (std::size_t j = lines_seen_ + 1; j < k; ++j) {
-        const float d = run_.lines.result(j).diameter_m;
-        branch_largest_ = run_.lines.record(j).kind == EXT ? d : std::max(branch_largest_, d);
-        all_largest_ = std::max(all_largest_, d);
-    }
-    lines_seen_ = k - 1;
+// Whether the speed lookup would find a y/D above `max_fill` for the
+// diameter d.
+bool speed_fill_above(const LineView& line, float d, float max_fill) {
+    const SpeedRow found = speed_row(line.section_m2, *line.table, d);
+    return line.table->at(found.row, FILL_RATIO) > max_fill;
+}
 
-    const std::int16_t kind = run_.lines.record(k).kind;
-    const float upstream = kind == EXT ? 0 : kind == INT ? branch_largest_ : all_largest_;
+}  // namespace
+
+AutomaticAnswers::AutomaticAnswers(AutomaticDesign design) : design_(std::move(design)) {}
+
+// The bound from upstream is 0 or a diameter of the catalogue confirmed
+// before, so every line has at least that one among its candidates.
+void AutomaticAnswers::start_line(const LineRecord& record) {
+    kind_ = record.kind;
+    const float upstream = kind_ == EXT ? 0 : kind_ == INT ? branch_largest_ : all_largest_;
     candidates_.clear();
     for (float d : design_.diameters) {
         if (d >= upstream) candidates_.push_back(d);
     }
     next_candidate_ = 0;
-    if (candidates_.empty()) {
-        throw RunStopped{"no diameter of the catalogue is at least the " +
-                         shortest_decimal(upstream) + " m accepted upstream of line " +
-                         run_.lines.record(k).label};
-    }
 }
 
-float AutomaticAnswers::next_diameter(bool skip_overfull) {
+float AutomaticAnswers::next_diameter(const LineView& line, bool skip_overfull) {
     while (next_candidate_ < candidates_.size()) {
         const float d = candidates_[next_candidate_++];
-        if (!skip_overfull) return d;
-        // The filling the speed lookup will find for this diameter.
-        const SpeedRow found = speed_row(run_.iteration.section_m2, run_.duct_table, d);
-        if (!(run_.duct_table.at(found.row, FILL_RATIO) > design_.max_fill)) return d;
+        if (skip_overfull && speed_fill_above(line, d, design_.max_fill)) continue;
+        last_diameter_ = d;
+        return d;
     }
-    throw RunStopped{"no diameter of the catalogue gives line " +
-                     run_.lines.record(run_.current_line).label + " a y/D of at most " +
-                     shortest_decimal(design_.max_fill) + " (the largest tried is " +
-                     shortest_decimal(candidates_.back()) + " m)"};
+    throw RunStopped{"no diameter of the catalogue gives line " + line.record->label +
+                     " a y/D of at most " + shortest_decimal(design_.max_fill) +
+                     " (the largest tried is " + shortest_decimal(candidates_.back()) + " m)"};
 }
 
-std::optional<float> AutomaticAnswers::answer(Question question) {
-    const bool speed = design_.mode == DesignMode::speed;
-    switch (question) {
+// The confirmed line's diameter, the last one answered, bounds the lines
+// downstream: an EXT line starts a branch.
+void AutomaticAnswers::accept_line() {
+    branch_largest_ = kind_ == EXT ? last_diameter_ : std::max(branch_largest_, last_diameter_);
+    all_largest_ = std::max(all_largest_, last_diameter_);
+}
+
+std::optional<float> AutomaticAnswers::answer(const AskedQuestion& asked) {
+    const LineView& line = asked.line;
+    switch (asked.question) {
         case Question::pause: return 0.0f;
         case Question::menu: return static_cast<float>(static_cast<int>(design_.mode));
         case Question::fixed_speed:
         case Question::fixed_shear_stress:
-        case Question::fixed_slope: start_line(); return design_.fixed_value;
+        case Question::fixed_slope: start_line(*line.record); return design_.fixed_value;
         case Question::first_diameter:
         case Question::speed_diameter:
         case Question::diameter_again:
-        case Question::change_of_diameter: return next_diameter(speed);
+        case Question::change_of_diameter:
+            return next_diameter(line, design_.mode == DesignMode::speed);
         case Question::fill_too_high: return 1.0f;  // change the diameter
         case Question::chosen_fill:
-        case Question::not_converging: return run_.design.fill_ratio;
+        case Question::not_converging: return line.fill_ratio;
         case Question::confirmation:
-            return run_.design.fill_ratio <= design_.max_fill ? 1.0f : 0.0f;
+            if (!(line.fill_ratio <= design_.max_fill)) return 0.0f;
+            accept_line();
+            return 1.0f;
     }
     return 0.0f;
 }

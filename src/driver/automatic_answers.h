@@ -5,33 +5,36 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "driver/answer_source.h"
 #include "driver/command_line.h"
-#include "driver/run_state.h"
 
 namespace stormsewer {
 
 class AutomaticAnswers : public AnswerSource {
 public:
-    // Reads the run as it goes (the line being designed, its design values
-    // and the results of the lines before it); changes nothing of it.
-    AutomaticAnswers(const RunState& run, AutomaticDesign design);
-    std::optional<float> answer(Question question) override;
+    explicit AutomaticAnswers(AutomaticDesign design);
+    // Answers from the question and the view of its line alone; what it
+    // keeps between questions are its own answers (the diameters accepted).
+    std::optional<float> answer(const AskedQuestion& asked) override;
     void refuse(const Refusal& refusal) override;
 
 private:
-    void start_line();
-    float next_diameter(bool skip_overfull);
+    void start_line(const LineRecord& record);
+    float next_diameter(const LineView& line, bool skip_overfull);
+    void accept_line();
 
-    const RunState& run_;
     AutomaticDesign design_;
     // The largest accepted diameters so far: of the current branch (from
     // its EXT line, or from line 1 before any) and of every line.
     float branch_largest_ = 0;
     float all_largest_ = 0;
-    std::size_t lines_seen_ = 0;  // lines whose diameter is in the two above
+    // The line being designed: its kind, and the diameter answered last,
+    // which is the line's once it is confirmed.
+    std::int16_t kind_ = EXT;
+    float last_diameter_ = 0;
     std::vector<float> candidates_;
     std::size_t next_candidate_ = 0;
 };

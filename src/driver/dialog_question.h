@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+#include "input/duct_table.h"
+#include "input/line_storage.h"
+
 namespace stormsewer {
 
 enum class Question {
@@ -20,6 +23,25 @@ enum class Question {
     not_converging,      // y/D chosen when the iteration does not converge
     confirmation,        // accept the line (1) or change the diameter
     change_of_diameter,  // D at fixed shear stress or slope
+};
+
+// The line a question is asked about, as the dialog shows it to an answer
+// source: read only, made afresh for each question. Empty (no record) for the
+// questions before the lines.
+struct LineView {
+    const LineRecord* record = nullptr;
+    const DuctTable* table = nullptr;
+    float section_m2 = 0;  // A' of the latest iteration, m^2
+    float fill_ratio = 0;  // y/D of the design so far
+};
+
+// A question put to an answer source, with the line it is about. A bare
+// question is one asked outside any line (the pauses before the lines, the
+// menu).
+struct AskedQuestion {
+    AskedQuestion(Question asked, LineView about = {}) : question(asked), line(about) {}
+    Question question;
+    LineView line;
 };
 
 // A prompt is shown followed by "? " in the question form, alone in the

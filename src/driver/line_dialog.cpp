@@ -39,33 +39,41 @@ Question fixed_value_question(DesignMode mode) {
     return Question::fixed_speed;
 }
 
-// The questions of one line, put to the answer source.
+// The questions of one line, put to the answer source with the view of the
+// line as it stands when each is asked.
 class LineQuestions {
 public:
-    LineQuestions(AnswerSource& answers, const LineRecord& record)
-        : answers_(answers), record_(record) {}
+    LineQuestions(AnswerSource& answers, const LineContext& line, const StorageIteration& iteration,
+                  const LineDesign& design)
+        : answers_(answers), line_(line), iteration_(iteration), design_(design) {}
 
     float ask(Question question) {
-        const std::optional<float> value = answers_.answer(question);
+        const std::optional<float> value = answers_.answer(asked(question));
         if (!value) throw InputEnded{};
         return *value;
     }
 
     // Whatever is answered is discarded; an ended input is an empty answer.
-    void pause() { answers_.answer(Question::pause); }
+    void pause() { answers_.answer(asked(Question::pause)); }
 
     float ask_fixed_value(Question question) {
         while (true) {
             const float value = ask(question);
             if (is_valid_fixed_value(value)) return value;
-            answers_.refuse({FIXED_VALUE_REFUSED, "the fixed value of line " + record_.label +
+            answers_.refuse({FIXED_VALUE_REFUSED, "the fixed value of line " + line_.record.label +
                                                       " must be a positive number"});
         }
     }
 
 private:
+    AskedQuestion asked(Question question) const {
+        return {question, {&line_.record, &line_.table, iteration_.section_m2, design_.fill_ratio}};
+    }
+
     AnswerSource& answers_;
-    const LineRecord& record_;
+    const LineContext& line_;
+    const StorageIteration& iteration_;
+    const LineDesign& design_;
 };
 
 }  // namespace
@@ -78,12 +86,12 @@ void design_line(RunState& run, std::size_t k, AnswerSource& answers) {
     StorageIteration& iteration = run.iteration;
     LineDesign& design = run.design;
     const DesignMode mode = run.design_mode;
-    LineQuestions questions(answers, record);
 
     const float total_surface_ha = accumulate_catchment(run.lines, k, run.catchment);
     run.catchment.kc = rainfall_coefficient(run.parameters, run.catchment.phi_tot);
     const LineContext line{
         k, record, run.duct_table, run.parameters, total_surface_ha, run.catchment.kc};
+    LineQuestions questions(answers, line, iteration, design);
 
     auto shear_slope_step = [&] {
         return mode == DesignMode::shear_stress

@@ -25,7 +25,7 @@ std::size_t ResumedAnswers::line_of_next_field() {
     return line_ends_ + 1;
 }
 
-std::optional<float> ResumedAnswers::answer(Question question) {
+std::optional<float> ResumedAnswers::answer(const AskedQuestion& asked) {
     if (!used_up_) {
         const std::size_t line = line_of_next_field();
         begin_read(source_, file_);
@@ -39,7 +39,7 @@ std::optional<float> ResumedAnswers::answer(Question question) {
         used_up_ = true;
     }
     latest_line_.reset();
-    return keyboard_.answer(question);
+    return keyboard_.answer(asked);
 }
 
 void ResumedAnswers::refuse(const Refusal& refusal) {

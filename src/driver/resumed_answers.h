@@ -18,7 +18,7 @@ public:
     // `answers` holds the bytes of the file `file_name`, read whole before
     // the run: the run may replace that file with its own answers file.
     ResumedAnswers(std::string file_name, std::string answers, AnswerSource& keyboard);
-    std::optional<float> answer(Question question) override;
+    std::optional<float> answer(const AskedQuestion& asked) override;
     // An answer of the file that is refused stops the run, naming its line;
     // an answer of the keyboard is refused as the keyboard refuses it.
     void refuse(const Refusal& refusal) override;

@@ -205,7 +205,7 @@ int run_program(RunState& run) {
     std::unique_ptr<ResumedAnswers> resumed;
     AnswerSource* source = &keyboard;
     if (run.options.automatic) {
-        automatic = std::make_unique<AutomaticAnswers>(run, *run.options.automatic);
+        automatic = std::make_unique<AutomaticAnswers>(*run.options.automatic);
         source = automatic.get();
     } else if (run.options.resume_file) {
         resumed = std::make_unique<ResumedAnswers>(*run.options.resume_file,

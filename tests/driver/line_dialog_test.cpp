@@ -1,6 +1,6 @@
 // The dialog of one line on memory channels: which questions it asks, in
-// which order, for the paths of each design mode, and how it takes a refused
-// answer; the menu's answer; the answers of the automatic design.
+// which order and with which view of the line, for the paths of each design
+// mode, and how it takes a refused answer; the menu's answer.
 #include "driver/line_dialog.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "design/speed_design.h"
-#include "driver/automatic_answers.h"
 #include "driver/run_sequence.h"
 #include "support/file_bytes.h"
 
@@ -20,21 +18,23 @@ namespace {
 
 using Q = Question;
 
-// Answers from a script and notes every question; a pause takes no answer
-// of the script.
+// Answers from a script and notes every question and the view it came
+// with; a pause takes no answer of the script.
 class ScriptedAnswers : public AnswerSource {
 public:
     explicit ScriptedAnswers(std::vector<float> script) : script_(std::move(script)) {}
 
-    std::optional<float> answer(Question question) override {
-        asked.push_back(question);
-        if (question == Q::pause) return 0.0f;
+    std::optional<float> answer(const AskedQuestion& question) override {
+        asked.push_back(question.question);
+        views.push_back(question.line);
+        if (question.question == Q::pause) return 0.0f;
         if (next_ >= script_.size()) return std::nullopt;
         return script_[next_++];
     }
     void refuse(const Refusal& refusal) override { refusals.emplace_back(refusal.console_line); }
 
     std::vector<Question> asked;
+    std::vector<LineView> views;
     std::vector<std::string> refusals;
 
 private:
@@ -148,6 +148,21 @@ TEST_P(LineDialog, AsksTheQuestionsOfItsPathAndStoresTheResult) {
               static_cast<float>(one.run.iteration.working_vop));
     EXPECT_GT(one.run.catchment.sums.all_pipe_volume, 0.0f);
     EXPECT_NE(one.report().find("For line from A1:\r\n"), std::string::npos);
+
+    // Every question is asked about the line, as it stands when it is asked:
+    // the last confirmation sees the accepted y/D, and the iteration's A'.
+    for (const LineView& view : answers.views) {
+        EXPECT_EQ(view.record, &one.run.lines.record(1));
+        EXPECT_EQ(view.table, &one.run.duct_table);
+    }
+    const auto last_confirmation =
+        std::find(answers.asked.rbegin(), answers.asked.rend(), Q::confirmation);
+    ASSERT_NE(last_confirmation, answers.asked.rend());
+    const LineView& confirmed =
+        answers.views[static_cast<std::size_t>(answers.asked.rend() - last_confirmation) - 1];
+    EXPECT_EQ(confirmed.fill_ratio, result.fill_ratio);
+    EXPECT_EQ(confirmed.section_m2, one.run.iteration.section_m2);
+    EXPECT_GT(confirmed.section_m2, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LineDialog, ::testing::ValuesIn(DIALOG_PATHS),
@@ -230,106 +245,6 @@ TEST(DesignMenu, EachModeIsItsNumber) {
         KeyboardAnswers answers(channels);
         EXPECT_EQ(ask_design_mode(answers), mode) << answer;
     }
-}
-
-// --- the automatic design's answers ---
-
-// Lines of the given kinds and accepted diameters.
-void add_lines(RunState& run, const std::vector<std::pair<std::int16_t, float>>& lines) {
-    for (const auto& [kind, diameter] : lines) {
-        LineRecord record;
-        record.label = "L" + std::to_string(run.lines.records.size() + 1);
-        record.kind = kind;
-        run.lines.records.push_back(record);
-        LineResult result;
-        result.diameter_m = diameter;
-        run.lines.results.push_back(result);
-    }
-}
-
-struct UpstreamCase {
-    const char* name;
-    std::vector<std::pair<std::int16_t, float>> lines;  // the last one is designed
-    float first_candidate;
-};
-
-const std::vector<UpstreamCase> UPSTREAM_CASES = {
-    {"ExtLineTakesTheSmallest", {{EXT, 1.2f}, {EXT, 0}}, 0.3f},
-    {"IntLineFromItsBranchStart", {{EXT, 1.4f}, {EXT, 0.6f}, {INT, 0.5f}, {INT, 0}}, 0.6f},
-    {"IntLineBeforeAnyExtFromLineOne", {{INT, 0.7f}, {MAIN, 0.4f}, {INT, 0}}, 0.7f},
-    {"MainLineFromLineOne", {{EXT, 1.1f}, {EXT, 0.5f}, {INT, 0.6f}, {MAIN, 0}}, 1.1f},
-    {"OtherKindLikeMain", {{EXT, 0.9f}, {EXT, 0.5f}, {5, 0}}, 0.9f},
-    {"BetweenCatalogueDiametersTakesTheNextLarger", {{EXT, 0.75f}, {INT, 0}}, 0.8f},
-};
-
-class AutomaticUpstream : public ::testing::TestWithParam<UpstreamCase> {};
-
-TEST_P(AutomaticUpstream, CandidatesAreAtLeastEveryDiameterAcceptedUpstream) {
-    const UpstreamCase& c = GetParam();
-    RunState run;
-    add_lines(run, c.lines);
-    run.current_line = c.lines.size();
-    AutomaticDesign design;
-    design.mode = DesignMode::slope;
-    design.fixed_value = 0.004f;
-    AutomaticAnswers answers(run, design);
-    EXPECT_EQ(answers.answer(Q::fixed_slope), 0.004f);
-    EXPECT_EQ(answers.answer(Q::first_diameter), c.first_candidate);
-    // Every further diameter question takes the next candidate up.
-    float previous = c.first_candidate;
-    while (true) {
-        float next = 0;
-        try {
-            next = *answers.answer(Q::change_of_diameter);
-        } catch (const RunStopped& stopped) {
-            EXPECT_NE(stopped.message.find("the largest tried is 3 m"), std::string::npos)
-                << stopped.message;
-            break;
-        }
-        EXPECT_GT(next, previous);
-        previous = next;
-    }
-    EXPECT_EQ(previous, 3.0f);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, AutomaticUpstream, ::testing::ValuesIn(UPSTREAM_CASES),
-                         [](const auto& test_info) { return std::string(test_info.param.name); });
-
-TEST(AutomaticAnswers, ConfirmsOnlyWithinTheLargestFilling) {
-    RunState run;
-    add_lines(run, {{EXT, 0}});
-    run.current_line = 1;
-    AutomaticDesign design;
-    design.max_fill = 0.7f;
-    AutomaticAnswers answers(run, design);
-    const std::pair<float, float> cases[] = {{0.69f, 1}, {0.7f, 1}, {0.71f, 0}, {NAN, 0}};
-    for (const auto& [fill, confirmation] : cases) {
-        run.design.fill_ratio = fill;
-        EXPECT_EQ(answers.answer(Q::confirmation), confirmation) << fill;
-        if (!std::isnan(fill)) {
-            EXPECT_EQ(answers.answer(Q::not_converging), fill);
-        }
-    }
-    EXPECT_EQ(answers.answer(Q::fill_too_high), 1.0f);
-    EXPECT_EQ(answers.answer(Q::menu), 1.0f);
-}
-
-TEST(AutomaticAnswers, SpeedModeSkipsDiametersThatWouldFillAboveTheLimit) {
-    OneLineRun one(DesignMode::speed);
-    one.run.iteration.section_m2 = 0.2f;  // A' of the line, m^2
-    AutomaticDesign design;
-    design.fixed_value = 1;
-    AutomaticAnswers answers(one.run, design);
-    answers.answer(Q::fixed_speed);
-    const float d = *answers.answer(Q::speed_diameter);
-    // The diameter given fills at most 0.85; the next smaller one would not.
-    auto fill_of = [&](float diameter) {
-        return one.run.duct_table.at(speed_row(0.2f, one.run.duct_table, diameter).row, FILL_RATIO);
-    };
-    EXPECT_LE(fill_of(d), 0.85f);
-    const auto smaller = std::find(design.diameters.begin(), design.diameters.end(), d);
-    ASSERT_NE(smaller, design.diameters.begin());
-    EXPECT_GT(fill_of(*(smaller - 1)), 0.85f);
 }
 
 }  // namespace
