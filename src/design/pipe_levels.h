@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "hydrology/sewer_network.h"
+#include "input/ground_levels.h"
 #include "input/line_storage.h"
 
 namespace stormsewer {
 
 inline constexpr double DEFAULT_LEAST_COVER_M = 1.0;
-
-// The ground at the two ends of a line, in m on any datum.
-struct GroundLevels {
-    double up_m = 0;
-    double down_m = 0;
-};
 
 // One line on the ground, in m.
 struct PipeLevels {

@@ -1,6 +1,7 @@
 #include "driver/automatic_answers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "design/speed_design.h"
@@ -19,11 +20,13 @@ bool speed_fill_above(const LineView& line, float d, float max_fill) {
 
 }  // namespace
 
-AutomaticAnswers::AutomaticAnswers(AutomaticDesign design) : design_(std::move(design)) {}
+AutomaticAnswers::AutomaticAnswers(AutomaticDesign design, const std::vector<GroundLevels>* ground)
+    : design_(std::move(design)), ground_(ground) {}
 
 // The bound from upstream is 0 or a diameter of the catalogue confirmed
 // before, so every line has at least that one among its candidates.
 void AutomaticAnswers::start_line(const LineRecord& record) {
+    ++lines_started_;
     kind_ = record.kind;
     const float upstream = kind_ == EXT ? 0 : kind_ == INT ? branch_largest_ : all_largest_;
     candidates_.clear();
@@ -52,6 +55,14 @@ void AutomaticAnswers::accept_line() {
     all_largest_ = std::max(all_largest_, last_diameter_);
 }
 
+float AutomaticAnswers::terrain_slope(const LineRecord& record) const {
+    const GroundLevels& ground = (*ground_)[lines_started_ - 1];
+    const double fall = (ground.up_m - ground.down_m) / record.length_m;
+    // A line without a length has no fall to follow: it takes the least slope.
+    if (!std::isfinite(fall)) return design_.min_slope;
+    return static_cast<float>(std::max(static_cast<double>(design_.min_slope), fall));
+}
+
 std::optional<float> AutomaticAnswers::answer(const AskedQuestion& asked) {
     const LineView& line = asked.line;
     switch (asked.question) {
@@ -59,7 +70,9 @@ std::optional<float> AutomaticAnswers::answer(const AskedQuestion& asked) {
         case Question::menu: return static_cast<float>(static_cast<int>(design_.mode));
         case Question::fixed_speed:
         case Question::fixed_shear_stress:
-        case Question::fixed_slope: start_line(*line.record); return design_.fixed_value;
+        case Question::fixed_slope:
+            start_line(*line.record);
+            return design_.terrain_slope ? terrain_slope(*line.record) : design_.fixed_value;
         case Question::first_diameter:
         case Question::speed_diameter:
         case Question::diameter_again:

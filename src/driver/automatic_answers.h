@@ -10,12 +10,16 @@
 
 #include "driver/answer_source.h"
 #include "driver/command_line.h"
+#include "input/ground_levels.h"
 
 namespace stormsewer {
 
 class AutomaticAnswers : public AnswerSource {
 public:
-    explicit AutomaticAnswers(AutomaticDesign design);
+    // With --slope terrain, `ground` holds the ground of every line once the
+    // levels file is read, before the first line is designed.
+    explicit AutomaticAnswers(AutomaticDesign design,
+                              const std::vector<GroundLevels>* ground = nullptr);
     // Answers from the question and the view of its line alone; what it
     // keeps between questions are its own answers (the diameters accepted).
     std::optional<float> answer(const AskedQuestion& asked) override;
@@ -25,8 +29,12 @@ private:
     void start_line(const LineRecord& record);
     float next_diameter(const LineView& line, bool skip_overfull);
     void accept_line();
+    // i = max(least slope, (ground_up - ground_down) / L) of the line begun last.
+    float terrain_slope(const LineRecord& record) const;
 
     AutomaticDesign design_;
+    const std::vector<GroundLevels>* ground_;
+    std::size_t lines_started_ = 0;  // each line's fixed value begins it
     // The largest accepted diameters so far: of the current branch (from
     // its EXT line, or from line 1 before any) and of every line.
     float branch_largest_ = 0;

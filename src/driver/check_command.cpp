@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "driver/network_check.h"
 #include "input/duct_table.h"
 #include "input/system_check.h"
 #include "text/console.h"
@@ -44,25 +45,32 @@ std::vector<std::string> duct_file_problems(const std::string& duct_file) {
 
 }  // namespace
 
-std::vector<std::string> system_file_problems(const std::string& system_file) {
+CheckFindings system_file_findings(const CheckRequest& request) {
+    CheckFindings findings;
+    const std::string& system_file = request.system_file;
     std::string bytes;
     std::string reason;
-    if (!read_whole_file(system_file, bytes, reason)) return {cannot_read(system_file, reason)};
-    std::vector<std::string> lines;
-    for (const CheckProblem& problem :
-         check_system_text(std::move(bytes), KeptRecords::none).problems) {
-        lines.push_back(located(system_file, problem));
+    if (!read_whole_file(system_file, bytes, reason)) {
+        findings.problems.push_back(cannot_read(system_file, reason));
+        return findings;
     }
-    return lines;
+    SystemCheck check = check_system_text(std::move(bytes), KeptRecords::all);
+    for (const CheckProblem& problem : check.problems) {
+        findings.problems.push_back(located(system_file, problem));
+    }
+    check_network_and_levels(request, check, findings.problems, findings.warnings);
+    return findings;
 }
 
 int run_check(const CheckRequest& request) {
-    std::vector<std::string> problems = system_file_problems(request.system_file);
+    CheckFindings findings = system_file_findings(request);
+    std::vector<std::string>& problems = findings.problems;
     for (std::string& problem : duct_file_problems(duct_file_beside(request.system_file))) {
         problems.push_back(std::move(problem));
     }
     std::string text;
     for (const std::string& problem : problems) text += problem + "\n";
+    for (const std::string& warning : findings.warnings) text += warning + "\n";
     std::string reason;
     if (!console::write_stdout(text, reason)) {
         console::write_stderr_line("stormsewer: cannot write to standard output: " + reason);

@@ -10,12 +10,21 @@
 
 namespace stormsewer {
 
-// Each problem of the system file as "FILE:LINE: message", FILE as given;
-// "FILE: cannot be read: <reason>" when it cannot be.
-std::vector<std::string> system_file_problems(const std::string& system_file);
+// What a check finds in a system file (and its levels file): problems, and
+// warnings that do not make the file wrong.
+struct CheckFindings {
+    std::vector<std::string> problems;  // "FILE:LINE: message", FILE as given
+    std::vector<std::string> warnings;  // "FILE:LINE: warning: message"
+};
 
-// Checks the system file and the circular_duct.dat beside it; 0 when there
-// is no problem, 1 otherwise.
+// The problems of the system file ("FILE: cannot be read: <reason>" when it
+// cannot be), the warnings of its network and, with a levels file, the
+// problems of that file.
+CheckFindings system_file_findings(const CheckRequest& request);
+
+// Checks the system file, its levels file when given, and the
+// circular_duct.dat beside it; 0 when there is no problem (warnings do not
+// count), 1 otherwise.
 int run_check(const CheckRequest& request);
 
 // The problems of the system file a run has opened and is about to read, as

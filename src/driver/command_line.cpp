@@ -19,9 +19,10 @@ namespace {
 constexpr const char* PROGRAM_NAME = "stormsewer";
 
 constexpr const char* USAGE =
-    "Usage: stormsewer [--speed V | --shear TAU | --slope I] [--fill F] [--diameters LIST]\n"
+    "Usage: stormsewer [--speed V | --shear TAU | --slope I | --slope terrain [--min-slope I]]\n"
+    "                  [--fill F] [--diameters LIST] [--levels FILE [--cover C]]\n"
     "                  [--csv] [--plot] [--record | --resume FILE]\n"
-    "       stormsewer check [FILE]\n"
+    "       stormsewer check [--levels FILE] [FILE]\n"
     "       stormsewer join -o OUT [--force] FILE1 FILE2 ...\n"
     "Run 'stormsewer --help' for more.\n";
 
@@ -39,9 +40,12 @@ struct UsageError {
     std::string message;
 };
 
+constexpr std::string_view TERRAIN = "terrain";
+
 // A number of the command line, read the same whatever the locale.
-float positive_number(const std::string& text, const std::string& what) {
-    float value = 0;
+template <typename Number = float>
+Number positive_number(const std::string& text, const std::string& what) {
+    Number value = 0;
     const char* first = text.data();
     const char* last = first + text.size();
     // "+1" is as positive as "1" (the conversion itself takes no sign).
@@ -84,9 +88,9 @@ bool write_stdout_text(const std::string& text) {
 }
 
 struct ParsedOptions {
-    std::string speed, shear, slope, fill, diameters;
+    std::string speed, shear, slope, fill, diameters, min_slope, cover;
     bool csv = false, plot = false, record = false;
-    std::string resume;
+    std::string resume, levels;
 };
 
 RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
@@ -111,9 +115,26 @@ RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
         }
         AutomaticDesign automatic;
         automatic.mode = fixed.mode;
-        automatic.fixed_value =
-            positive_number(fixed.text, std::string("the value of ") + fixed.name);
+        if (fixed.mode == DesignMode::slope && fixed.text == TERRAIN) {
+            automatic.terrain_slope = true;
+        } else {
+            automatic.fixed_value =
+                positive_number(fixed.text, std::string("the value of ") + fixed.name);
+        }
         options.automatic = automatic;
+    }
+    const bool terrain = options.automatic && options.automatic->terrain_slope;
+    const bool has_levels = app.count("--levels") > 0;
+    if (terrain && !has_levels) throw UsageError{"--slope terrain needs --levels FILE"};
+    if (app.count("--min-slope") > 0) {
+        if (!terrain) throw UsageError{"--min-slope goes only with --slope terrain"};
+        options.automatic->min_slope =
+            positive_number(parsed.min_slope, "the value of --min-slope");
+    }
+    if (has_levels) options.levels_file = parsed.levels;
+    if (app.count("--cover") > 0) {
+        if (!has_levels) throw UsageError{"--cover needs --levels FILE"};
+        options.least_cover_m = positive_number<double>(parsed.cover, "the value of --cover");
     }
 
     const bool has_fill = app.count("--fill") > 0;
@@ -159,7 +180,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         ->type_name("V");
     app.add_option("--shear", parsed.shear, "design every line at this fixed shear stress, N/m^2")
         ->type_name("TAU");
-    app.add_option("--slope", parsed.slope, "design every line at this fixed slope")
+    app.add_option("--slope", parsed.slope,
+                   "design every line at this fixed slope, or with 'terrain' (and --levels) "
+                   "at the fall of the ground along it")
+        ->type_name("I");
+    app.add_option("--min-slope", parsed.min_slope,
+                   "with --slope terrain: the least slope (default 0.001)")
         ->type_name("I");
     app.add_option("--fill", parsed.fill,
                    "with a fixed value: the largest accepted y/D, 0 < F <= 1 (default 0.85)")
@@ -175,10 +201,20 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                  "keep the answers in answers_from_<first>_to_<last>.txt");
     app.add_option("--resume", parsed.resume, "take the answers of FILE first, then go on asking")
         ->type_name("FILE");
+    app.add_option("--levels", parsed.levels,
+                   "lay the pipes on the ground of FILE (label,ground_up_m,ground_down_m, one "
+                   "row a line)")
+        ->type_name("FILE");
+    app.add_option("--cover", parsed.cover,
+                   "with --levels: the least cover over the crown, m (default 1.0)")
+        ->type_name("C");
 
     CLI::App* check =
         app.add_subcommand("check", "check a system file and the circular_duct.dat of its folder");
     check->add_option("FILE", line.check.system_file, "the system file (input_system.dat)");
+    std::string check_levels;
+    check->add_option("--levels", check_levels, "also check the levels file FILE against it")
+        ->type_name("FILE");
     CLI::App* join = app.add_subcommand(
         "join", "join system files, upstream systems first, into one system file");
     join->add_option("-o,--output", line.join.output, "the joined system file")
@@ -191,14 +227,16 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
         if (*check || *join) {
-            for (const char* option : {"--speed", "--shear", "--slope", "--fill", "--diameters",
-                                       "--csv", "--plot", "--record", "--resume"}) {
+            for (const char* option :
+                 {"--speed", "--shear", "--slope", "--min-slope", "--fill", "--diameters", "--csv",
+                  "--plot", "--record", "--resume", "--levels", "--cover"}) {
                 if (app.count(option) > 0) {
                     throw UsageError{std::string(option) + " does not go with the " +
                                      (*check ? "check" : "join") + " command"};
                 }
             }
             line.command = *check ? Command::check : Command::join;
+            if (check->count("--levels") > 0) line.check.levels_file = check_levels;
         } else {
             line.run = run_options(parsed, app);
         }

@@ -5,11 +5,15 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "design/pipe_levels.h"
 #include "driver/automatic_answers.h"
 #include "driver/check_command.h"
+#include "driver/levels_file.h"
 #include "driver/line_dialog.h"
 #include "driver/resumed_answers.h"
+#include "hydrology/sewer_network.h"
 #include "input/line_records.h"
 #include "report/banner.h"
 #include "report/final_summary.h"
@@ -43,7 +47,9 @@ bool resumes_from_its_answers_file(const RunState& run) {
 
 // Stops the run: what was written stays written, nothing more is made (the
 // copy's temporary goes). A channel that fails meanwhile adds to the message.
-int stop(RunState& run, std::string message) {
+// The lines `told_before` go to standard error just before it, each as a
+// message of its own.
+int stop(RunState& run, std::string message, const std::vector<std::string>& told_before = {}) {
     try {
         flush_channel(run.channels.console);
     } catch (const WriteFailed&) {
@@ -58,6 +64,7 @@ int stop(RunState& run, std::string message) {
     run.system_file.copy = nullptr;
     close_channel(run.system_file);
     run.system_copy.abandon();
+    for (const std::string& line : told_before) console::write_stderr_line("stormsewer: " + line);
     console::write_stderr_line("stormsewer: " + message);
     return 1;
 }
@@ -140,6 +147,16 @@ int run_steps(RunState& run, AnswerSource& answers) {
                              "the number of lines to design");
     }
 
+    if (run.options.levels_file) {
+        std::vector<std::string> problems =
+            read_levels_file(*run.options.levels_file, run.lines, run.ground);
+        if (!problems.empty()) {
+            std::string last = std::move(problems.back());
+            problems.pop_back();
+            return stop(run, std::move(last), problems);
+        }
+    }
+
     run.report_file_name = report_name(run.lines);
     run.copy_file_name = copy_name(run.lines);
     // The copy is written as the file is read: one that already failed stops
@@ -178,8 +195,15 @@ int run_steps(RunState& run, AnswerSource& answers) {
     const bool copied =
         write_final_summary(channels, run.lines, run.catchment.phi_tot, run.report_file_name,
                             run.system_copy, run.copy_file_name);
-    const bool written = copied && write_result_files({run.options.csv, run.options.plot}, console,
-                                                      run.parameters, run.lines);
+    // The network and the pipes on the ground, for the files written from them.
+    const SewerNetwork network = sewer_network(run.lines);
+    std::vector<PipeLevels> laid;
+    if (run.options.levels_file) {
+        laid = lay_pipes(run.lines, network, run.ground, run.options.least_cover_m);
+    }
+    const bool written =
+        copied && write_result_files({run.options.csv, run.options.plot}, console, run.parameters,
+                                     run.lines, network, run.options.levels_file ? &laid : nullptr);
     pause(answers);
     flush_channel(console);
     write_kept_answers(run.answers_record);
@@ -205,7 +229,7 @@ int run_program(RunState& run) {
     std::unique_ptr<ResumedAnswers> resumed;
     AnswerSource* source = &keyboard;
     if (run.options.automatic) {
-        automatic = std::make_unique<AutomaticAnswers>(*run.options.automatic);
+        automatic = std::make_unique<AutomaticAnswers>(*run.options.automatic, &run.ground);
         source = automatic.get();
     } else if (run.options.resume_file) {
         resumed = std::make_unique<ResumedAnswers>(*run.options.resume_file,

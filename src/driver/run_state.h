@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "design/line_design.h"
 #include "driver/answers_record.h"
@@ -11,6 +12,7 @@
 #include "hydrology/catchment.h"
 #include "hydrology/storage_iteration.h"
 #include "input/duct_table.h"
+#include "input/ground_levels.h"
 #include "input/line_storage.h"
 #include "input/system_parameters.h"
 #include "text/console.h"
@@ -31,6 +33,7 @@ struct RunState {
     SystemParameters parameters;
     DuctTable duct_table;
     LineStorage lines;
+    std::vector<GroundLevels> ground;            // with --levels: entry k - 1 for line k
     DesignMode design_mode = DesignMode::speed;  // set once, at the menu
     std::size_t current_line = 0;                // k of the line being designed
     Catchment catchment;

@@ -1,13 +1,14 @@
 #include "report/result_files.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "report/profile_drawing.h"
 #include "report/profile_svg.h"
 #include "report/report_file.h"
 #include "report/results_table_csv.h"
 #include "text/console.h"
-#include "text/whole_file.h"
 
 namespace stormsewer {
 
@@ -16,9 +17,16 @@ namespace {
 constexpr const char* CSV_EXTENSION = ".csv";
 constexpr const char* SVG_EXTENSION = ".svg";
 
-bool write_named(TextChannel& console, const std::string& name, const std::string& bytes) {
+// The file `name` made whole from what `make` hands to its writer, piece by
+// piece as it makes it; named on standard error when it cannot be.
+bool write_named(TextChannel& console, const std::string& name,
+                 const std::function<void(const std::function<void(std::string_view)>&)>& make) {
     std::string reason;
-    if (write_whole_file(name, bytes, reason)) return true;
+    console::WholeFile file;
+    if (file.begin(name, reason)) {
+        make([&file](std::string_view bytes) { file.write(bytes); });
+        if (file.commit(name, reason)) return true;
+    }
     flush_channel(console);
     console::write_stderr_line("stormsewer: cannot write " + name + ": " + reason);
     return false;
@@ -27,18 +35,24 @@ bool write_named(TextChannel& console, const std::string& name, const std::strin
 }  // namespace
 
 bool write_result_files(const ResultFilesWanted& wanted, TextChannel& console,
-                        const SystemParameters& parameters, const LineStorage& storage) {
+                        const SystemParameters& parameters, const LineStorage& storage,
+                        const SewerNetwork& network, const std::vector<PipeLevels>* levels) {
     bool written = true;
     if (wanted.csv) {
         written = write_named(console, results_name(storage, CSV_EXTENSION),
-                              results_table_csv(storage)) &&
+                              [&](const auto& write) {
+                                  write_results_table_csv(storage, levels, write);
+                              }) &&
                   written;
     }
     if (wanted.plot) {
         const ProfilePage page = lay_out_profile(profile_panels(storage), parameters.title_lines);
-        written = write_named(console, results_name(storage, SVG_EXTENSION), profile_svg(page)) &&
+        written = write_named(console, results_name(storage, SVG_EXTENSION),
+                              [&](const auto& write) { write(profile_svg(page)); }) &&
                   written;
     }
+    // The drawing and other exports read these as they come to need them.
+    (void)network;
     return written;
 }
 

@@ -2,6 +2,10 @@
 // CSV table and the profile drawing, both named like the report.
 #pragma once
 
+#include <vector>
+
+#include "design/pipe_levels.h"
+#include "hydrology/sewer_network.h"
 #include "input/line_storage.h"
 #include "input/system_parameters.h"
 #include "text/text_channel.h"
@@ -13,10 +17,13 @@ struct ResultFilesWanted {
     bool plot = false;  // line_from_<first>_to_<last>.svg
 };
 
-// Writes each wanted file whole. A file that cannot be written is named on
-// standard error, after the console has been flushed, as "stormsewer: cannot
-// write <name>: <reason>"; the other is still written. False when any failed.
+// Writes each wanted file whole, from the design, the network of its lines
+// and, with --levels, the pipes laid on the ground (null without). A file
+// that cannot be written is named on standard error, after the console has
+// been flushed, as "stormsewer: cannot write <name>: <reason>"; the other is
+// still written. False when any failed.
 bool write_result_files(const ResultFilesWanted& wanted, TextChannel& console,
-                        const SystemParameters& parameters, const LineStorage& storage);
+                        const SystemParameters& parameters, const LineStorage& storage,
+                        const SewerNetwork& network, const std::vector<PipeLevels>* levels);
 
 }  // namespace stormsewer

@@ -46,5 +46,34 @@ TEST(CommandLine, CatalogueSortedAndMadeUniqueAndFillUpToOne) {
     EXPECT_TRUE(line.run.record) << "an automatic design leaves its answers";
 }
 
+TEST(CommandLine, LevelsCoverAndTheSlopeOfTheTerrain) {
+    const CommandLine plain = parsed({"--levels", "ground.csv"});
+    ASSERT_EQ(plain.command, Command::design);
+    EXPECT_EQ(plain.run.levels_file, "ground.csv");
+    EXPECT_EQ(plain.run.least_cover_m, 1.0);
+    EXPECT_FALSE(plain.run.automatic);
+
+    // The cover is a double: 1.2 as the double nearest to it, not a single widened.
+    const CommandLine terrain = parsed(
+        {"--slope", "terrain", "--min-slope", "+.002", "--levels", "g.csv", "--cover", "1.2"});
+    ASSERT_EQ(terrain.command, Command::design);
+    ASSERT_TRUE(terrain.run.automatic);
+    EXPECT_EQ(terrain.run.automatic->mode, DesignMode::slope);
+    EXPECT_TRUE(terrain.run.automatic->terrain_slope);
+    EXPECT_EQ(terrain.run.automatic->min_slope, 0.002f);
+    EXPECT_EQ(terrain.run.least_cover_m, 1.2);
+
+    const CommandLine least = parsed({"--slope", "terrain", "--levels", "g.csv"});
+    ASSERT_TRUE(least.run.automatic);
+    EXPECT_EQ(least.run.automatic->min_slope, 0.001f);
+    EXPECT_FALSE(parsed({"--slope", "0.004"}).run.automatic->terrain_slope);
+
+    const CommandLine check = parsed({"check", "--levels", "g.csv", "sys.dat"});
+    ASSERT_EQ(check.command, Command::check);
+    EXPECT_EQ(check.check.levels_file, "g.csv");
+    EXPECT_EQ(check.check.system_file, "sys.dat");
+    EXPECT_FALSE(parsed({"check"}).check.levels_file);
+}
+
 }  // namespace
 }  // namespace stormsewer

@@ -130,7 +130,7 @@ TEST(CheckCommand, FilesThatCannotBeReadAndUsageErrors) {
     const auto usage = run_command("check_usage", {}, "check a.dat b.dat");
     EXPECT_EQ(2, usage.exit_status);
     EXPECT_EQ("", usage.out);
-    EXPECT_NE(usage.errors.find("stormsewer check [FILE]"), std::string::npos) << usage.errors;
+    EXPECT_NE(usage.errors.find("stormsewer check [--levels FILE] [FILE]"), std::string::npos) << usage.errors;
 }
 
 // A normal run tells the problems of input_system.dat on standard error, as

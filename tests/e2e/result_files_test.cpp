@@ -92,15 +92,9 @@ float single_of(const std::string& text) {
     return value;
 }
 
-// S tot. in m^2: 10000 times some single in hectares, exactly.
-double square_metres_of(const std::string& text) {
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_EQ(text, stormsewer::shortest_decimal(value));
-    const float hectares = static_cast<float>(value / 10000);
-    EXPECT_EQ(value, static_cast<double>(hectares) * 10000) << text;
-    return value;
-}
+// S tot. in m^2: a single, as an engineer reads it (18500, not the
+// 18500.00023841858 that 10000 times the single in hectares is).
+double square_metres_of(const std::string& text) { return single_of(text); }
 
 // The summary row that the values of a table row give through the
 // summary's mask.

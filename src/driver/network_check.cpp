@@ -1,0 +1,40 @@
+#include "driver/network_check.h"
+
+#include <utility>
+
+#include "driver/levels_file.h"
+#include "hydrology/network_warnings.h"
+#include "hydrology/sewer_network.h"
+
+namespace stormsewer {
+
+void check_network_and_levels(const CheckRequest& request, SystemCheck& check,
+                              std::vector<std::string>& problems,
+                              std::vector<std::string>& warnings) {
+    const bool all_read = static_cast<double>(check.records.size()) ==
+                          static_cast<double>(check.parameters.line_count);
+    if (!all_read) return;
+    LineStorage storage;
+    std::vector<std::size_t> label_lines;
+    label_lines.reserve(check.records.size());
+    for (CheckedRecord& checked : check.records) {
+        storage.records.push_back(std::move(checked.record));
+        label_lines.push_back(checked.label_line);
+    }
+    check.records.clear();
+
+    const SewerNetwork network = sewer_network(storage);
+    for (const NetworkWarning& warning : network_warnings(storage, network)) {
+        warnings.push_back(request.system_file + ":" +
+                           std::to_string(label_lines[warning.line - 1]) +
+                           ": warning: " + warning.message);
+    }
+    if (request.levels_file) {
+        std::vector<GroundLevels> levels;
+        for (std::string& problem : read_levels_file(*request.levels_file, storage, levels)) {
+            problems.push_back(std::move(problem));
+        }
+    }
+}
+
+}  // namespace stormsewer
