@@ -56,7 +56,9 @@ TEST_P(SystemFileWarningsTest, AreTheChecksOfTheBytesTheRunReads) {
     std::vector<std::string> warnings;
     ASSERT_TRUE(system_file_warnings(*file, "shown.dat", warnings, reason)) << reason;
     std::vector<std::string> expected;
-    for (const std::string& problem : system_file_problems("input_system.dat")) {
+    CheckRequest check;
+    check.system_file = "input_system.dat";
+    for (const std::string& problem : system_file_findings(check).problems) {
         expected.push_back("stormsewer: warning: shown.dat" +
                            problem.substr(std::string("input_system.dat").size()));
     }

@@ -66,7 +66,7 @@ TEST(GroundLevels, EachProblemAtItsLineAndNoLevels) {
          HEADER + "A1,1,2",
          {{3,
            "no row for line 2 (A2 ) and the lines after it: the system has 3 lines, the file "
-           "1 rows"}}},
+           "1 row"}}},
         {"a row too many",
          HEADER + "A1,1,2\r\nA2,2,3\r\nM1,3,4\r\nM2,4,5\r\n",
          {{5, "a row too many: the system has 3 lines, the last M1"}}},
