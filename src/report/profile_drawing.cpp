@@ -16,61 +16,57 @@ double drawable(float value) {
     return std::isfinite(value) && value > 0 ? static_cast<double>(value) : 0.0;
 }
 
-// Lays the pipe on after the last one of its panel: it starts where that one
-// ends; where D grows the crowns line up (the invert drops by the growth),
-// otherwise the inverts do; the invert then falls by i x L.
-void append_pipe(ProfilePanel& panel, ProfilePipe pipe, double length_m, double slope) {
-    double start = 0;
-    double invert = 0;
-    if (!panel.pipes.empty()) {
-        const ProfilePipe& upstream = panel.pipes.back();
-        start = upstream.end_m;
-        invert = upstream.invert_end_m;
-        if (pipe.height_m > upstream.height_m) invert -= pipe.height_m - upstream.height_m;
-    }
-    pipe.start_m = start;
-    pipe.end_m = start + length_m;
-    pipe.invert_start_m = invert;
-    pipe.invert_end_m = invert - slope * length_m;
-    panel.pipes.push_back(std::move(pipe));
+// A branch line (EXT or INT) or a main line (any other kind).
+bool is_branch_line(const LineStorage& storage, std::size_t k) {
+    const std::int16_t kind = storage.record(k).kind;
+    return kind == EXT || kind == INT;
 }
 
 // ---- Page layout ----
 
 constexpr double MARGIN = 20;
-constexpr double LEFT_AXIS = 70;  // level tick texts and the level axis title
+constexpr double LEFT_AXIS = 80;  // level tick texts, the level axis title, the distance title
 constexpr double PLOT_WIDTH = 1000;
 constexpr double RIGHT_MARGIN = 30;
 constexpr double TITLE_FONT_PX = 18;
 constexpr double TITLE_CHAR_PX = 0.6 * TITLE_FONT_PX;  // a generous sans-serif advance
+constexpr double SUBTITLE_CHAR_PX = 0.6 * 14;
 constexpr double TITLE_Y = 32;
 constexpr double SUBTITLE_Y = 54;
 constexpr double LEGEND_Y = 80;
+constexpr double LEGEND_TEXT_GAP = 6;   // between a mark and its text
+constexpr double LEGEND_ITEM_GAP = 28;  // between one item's text and the next mark
+constexpr double LEGEND_LEFT = MARGIN + 20;
+constexpr double LEGEND_LINE_PX = 18;
+constexpr double NOTE_OFFSET = 20;  // the scale note below the legend
 constexpr double FIRST_ROW_TOP = 112;
 
 constexpr double HEADING_OFFSET = 14;         // heading baseline below the row top
 constexpr double HEADING_CHAR_PX = 0.6 * 13;  // bold sans-serif of 13 px, generously
-constexpr double PLOT_OFFSET = 24;            // plot frame below the row top
+constexpr double TICK_TEXT_OFFSET = 32;       // distance numbers, above the frame
+constexpr double PLOT_OFFSET = 40;            // plot frame below the row top
 constexpr double PLOT_PADDING = 8;            // between the drawing and the frame
-constexpr double MIN_PLOT_HEIGHT = 64;
-constexpr double MAX_DRAWING_HEIGHT = 200;  // the tallest row's levels, at most
-constexpr double TICK_TEXT_OFFSET = 14;
-constexpr double DISTANCE_TITLE_OFFSET = 28;
-constexpr double BAND_OFFSET = 36;  // caption band below the plot frame
+constexpr double MIN_PLOT_HEIGHT = 80;        // room for the level axis title
+constexpr double MAX_DRAWING_HEIGHT = 200;    // the tallest row's levels, at most
+constexpr double BAND_OFFSET = 18;            // caption band below the plot frame
 constexpr double BAND_PADDING = 6;
 constexpr double ROW_GAP = 22;
-constexpr std::size_t UPRIGHT_CAPTION_LINES = 3;
 constexpr double DISTANCE_TICK_SPACING = 90;  // px between distance ticks, at least
 constexpr double LEVEL_TICK_SPACING = 24;
 
 constexpr double MIN_EXAGGERATION = 1e-3;
 constexpr double MAX_EXAGGERATION = 1e4;
 constexpr double FIT_TOLERANCE = 1e-9;
+// A drop is told where it shows in the caption's two decimals.
+constexpr double SHOWN_DROP_M = 0.005;
 
-constexpr const char* BRANCH_DISTANCE_TITLE = "distance along the branch [m]";
-constexpr const char* MAIN_DISTANCE_TITLE = "distance along the main lines [m]";
+constexpr const char* DISTANCE_TITLE = "distance [m]";
+constexpr const char* LEVEL_TITLE = "level [m]";
+constexpr const char* ELEVATION_TITLE = "elevation [m]";
 constexpr const char* ELLIPSIS = "\xE2\x80\xA6";  // U+2026
 constexpr const char* TIMES = "\xC3\x97";         // U+00D7
+constexpr const char* PER_MILLE = "\xE2\x80\xB0";  // U+2030
+constexpr const char* ARROW = "\xE2\x86\x92";     // U+2192
 
 // Characters of a UTF-8 text (bytes that do not continue a sequence); near
 // enough for the width of other encodings too.
@@ -141,14 +137,65 @@ std::string decimal_text(double value, int decimals, bool trim) {
     return text;
 }
 
-std::vector<std::string> upright_caption(const ProfilePipe& pipe) {
-    return {shortened_label(pipe.label), "D " + decimal_text(pipe.diameter_m, 3, false) + " m",
-            "v " + decimal_text(pipe.speed_ms, 3, false) + " m/s"};
+std::string level_pair(const char* name, double up, double down) {
+    return std::string(name) + " " + decimal_text(up, 2, false) + " " + ARROW + " " +
+           decimal_text(down, 2, false);
 }
 
-std::vector<std::string> turned_caption(const ProfilePipe& pipe) {
-    const std::vector<std::string> lines = upright_caption(pipe);
-    return {lines[0] + "  " + lines[1] + "  " + lines[2]};
+// The caption of a line, one value a line: the label, D, i, Q, v and y/D;
+// with levels also L, and ground, invert and cover at both ends, and the
+// drop where there is one. `group_end` is where the first group of values
+// ends (the label and the design values), for the turned caption.
+struct CaptionText {
+    std::vector<std::string> lines;
+    std::size_t group_end = 0;
+};
+
+CaptionText caption_text(const ProfileSource& source, std::size_t k) {
+    const LineRecord& record = source.storage.record(k);
+    const LineResult& result = source.storage.result(k);
+    CaptionText caption;
+    caption.lines.push_back(shortened_label(record.label));
+    if (source.levels) {
+        caption.lines.push_back("L " + decimal_text(record.length_m, 2, true) + " m");
+    }
+    caption.lines.push_back("D " + decimal_text(result.diameter_m, 3, false) + " m");
+    caption.lines.push_back("i " + decimal_text(static_cast<double>(result.slope) * 1000, 3, false) +
+                            " " + PER_MILLE);
+    caption.lines.push_back("Q " + decimal_text(result.flow_ls, 1, false) + " l/s");
+    caption.lines.push_back("v " + decimal_text(result.speed_ms, 3, false) + " m/s");
+    caption.lines.push_back("y/D " + decimal_text(result.fill_ratio, 2, false));
+    caption.group_end = caption.lines.size();
+    if (source.levels) {
+        const PipeLevels& laid = (*source.levels)[k - 1];
+        caption.lines.push_back(level_pair("ground", laid.ground_up_m, laid.ground_down_m));
+        caption.lines.push_back(level_pair("invert", laid.invert_up_m, laid.invert_down_m));
+        caption.lines.push_back(level_pair("cover ", laid.cover_up_m, laid.cover_down_m));
+        if (laid.drop_m >= SHOWN_DROP_M) {
+            caption.lines.push_back("drop " + decimal_text(laid.drop_m, 2, false) + " m");
+        }
+    }
+    return caption;
+}
+
+// Turned, the values of each group stand on one line: one line without
+// levels, two with them.
+std::size_t turned_line_count(const ProfileSource& source) { return source.levels ? 2 : 1; }
+
+std::vector<std::string> turned_caption(const CaptionText& caption) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < caption.lines.size(); ++i) {
+        if (i == 0 || i == caption.group_end) {
+            lines.push_back(caption.lines[i]);
+        } else {
+            lines.back() += "  " + caption.lines[i];
+        }
+    }
+    return lines;
+}
+
+double turned_pitch(const ProfileSource& source) {
+    return CAPTION_PITCH_PX + static_cast<double>(turned_line_count(source) - 1) * CAPTION_LINE_PX;
 }
 
 std::size_t widest_line(const std::vector<std::string>& lines) {
@@ -217,139 +264,167 @@ std::vector<AxisTick> ticks(double low, double high, double count, Place place) 
     return found;
 }
 
-// The pipes of one row: [first, last) of a panel, with the caption position
-// of each, in pixels from the row's left end.
-struct RowPlan {
-    const ProfilePanel* panel = nullptr;
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::vector<double> caption_x;
+struct LevelRange {
+    double top = -std::numeric_limits<double>::infinity();
+    double bottom = std::numeric_limits<double>::infinity();
 };
 
-// Fills rows left to right: a pipe goes on the row while it ends within the
-// width and its caption, pushed right of the one before by the pitch where
-// they would touch, still fits; otherwise a new row starts with it.
-std::vector<RowPlan> plan_rows(const ProfilePanel& panel, double scale_x) {
-    std::vector<RowPlan> rows;
-    std::size_t first = 0;
-    const std::size_t count = panel.pipes.size();
-    while (first < count) {
-        RowPlan row;
-        row.panel = &panel;
-        row.first = first;
-        const double row_start = panel.pipes[first].start_m;
+void widen(LevelRange& range, const ProfilePipe& pipe, bool levels) {
+    range.top = std::max(
+        {range.top, pipe.invert_start_m + pipe.height_m, pipe.invert_end_m + pipe.height_m});
+    range.bottom = std::min({range.bottom, pipe.invert_start_m, pipe.invert_end_m});
+    if (levels) {
+        range.top = std::max({range.top, pipe.ground_start_m, pipe.ground_end_m});
+        range.bottom = std::min({range.bottom, pipe.floor_start_m, pipe.floor_end_m});
+    }
+}
+
+// What stands of a level that cannot be drawn: nothing, at 0.
+double finite_or_zero(double value) { return std::isfinite(value) ? value : 0.0; }
+
+// The pipes of one row and where their turned captions stand, in pixels from
+// the row's left end.
+struct RowPipes {
+    std::vector<ProfilePipe> pipes;
+    std::vector<double> caption_x;
+    LevelRange range;
+};
+
+// Walks the panels of a page row by row: a pipe goes on the row while it ends
+// within the width and its caption, pushed right of the one before by the
+// pitch where they would touch, still fits; otherwise the next row starts
+// with it. The planning and the making of the rows walk the same way.
+class RowWalk {
+public:
+    RowWalk(const ProfileSource& source, std::size_t first_line, double scale_x)
+        : source_(source), scale_x_(scale_x), next_(first_line) {}
+
+    bool next(RowPipes& row) {
+        row.pipes.clear();
+        row.caption_x.clear();
+        row.range = LevelRange{};
+        if (next_ == 0) return false;
+        const double pitch = turned_pitch(source_);
         double previous_caption = -std::numeric_limits<double>::infinity();
-        std::size_t next = first;
-        for (; next < count; ++next) {
-            const ProfilePipe& pipe = panel.pipes[next];
-            const double end = (pipe.end_m - row_start) * scale_x;
-            const double middle = ((pipe.start_m + pipe.end_m) / 2 - row_start) * scale_x;
+        double row_start = 0;
+        while (next_ != 0) {
+            ProfilePipe pipe = pending_ ? pending_pipe_
+                                        : profile_pipe(source_, next_, has_last_ ? &last_ : nullptr);
+            pending_ = false;
+            if (row.pipes.empty()) row_start = pipe.start_m;
+            const double end = (pipe.end_m - row_start) * scale_x_;
+            const double middle = ((pipe.start_m + pipe.end_m) / 2 - row_start) * scale_x_;
             // The first rule of caption_positions, one caption at a time.
-            const double caption =
-                std::max({middle, previous_caption + CAPTION_PITCH_PX, CAPTION_PITCH_PX / 2});
-            const bool fits = end <= PLOT_WIDTH * (1 + FIT_TOLERANCE) &&
-                              caption <= PLOT_WIDTH - CAPTION_PITCH_PX / 2;
-            if (!fits && next > first) break;
+            const double caption = std::max({middle, previous_caption + pitch, pitch / 2});
+            const bool fits =
+                end <= PLOT_WIDTH * (1 + FIT_TOLERANCE) && caption <= PLOT_WIDTH - pitch / 2;
+            if (!fits && !row.pipes.empty()) {
+                pending_pipe_ = pipe;
+                pending_ = true;
+                return true;
+            }
             row.caption_x.push_back(caption);
             previous_caption = caption;
+            widen(row.range, pipe, source_.levels != nullptr);
+            last_ = pipe;
+            has_last_ = true;
+            next_ = panel_successor(source_, pipe.line);
+            row.pipes.push_back(pipe);
         }
-        row.last = next;
-        rows.push_back(std::move(row));
-        first = next;
+        return true;
     }
-    return rows;
-}
 
-double pipe_top(const ProfilePipe& pipe) {
-    return std::max(pipe.invert_start_m, pipe.invert_end_m) + pipe.height_m;
-}
-double pipe_bottom(const ProfilePipe& pipe) {
-    return std::min(pipe.invert_start_m, pipe.invert_end_m);
-}
-
-struct LevelRange {
-    double top = 0;
-    double bottom = 0;
+private:
+    const ProfileSource& source_;
+    double scale_x_;
+    std::size_t next_;
+    ProfilePipe last_{};
+    bool has_last_ = false;
+    ProfilePipe pending_pipe_{};
+    bool pending_ = false;
 };
-
-LevelRange range_of(const RowPlan& row) {
-    LevelRange range{-std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::infinity()};
-    for (std::size_t j = row.first; j < row.last; ++j) {
-        range.top = std::max(range.top, pipe_top(row.panel->pipes[j]));
-        range.bottom = std::min(range.bottom, pipe_bottom(row.panel->pipes[j]));
-    }
-    return range;
-}
 
 // Pixels per metre along the distance of a panel: the panel fits the width,
 // but a typical line of it gets at least a caption's pitch (a longer panel
 // goes on over further rows), and no single line is longer than the width.
-double horizontal_scale(const ProfilePanel& panel) {
+// `lengths` are those of its lines as drawn.
+double horizontal_scale(std::vector<double>& lengths, double panel_length, double pitch) {
     double longest_line = 0;
-    std::vector<double> lengths;
-    for (const ProfilePipe& pipe : panel.pipes) {
-        const double length = pipe.end_m - pipe.start_m;
-        longest_line = std::max(longest_line, length);
-        if (length > 0) lengths.push_back(length);
-    }
+    for (const double length : lengths) longest_line = std::max(longest_line, length);
+    std::erase(lengths, 0.0);
     if (lengths.empty()) return 1;  // every line of length 0: any scale will do
-    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2),
+                     lengths.end());
     const double median = lengths[lengths.size() / 2];
-    const double scale = std::max(PLOT_WIDTH / panel.pipes.back().end_m, CAPTION_PITCH_PX / median);
+    const double scale = std::max(PLOT_WIDTH / panel_length, pitch / median);
     return std::min(scale, PLOT_WIDTH / longest_line);
 }
 
-std::string heading_of(const RowPlan& row) {
-    const auto& pipes = row.panel->pipes;
-    const bool main = row.panel->kind == PanelKind::main;
-    const ProfilePipe& first = pipes[row.first];
-    const ProfilePipe& last = pipes[row.last - 1];
-    std::string heading = main ? "Main lines" : "Branch of " + shortened_label(pipes.front().label);
-    const std::size_t lines = pipes.size();
-    heading += ": " + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
-               decimal_text(pipes.back().end_m, 2, true) + " m";
-    if (row.first > 0 || row.last < pipes.size()) {
-        heading += " (" + shortened_label(first.label) + " to " + shortened_label(last.label) +
-                   (row.first > 0 ? ", continued)" : ")");
-    }
-    return heading;
+std::string label_of(const ProfileSource& source, std::size_t k) {
+    return shortened_label(source.storage.record(k).label);
 }
 
-PageRow lay_out_row(const RowPlan& plan, const LevelRange& range, double top, double scale_x,
-                    double exaggeration) {
+std::string heading_of(const ProfileSource& source, const PanelPlan& panel,
+                       const RowPipes& row, std::size_t row_in_panel) {
+    std::string heading = label_of(source, panel.first_line);
+    if (panel.last_line != panel.first_line) heading += " to " + label_of(source, panel.last_line);
+    heading += ": " + std::to_string(panel.lines) + (panel.lines == 1 ? " line, " : " lines, ") +
+               decimal_text(panel.length_m, 2, true) + " m, ";
+    const std::size_t into = source.network.downstream(panel.last_line);
+    heading += into == 0 ? "to an outfall" : "into " + label_of(source, into);
+    const std::size_t first = row.pipes.front().line;
+    const std::size_t last = row.pipes.back().line;
+    if (first != panel.first_line || last != panel.last_line) {
+        heading += " (" + label_of(source, first) + " to " + label_of(source, last) +
+                   (row_in_panel > 0 ? ", continued)" : ")");
+    }
+    return heading + ", vertical scale exaggerated " + decimal_text(panel.exaggeration, 3, true) +
+           TIMES;
+}
+
+PageRow lay_out_row(const ProfileSource& source, const PanelPlan& panel, const RowPipes& plan,
+                    std::size_t row_in_panel, double top) {
+    const bool levels = source.levels != nullptr;
+    const double scale_x = panel.pixels_per_metre_x;
+    const double exaggeration = panel.exaggeration;
     const double scale_y = scale_x * exaggeration;
     PageRow row;
-    row.heading = heading_of(plan) + ", vertical scale exaggerated " +
-                  decimal_text(exaggeration, 3, true) + TIMES;
+    row.heading = heading_of(source, panel, plan, row_in_panel);
     row.pixels_per_metre_x = scale_x;
     row.pixels_per_metre_y = scale_y;
     row.exaggeration = exaggeration;
     row.heading_y = top + HEADING_OFFSET;
+    row.tick_text_y = top + TICK_TEXT_OFFSET;
     row.plot_left = MARGIN + LEFT_AXIS;
     row.plot_top = top + PLOT_OFFSET;
     row.plot_width = PLOT_WIDTH;
-    const double drawing = (range.top - range.bottom) * scale_y;
+    const double range_top = finite_or_zero(plan.range.top);
+    const double range_bottom = finite_or_zero(plan.range.bottom);
+    const double drawing = (range_top - range_bottom) * scale_y;
     row.plot_height = std::max(MIN_PLOT_HEIGHT, drawing + 2 * PLOT_PADDING);
     const double offset = (row.plot_height - drawing) / 2;
     const double plot_bottom = row.plot_top + row.plot_height;
 
-    const auto& pipes = plan.panel->pipes;
-    const double row_start = pipes[plan.first].start_m;
+    const std::vector<ProfilePipe>& pipes = plan.pipes;
+    const double row_start = pipes.front().start_m;
     const double row_end = row_start + PLOT_WIDTH / scale_x;
     const auto x_of = [&](double distance) {
         return row.plot_left + (distance - row_start) * scale_x;
     };
     const auto y_of = [&](double level) {
-        return row.plot_top + offset + (range.top - level) * scale_y;
+        return row.plot_top + offset + (range_top - level) * scale_y;
     };
 
     // Upright captions when every one finds its room beside the next.
+    std::vector<CaptionText> captions;
     std::vector<double> middles;
     std::size_t upright_width = 0;
-    for (std::size_t j = plan.first; j < plan.last; ++j) {
-        middles.push_back(((pipes[j].start_m + pipes[j].end_m) / 2 - row_start) * scale_x);
-        upright_width = std::max(upright_width, widest_line(upright_caption(pipes[j])));
+    std::size_t upright_lines = 0;
+    for (const ProfilePipe& pipe : pipes) {
+        captions.push_back(caption_text(source, pipe.line));
+        middles.push_back(((pipe.start_m + pipe.end_m) / 2 - row_start) * scale_x);
+        upright_width = std::max(upright_width, widest_line(captions.back().lines));
+        upright_lines = std::max(upright_lines, captions.back().lines.size());
     }
     const double upright_pitch =
         static_cast<double>(upright_width) * CAPTION_CHAR_PX + CAPTION_PITCH_PX;
@@ -358,12 +433,13 @@ PageRow lay_out_row(const RowPlan& plan, const LevelRange& range, double top, do
     const std::vector<double>& caption_x = row.upright_captions ? upright_x : plan.caption_x;
 
     std::size_t caption_length = 0;
-    for (std::size_t j = plan.first; j < plan.last; ++j) {
+    for (std::size_t j = 0; j < pipes.size(); ++j) {
         const ProfilePipe& pipe = pipes[j];
         PagePipe page;
         page.line = pipe.line;
-        page.label = pipe.label;
-        page.caption_lines = row.upright_captions ? upright_caption(pipe) : turned_caption(pipe);
+        page.label = source.storage.record(pipe.line).label;
+        page.caption_lines =
+            row.upright_captions ? std::move(captions[j].lines) : turned_caption(captions[j]);
         caption_length = std::max(caption_length, widest_line(page.caption_lines));
         page.x_start = x_of(pipe.start_m);
         page.x_end = x_of(pipe.end_m);
@@ -373,113 +449,283 @@ PageRow lay_out_row(const RowPlan& plan, const LevelRange& range, double top, do
         page.crown_end_y = y_of(pipe.invert_end_m + pipe.height_m);
         page.water_start_y = y_of(pipe.invert_start_m + pipe.water_depth_m);
         page.water_end_y = y_of(pipe.invert_end_m + pipe.water_depth_m);
-        page.caption_x = row.plot_left + caption_x[j - plan.first];
+        page.caption_x = row.plot_left + caption_x[j];
+        page.leader_x = (page.x_start + page.x_end) / 2;
+        page.leader_top_y = (page.invert_start_y + page.invert_end_y) / 2 + 2;
         row.pipes.push_back(std::move(page));
+
+        if (levels) {
+            if (j == 0) {
+                row.ground.push_back({x_of(pipe.start_m), y_of(pipe.ground_start_m)});
+                row.manholes.push_back(
+                    {x_of(pipe.start_m), y_of(pipe.ground_start_m), y_of(pipe.floor_start_m)});
+            }
+            row.ground.push_back({x_of(pipe.end_m), y_of(pipe.ground_end_m)});
+            // A node between two pipes of the row: its manhole reaches the
+            // higher of the two grounds given there.
+            double ground_top = pipe.ground_end_m;
+            if (j + 1 < pipes.size()) {
+                ground_top = std::max(ground_top, pipes[j + 1].ground_start_m);
+                row.ground.push_back({x_of(pipe.end_m), y_of(pipes[j + 1].ground_start_m)});
+            }
+            row.manholes.push_back({x_of(pipe.end_m), y_of(ground_top), y_of(pipe.floor_end_m)});
+        }
     }
 
-    row.distance_title =
-        plan.panel->kind == PanelKind::main ? MAIN_DISTANCE_TITLE : BRANCH_DISTANCE_TITLE;
-    row.tick_text_y = plot_bottom + TICK_TEXT_OFFSET;
-    row.distance_title_y = plot_bottom + DISTANCE_TITLE_OFFSET;
+    row.distance_title = DISTANCE_TITLE;
+    row.level_title = levels ? ELEVATION_TITLE : LEVEL_TITLE;
     row.distance_ticks = ticks(row_start, row_end, PLOT_WIDTH / DISTANCE_TICK_SPACING, x_of);
-    const double visible_top = range.top + offset / scale_y;
-    const double visible_bottom = range.top - (row.plot_height - offset) / scale_y;
+    const double visible_top = range_top + offset / scale_y;
+    const double visible_bottom = range_top - (row.plot_height - offset) / scale_y;
     row.level_ticks =
         ticks(visible_bottom, visible_top, row.plot_height / LEVEL_TICK_SPACING, y_of);
 
     row.band_top = plot_bottom + BAND_OFFSET;
-    row.band_height =
-        row.upright_captions
-            ? static_cast<double>(UPRIGHT_CAPTION_LINES) * CAPTION_LINE_PX + BAND_PADDING
-            : static_cast<double>(caption_length) * CAPTION_CHAR_PX + BAND_PADDING;
+    row.band_height = row.upright_captions
+                          ? static_cast<double>(upright_lines) * CAPTION_LINE_PX + BAND_PADDING
+                          : static_cast<double>(caption_length) * CAPTION_CHAR_PX + BAND_PADDING;
     return row;
+}
+
+// The marks of the legend, one after the other on its line.
+std::vector<LegendItem> legend_items(bool levels) {
+    std::vector<LegendItem> items = {
+        {LegendMark::wall, 0, 0, "pipe from invert to crown, D to the vertical scale"},
+        {LegendMark::water, 0, 0, "water at y/D"},
+    };
+    if (levels) {
+        items.push_back({LegendMark::ground, 0, 0, "ground"});
+        items.push_back({LegendMark::manhole, 0, 0, "manhole, ground to lowest invert"});
+    }
+    items.push_back({LegendMark::leader, 0, 0,
+                     levels ? "caption below each pipe: label, L, D, i, Q, v, y/D; ground, "
+                              "invert and cover at both ends, a drop"
+                            : "caption below each pipe: label, D, i, Q, v, y/D"});
+    double x = LEGEND_LEFT;
+    double y = LEGEND_Y;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const double width = LEGEND_SWATCH_PX + LEGEND_TEXT_GAP +
+                             static_cast<double>(character_count(items[i].text)) * LEGEND_CHAR_PX;
+        if (i > 0 && x + width > MARGIN + LEFT_AXIS + PLOT_WIDTH) {
+            x = LEGEND_LEFT;
+            y += LEGEND_LINE_PX;
+        }
+        items[i].x = x;
+        items[i].y = y;
+        x += width + LEGEND_ITEM_GAP;
+    }
+    return items;
 }
 
 }  // namespace
 
-std::vector<ProfilePanel> profile_panels(const LineStorage& storage) {
-    std::vector<ProfilePanel> panels;
-    ProfilePanel main;
-    main.kind = PanelKind::main;
-    constexpr std::size_t NO_BRANCH = std::numeric_limits<std::size_t>::max();
-    std::size_t branch = NO_BRANCH;
+ProfileSource profile_source(const LineStorage& storage, const SewerNetwork& network,
+                             const std::vector<PipeLevels>* levels) {
+    ProfileSource source{storage, network, levels, {}};
+    if (!levels) return source;
+    source.manhole_floor_m.resize(storage.size());
     for (std::size_t k = 1; k <= storage.size(); ++k) {
-        const LineRecord& record = storage.record(k);
-        const LineResult& result = storage.result(k);
-        ProfilePipe pipe;
-        pipe.line = k;
-        pipe.label = record.label;
-        pipe.diameter_m = result.diameter_m;
-        pipe.fill_ratio = result.fill_ratio;
-        pipe.speed_ms = result.speed_ms;
-        pipe.height_m = drawable(result.diameter_m);
-        pipe.water_depth_m = std::min(drawable(result.fill_ratio), 1.0) * pipe.height_m;
-        const double length = drawable(record.length_m);
-        const double slope = drawable(result.slope);
-
-        if (record.kind == EXT || (record.kind == INT && branch == NO_BRANCH)) {
-            panels.push_back(ProfilePanel{});
-            branch = panels.size() - 1;
+        double floor = (*levels)[k - 1].invert_up_m;
+        for (const std::size_t j : network.upstream(k)) {
+            floor = std::min(floor, (*levels)[j - 1].invert_down_m);
         }
-        if (record.kind == EXT || record.kind == INT) {
-            append_pipe(panels[branch], std::move(pipe), length, slope);
-        } else {
-            append_pipe(main, std::move(pipe), length, slope);
-        }
+        source.manhole_floor_m[k - 1] = floor;
     }
-    if (!main.pipes.empty()) panels.push_back(std::move(main));
+    return source;
+}
+
+std::size_t panel_predecessor(const ProfileSource& source, std::size_t k) {
+    const auto inflows = source.network.upstream(k);
+    if (inflows.size() == 1) return inflows.front();
+    const bool branch = is_branch_line(source.storage, k);
+    for (const std::size_t j : inflows) {
+        if (is_branch_line(source.storage, j) == branch) return j;
+    }
+    return 0;
+}
+
+std::size_t panel_successor(const ProfileSource& source, std::size_t k) {
+    const std::size_t into = source.network.downstream(k);
+    if (into == 0) return 0;
+    // Where lines join, only one of k's sort can go on (checked only then,
+    // so that a junction of many lines costs its inflows once).
+    if (source.network.upstream(into).size() > 1 &&
+        is_branch_line(source.storage, k) != is_branch_line(source.storage, into)) {
+        return 0;
+    }
+    return panel_predecessor(source, into) == k ? into : 0;
+}
+
+ProfilePipe profile_pipe(const ProfileSource& source, std::size_t k, const ProfilePipe* previous) {
+    const LineRecord& record = source.storage.record(k);
+    const LineResult& result = source.storage.result(k);
+    ProfilePipe pipe;
+    pipe.line = k;
+    pipe.height_m = drawable(result.diameter_m);
+    pipe.water_depth_m = std::min(drawable(result.fill_ratio), 1.0) * pipe.height_m;
+    const double length = drawable(record.length_m);
+    pipe.start_m = previous ? previous->end_m : 0;
+    pipe.end_m = pipe.start_m + length;
+    if (source.levels) {
+        const PipeLevels& laid = (*source.levels)[k - 1];
+        pipe.invert_start_m = finite_or_zero(laid.invert_up_m);
+        pipe.invert_end_m = finite_or_zero(laid.invert_down_m);
+        pipe.ground_start_m = finite_or_zero(laid.ground_up_m);
+        pipe.ground_end_m = finite_or_zero(laid.ground_down_m);
+        pipe.floor_start_m = finite_or_zero(source.manhole_floor_m[k - 1]);
+        const std::size_t into = source.network.downstream(k);
+        pipe.floor_end_m = into == 0 ? pipe.invert_end_m
+                                     : finite_or_zero(source.manhole_floor_m[into - 1]);
+        return pipe;
+    }
+    // Where D grows the crowns line up (the invert drops by the growth),
+    // otherwise the inverts do; the invert then falls by i x L.
+    double invert = 0;
+    if (previous) {
+        invert = previous->invert_end_m;
+        if (pipe.height_m > previous->height_m) invert -= pipe.height_m - previous->height_m;
+    }
+    pipe.invert_start_m = invert;
+    pipe.invert_end_m = invert - drawable(result.slope) * length;
+    pipe.floor_start_m = pipe.invert_start_m;
+    pipe.floor_end_m = pipe.invert_end_m;
+    return pipe;
+}
+
+std::vector<std::vector<std::size_t>> profile_panels(const ProfileSource& source) {
+    std::vector<std::vector<std::size_t>> panels;
+    for (std::size_t k = 1; k <= source.storage.size(); ++k) {
+        if (panel_predecessor(source, k) != 0) continue;
+        panels.emplace_back();
+        for (std::size_t j = k; j != 0; j = panel_successor(source, j)) panels.back().push_back(j);
+    }
     return panels;
 }
 
-ProfilePage lay_out_profile(const std::vector<ProfilePanel>& panels,
-                            const std::array<std::string, 2>& title_lines) {
+ProfilePage plan_profile(const ProfileSource& source,
+                         const std::array<std::string, 2>& title_lines) {
     ProfilePage page;
     page.title_lines = {shortened(title_lines[0], TITLE_LIMIT),
                         shortened(title_lines[1], TITLE_LIMIT)};
     page.margin = MARGIN;
     page.title_y = {TITLE_Y, SUBTITLE_Y};
-    page.legend_y = LEGEND_Y;
+    page.levels = source.levels != nullptr;
+    page.legend = legend_items(page.levels);
+    page.note_y = page.legend.back().y + NOTE_OFFSET;
+    page.first_row_top = FIRST_ROW_TOP + (page.legend.back().y - LEGEND_Y);
 
-    page.scale_note =
-        "Each panel to its own scales: levels in m relative to the invert at its head, the "
-        "vertical scale exaggerated as its heading states; crowns aligned where D grows";
-
-    double top = FIRST_ROW_TOP;
-    for (const ProfilePanel& panel : panels) {
-        const double scale_x = horizontal_scale(panel);
-        const std::vector<RowPlan> plans = plan_rows(panel, scale_x);
-        std::vector<LevelRange> ranges;
+    // The scales of each panel; its rows' heights give its exaggeration.
+    const double pitch = turned_pitch(source);
+    double tallest_drawing = 0;  // over every row, in pixels at an exaggeration of 1
+    std::vector<double> lengths;
+    RowPipes row;
+    for (std::size_t k = 1; k <= source.storage.size(); ++k) {
+        if (panel_predecessor(source, k) != 0) continue;
+        PanelPlan panel;
+        panel.first_line = k;
+        lengths.clear();
+        ProfilePipe pipe = profile_pipe(source, k, nullptr);
+        for (std::size_t j = k;;) {
+            lengths.push_back(pipe.end_m - pipe.start_m);
+            ++panel.lines;
+            panel.last_line = j;
+            panel.length_m = pipe.end_m;
+            j = panel_successor(source, j);
+            if (j == 0) break;
+            pipe = profile_pipe(source, j, &pipe);
+        }
+        panel.pixels_per_metre_x = horizontal_scale(lengths, panel.length_m, pitch);
         double tallest = 0;
-        for (const RowPlan& plan : plans) {
-            ranges.push_back(range_of(plan));
-            tallest = std::max(tallest, ranges.back().top - ranges.back().bottom);
+        RowWalk walk(source, k, panel.pixels_per_metre_x);
+        while (walk.next(row)) {
+            const double height = finite_or_zero(row.range.top) - finite_or_zero(row.range.bottom);
+            tallest = std::max(tallest, height * panel.pixels_per_metre_x);
         }
-        double exaggeration = 1;
         if (tallest > 0) {
-            exaggeration = std::clamp(series_below(MAX_DRAWING_HEIGHT / (tallest * scale_x)),
-                                      MIN_EXAGGERATION, MAX_EXAGGERATION);
+            panel.exaggeration = std::clamp(series_below(MAX_DRAWING_HEIGHT / tallest),
+                                            MIN_EXAGGERATION, MAX_EXAGGERATION);
         }
-        for (std::size_t r = 0; r < plans.size(); ++r) {
-            page.rows.push_back(lay_out_row(plans[r], ranges[r], top, scale_x, exaggeration));
-            const PageRow& row = page.rows.back();
-            top = row.band_top + row.band_height + ROW_GAP;
-        }
+        tallest_drawing = std::max(tallest_drawing, tallest);
+        page.panels.push_back(panel);
+    }
+    lengths = {};
+    // On one datum, one exaggeration: that of the tallest row of all.
+    if (page.levels && tallest_drawing > 0) {
+        const double exaggeration = std::clamp(series_below(MAX_DRAWING_HEIGHT / tallest_drawing),
+                                               MIN_EXAGGERATION, MAX_EXAGGERATION);
+        for (PanelPlan& panel : page.panels) panel.exaggeration = exaggeration;
     }
 
-    // The page is as wide as its widest text line, so that none is cut off.
-    double widest_text = 0;
-    for (const std::string& line : page.title_lines) {
-        widest_text =
-            std::max(widest_text, static_cast<double>(character_count(line)) * TITLE_CHAR_PX);
+    if (page.levels) {
+        const double exaggeration = page.panels.empty() ? 1 : page.panels.front().exaggeration;
+        page.scale_note = "Elevations in m as laid on the ground levels given, every panel on that "
+                          "datum and exaggerated " +
+                          decimal_text(exaggeration, 3, true) + TIMES +
+                          "; pipes at their inverts, crowns aligned where the ground allows";
+    } else {
+        page.scale_note =
+            "Each panel to its own scales: levels in m relative to the invert at its head, the "
+            "vertical scale exaggerated as its heading states; crowns aligned where D grows";
     }
-    for (const PageRow& row : page.rows) {
-        widest_text = std::max(widest_text,
-                               static_cast<double>(character_count(row.heading)) * HEADING_CHAR_PX);
+
+    // The page is as wide as its widest text line and as high as its rows,
+    // so that nothing is cut off: the rows are laid out once to measure them.
+    double widest = MARGIN + LEFT_AXIS + PLOT_WIDTH + RIGHT_MARGIN;
+    widest = std::max(widest, 2 * MARGIN + static_cast<double>(character_count(page.title_lines[0])) *
+                                               TITLE_CHAR_PX);
+    widest = std::max(widest, 2 * MARGIN + static_cast<double>(character_count(page.title_lines[1])) *
+                                               SUBTITLE_CHAR_PX);
+    widest = std::max(widest, LEGEND_LEFT + MARGIN +
+                                  static_cast<double>(character_count(page.scale_note)) *
+                                      LEGEND_CHAR_PX);
+    for (const LegendItem& item : page.legend) {
+        widest = std::max(widest, item.x + LEGEND_SWATCH_PX + LEGEND_TEXT_GAP +
+                                      static_cast<double>(character_count(item.text)) *
+                                          LEGEND_CHAR_PX +
+                                      MARGIN);
     }
-    page.width = std::max(MARGIN + LEFT_AXIS + PLOT_WIDTH + RIGHT_MARGIN, 2 * MARGIN + widest_text);
-    page.height = std::ceil(top - ROW_GAP + MARGIN);
-    page.width = std::ceil(page.width);
+    double bottom = page.first_row_top;
+    ProfileRows rows(source, page);
+    PageRow laid;
+    while (rows.next(laid)) {
+        widest = std::max(widest, 2 * MARGIN + static_cast<double>(character_count(laid.heading)) *
+                                                   HEADING_CHAR_PX);
+        bottom = laid.band_top + laid.band_height;
+    }
+    page.width = std::ceil(widest);
+    page.height = std::ceil(bottom + MARGIN);
     return page;
+}
+
+class ProfileRows::Walk {
+public:
+    Walk(const ProfileSource& source, std::size_t first_line, double scale_x)
+        : rows(source, first_line, scale_x) {}
+    RowWalk rows;
+};
+
+ProfileRows::ProfileRows(const ProfileSource& source, const ProfilePage& page)
+    : source_(source), page_(page), top_(page.first_row_top) {}
+
+ProfileRows::~ProfileRows() = default;
+
+bool ProfileRows::next(PageRow& row) {
+    RowPipes pipes;
+    while (panel_ < page_.panels.size()) {
+        const PanelPlan& panel = page_.panels[panel_];
+        if (!walk_) {
+            walk_ = std::make_unique<Walk>(source_, panel.first_line, panel.pixels_per_metre_x);
+            row_in_panel_ = 0;
+        }
+        if (walk_->rows.next(pipes)) {
+            row = lay_out_row(source_, panel, pipes, row_in_panel_++, top_);
+            top_ = row.band_top + row.band_height + ROW_GAP;
+            return true;
+        }
+        walk_.reset();
+        ++panel_;
+    }
+    return false;
 }
 
 }  // namespace stormsewer

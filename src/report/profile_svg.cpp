@@ -24,12 +24,14 @@ constexpr std::string_view STYLE =
     ".grid{stroke:#e3e3e3;stroke-width:1}"
     ".wall{fill:none;stroke:#222;stroke-width:1.2;stroke-linejoin:round}"
     ".water{fill:#5b9bd5;fill-opacity:0.75;stroke:none}"
-    ".leader{fill:none;stroke:#aaa;stroke-width:0.7}";
+    ".leader{fill:none;stroke:#aaa;stroke-width:0.7}"
+    ".ground{fill:none;stroke:#8b5a2b;stroke-width:1.6;stroke-linejoin:round}"
+    ".manhole{fill:#f2f2f2;stroke:#555;stroke-width:0.8}";
 
-constexpr double LEGEND_X = 40;
-constexpr double LEGEND_SWATCH = 26;
-constexpr double LEGEND_ITEM_GAP = 300;
-constexpr double NOTE_OFFSET = 20;
+constexpr double AXIS_TITLE_GAP = 12;      // the distance title, left of the frame
+constexpr double LEVEL_TITLE_OFFSET = 60;  // the level title's centre, left of the frame
+// A row's written text goes out once it holds this much.
+constexpr std::size_t PIECE_BYTES = 1 << 16;
 
 // A pixel position: two decimals at most, in the C locale.
 std::string px(double value) {
@@ -113,25 +115,40 @@ void write_text(std::string& svg, std::string_view css_class, double x, double y
 }
 
 void write_legend(std::string& svg, const ProfilePage& page) {
-    const double y = page.legend_y;
-    double x = LEGEND_X;
     svg += "<g class=\"legend-items\">\n";
-    svg += "<polygon class=\"wall\" points=\"" + point(x, y - 10) + " " +
-           point(x + LEGEND_SWATCH, y - 10) + " " + point(x + LEGEND_SWATCH, y + 2) + " " +
-           point(x, y + 2) + "\"/>\n";
-    write_text(svg, "legend", x + LEGEND_SWATCH + 6, y,
-               "pipe from invert to crown, D to the vertical scale");
-    x += LEGEND_ITEM_GAP + 40;
-    svg += "<polygon class=\"water\" points=\"" + point(x, y - 4) + " " +
-           point(x + LEGEND_SWATCH, y - 4) + " " + point(x + LEGEND_SWATCH, y + 2) + " " +
-           point(x, y + 2) + "\"/>\n";
-    write_text(svg, "legend", x + LEGEND_SWATCH + 6, y, "water at y/D");
-    x += LEGEND_ITEM_GAP - 150;
-    svg += "<polyline class=\"leader\" points=\"" + point(x, y - 10) + " " + point(x, y + 2) +
-           "\"/>\n";
-    write_text(svg, "legend", x + 8, y, "caption below each panel: label, diameter D, speed v");
+    for (const LegendItem& item : page.legend) {
+        const double x = item.x;
+        const double y = item.y;
+        const double right = x + LEGEND_SWATCH_PX;
+        switch (item.mark) {
+            case LegendMark::wall:
+                svg += "<polygon class=\"wall\" points=\"" + point(x, y - 10) + " " +
+                       point(right, y - 10) + " " + point(right, y + 2) + " " + point(x, y + 2) +
+                       "\"/>\n";
+                break;
+            case LegendMark::water:
+                svg += "<polygon class=\"water\" points=\"" + point(x, y - 4) + " " +
+                       point(right, y - 4) + " " + point(right, y + 2) + " " + point(x, y + 2) +
+                       "\"/>\n";
+                break;
+            case LegendMark::ground:
+                svg += "<polyline class=\"ground\" points=\"" + point(x, y - 2) + " " +
+                       point(x + LEGEND_SWATCH_PX / 2, y - 6) + " " + point(right, y - 3) +
+                       "\"/>\n";
+                break;
+            case LegendMark::manhole:
+                svg += "<rect class=\"manhole\" x=\"" + px(x + LEGEND_SWATCH_PX / 2 - 3) +
+                       "\" y=\"" + px(y - 11) + "\" width=\"6\" height=\"14\"/>\n";
+                break;
+            case LegendMark::leader:
+                svg += "<polyline class=\"leader\" points=\"" + point(x + LEGEND_SWATCH_PX / 2, y - 10) +
+                       " " + point(x + LEGEND_SWATCH_PX / 2, y + 2) + "\"/>\n";
+                break;
+        }
+        write_text(svg, "legend", right + 6, y, item.text);
+    }
     svg += "</g>\n";
-    write_text(svg, "note", LEGEND_X, y + NOTE_OFFSET, page.scale_note);
+    write_text(svg, "note", page.legend.front().x, page.note_y, page.scale_note);
 }
 
 // The grid and the frame, under the pipes.
@@ -150,9 +167,8 @@ void write_axes(std::string& svg, const PageRow& row) {
            "\" width=\"" + px(row.plot_width) + "\" height=\"" + px(row.plot_height) + "\"/>\n";
 }
 
-// The numbers and titles of the axes, over the pipes: the leaders from the
-// pipes to their captions cross them, and their white outline keeps them
-// readable there.
+// The numbers and titles of the axes: the levels at the left of the frame,
+// the distances above it, their title at the left of their numbers.
 void write_axis_texts(std::string& svg, const PageRow& row) {
     for (const AxisTick& tick : row.level_ticks) {
         write_text(svg, "tick", row.plot_left - 5, tick.position + 3.5, tick.text,
@@ -162,19 +178,33 @@ void write_axis_texts(std::string& svg, const PageRow& row) {
         write_text(svg, "tick", tick.position, row.tick_text_y, tick.text,
                    "text-anchor=\"middle\"");
     }
-    write_text(svg, "axis-title", row.plot_left + row.plot_width / 2, row.distance_title_y,
-               row.distance_title, "text-anchor=\"middle\"");
-    const double level_x = row.plot_left - 50;
+    write_text(svg, "axis-title", row.plot_left - AXIS_TITLE_GAP, row.tick_text_y,
+               row.distance_title, "text-anchor=\"end\"");
+    const double level_x = row.plot_left - LEVEL_TITLE_OFFSET;
     const double level_y = row.plot_top + row.plot_height / 2;
-    write_text(
-        svg, "axis-title", level_x, level_y, "level [m]",
-        "text-anchor=\"middle\" transform=\"rotate(-90 " + px(level_x) + " " + px(level_y) + ")\"");
+    write_text(svg, "axis-title", level_x, level_y, row.level_title,
+               "text-anchor=\"middle\" transform=\"rotate(-90 " + px(level_x) + " " + px(level_y) +
+                   ")\"");
+}
+
+// With levels: the manholes, then the ground over them.
+void write_ground(std::string& svg, const PageRow& row) {
+    if (row.ground.empty()) return;
+    for (const PageManhole& manhole : row.manholes) {
+        svg += "<rect class=\"manhole\" x=\"" + px(manhole.x - MANHOLE_WIDTH_PX / 2) + "\" y=\"" +
+               px(manhole.top_y) + "\" width=\"" + px(MANHOLE_WIDTH_PX) + "\" height=\"" +
+               px(manhole.bottom_y - manhole.top_y) + "\"/>\n";
+    }
+    svg += "<polyline class=\"ground\" points=\"";
+    for (std::size_t i = 0; i < row.ground.size(); ++i) {
+        if (i > 0) svg += ' ';
+        svg += point(row.ground[i].x, row.ground[i].y);
+    }
+    svg += "\"/>\n";
 }
 
 void write_pipe(std::string& svg, const PageRow& row, const PagePipe& pipe) {
     const double bottom = row.plot_top + row.plot_height;
-    const double middle_x = (pipe.x_start + pipe.x_end) / 2;
-    const double middle_invert = (pipe.invert_start_y + pipe.invert_end_y) / 2;
     svg += "<g class=\"pipe\" data-line=\"" + xml_escaped(pipe.label) + "\">\n";
     svg += "<polygon class=\"water\" points=\"" + point(pipe.x_start, pipe.water_start_y) + " " +
            point(pipe.x_end, pipe.water_end_y) + " " + point(pipe.x_end, pipe.invert_end_y) + " " +
@@ -182,8 +212,8 @@ void write_pipe(std::string& svg, const PageRow& row, const PagePipe& pipe) {
     svg += "<polygon class=\"wall\" points=\"" + point(pipe.x_start, pipe.crown_start_y) + " " +
            point(pipe.x_end, pipe.crown_end_y) + " " + point(pipe.x_end, pipe.invert_end_y) + " " +
            point(pipe.x_start, pipe.invert_start_y) + "\"/>\n";
-    svg += "<polyline class=\"leader\" points=\"" + point(middle_x, middle_invert + 2) + " " +
-           point(middle_x, bottom) + " " + point(pipe.caption_x, row.band_top - 4) + "\"/>\n";
+    svg += "<polyline class=\"leader\" points=\"" + point(pipe.leader_x, pipe.leader_top_y) + " " +
+           point(pipe.leader_x, bottom) + " " + point(pipe.caption_x, row.band_top - 4) + "\"/>\n";
     if (row.upright_captions) {
         for (std::size_t i = 0; i < pipe.caption_lines.size(); ++i) {
             write_text(svg, i == 0 ? "caption label" : "caption", pipe.caption_x,
@@ -191,12 +221,18 @@ void write_pipe(std::string& svg, const PageRow& row, const PagePipe& pipe) {
                        pipe.caption_lines[i], "text-anchor=\"middle\"");
         }
     } else {
-        // Read upwards, the end of the text at the top of the band.
-        const std::string rotation =
-            "text-anchor=\"end\" dominant-baseline=\"middle\" transform=\"rotate(-90 " +
-            px(pipe.caption_x) + " " + px(row.band_top) + ")\"";
-        write_text(svg, "caption", pipe.caption_x, row.band_top, pipe.caption_lines.front(),
-                   rotation);
+        // Read upwards, the end of each line at the top of the band, the
+        // lines side by side about the caption's centre line.
+        const double lines = static_cast<double>(pipe.caption_lines.size());
+        for (std::size_t i = 0; i < pipe.caption_lines.size(); ++i) {
+            const double x =
+                pipe.caption_x + (static_cast<double>(i) - (lines - 1) / 2) * CAPTION_LINE_PX;
+            const std::string rotation =
+                "text-anchor=\"end\" dominant-baseline=\"middle\" transform=\"rotate(-90 " + px(x) +
+                " " + px(row.band_top) + ")\"";
+            write_text(svg, i == 0 ? "caption label" : "caption", x, row.band_top,
+                       pipe.caption_lines[i], rotation);
+        }
     }
     svg += "</g>\n";
 }
@@ -244,7 +280,8 @@ std::string xml_escaped(std::string_view text) {
     return out;
 }
 
-std::string profile_svg(const ProfilePage& page) {
+void write_profile_svg(const ProfileSource& source, const ProfilePage& page,
+                       const std::function<void(std::string_view)>& write) {
     std::string svg;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(page.width) + "\" height=\"" +
@@ -258,16 +295,29 @@ std::string profile_svg(const ProfilePage& page) {
     write_text(svg, "title", page.margin, page.title_y[0], page.title_lines[0]);
     write_text(svg, "subtitle", page.margin, page.title_y[1], page.title_lines[1]);
     write_legend(svg, page);
-    for (const PageRow& row : page.rows) {
+    ProfileRows rows(source, page);
+    PageRow row;
+    while (rows.next(row)) {
         svg += "<g class=\"row\">\n";
         write_text(svg, "heading", page.margin, row.heading_y, row.heading);
         write_axes(svg, row);
+        write_ground(svg, row);
         for (const PagePipe& pipe : row.pipes) write_pipe(svg, row, pipe);
         write_axis_texts(svg, row);
         svg += "</g>\n";
+        if (svg.size() >= PIECE_BYTES) {
+            write(svg);
+            svg.clear();
+        }
     }
     svg += "</svg>\n";
-    return svg;
+    write(svg);
+}
+
+std::string profile_svg(const ProfileSource& source, const ProfilePage& page) {
+    std::string whole;
+    write_profile_svg(source, page, [&whole](std::string_view piece) { whole += piece; });
+    return whole;
 }
 
 }  // namespace stormsewer

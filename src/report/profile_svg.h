@@ -2,6 +2,7 @@
 // (no script, no external reference, generic font families only).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,16 @@
 namespace stormsewer {
 
 // Each row of a panel is a <g class="row">, drawn to one vertical scale.
-// Every pipe is one <g> carrying data-line="<label>"; inside it the wall
-// polygon (crown start, crown end, invert end, invert start), the water
-// polygon, the caption's leader and the caption.
-std::string profile_svg(const ProfilePage& page);
+// With levels it holds the ground line (class "ground") and a manhole
+// (class "manhole") at every node. Every pipe is one <g> carrying
+// data-line="<label>"; inside it the water polygon, the wall polygon (crown
+// start, crown end, invert end, invert start), the caption's leader and the
+// caption. The document is handed to `write` in pieces, each row as it is
+// made, so that no more than a row is held.
+void write_profile_svg(const ProfileSource& source, const ProfilePage& page,
+                       const std::function<void(std::string_view)>& write);
+// The same whole, in one string.
+std::string profile_svg(const ProfileSource& source, const ProfilePage& page);
 
 // Text for XML character data and attribute values: & < > " ' as references;
 // a byte that is not part of valid UTF-8 is taken as Latin-1, and a control

@@ -46,13 +46,12 @@ bool write_result_files(const ResultFilesWanted& wanted, TextChannel& console,
                   written;
     }
     if (wanted.plot) {
-        const ProfilePage page = lay_out_profile(profile_panels(storage), parameters.title_lines);
+        const ProfileSource source = profile_source(storage, network, levels);
+        const ProfilePage page = plan_profile(source, parameters.title_lines);
         written = write_named(console, results_name(storage, SVG_EXTENSION),
-                              [&](const auto& write) { write(profile_svg(page)); }) &&
+                              [&](const auto& write) { write_profile_svg(source, page, write); }) &&
                   written;
     }
-    // The drawing and other exports read these as they come to need them.
-    (void)network;
     return written;
 }
 

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Checks of a profile drawing, by the XML parser and on the browser's picture.
 
-    picture_checks.py svg DRAWING LINES [TABLE]
+    picture_checks.py svg DRAWING LINES [TABLE] [levels]
         DRAWING parses as XML; its root is an <svg> with a viewBox that matches
         its size; it holds no script, no external reference and only generic
         font families; it has LINES elements carrying data-line (their labels
         those of the CSV TABLE, when given), and within each row the drawn
         height of every pipe is in the ratio of the diameters (those of TABLE,
-        or those of the captions). Prints "WIDTH HEIGHT".
-    picture_checks.py png PICTURE WIDTH HEIGHT
+        or those of the captions). With "levels": every row has one ground
+        line and a manhole at every node, each from the ground down to the
+        lowest invert of the pipes there; without, neither. Prints
+        "WIDTH HEIGHT".
+    picture_checks.py png PICTURE WIDTH HEIGHT [levels]
         PICTURE is a PNG of WIDTH x HEIGHT pixels that is not blank: ink in its
-        top and its bottom part, and the blue of the water somewhere.
+        top and its bottom part, and the blue of the water somewhere; with
+        "levels", the brown of the ground too.
 """
 
 import csv
@@ -30,7 +34,51 @@ def fail(message):
     sys.exit(1)
 
 
-def check_svg(path, lines, table):
+def points_of(element):
+    return [tuple(map(float, p.split(","))) for p in element.get("points").split()]
+
+
+def ground_y_at(ground, x):
+    """The highest level (the least y) of the ground line at x."""
+    found = []
+    for (x0, y0), (x1, y1) in zip(ground, ground[1:]):
+        if min(x0, x1) - 0.02 <= x <= max(x0, x1) + 0.02:
+            found.append(y0 if x1 == x0 else y0 + (y1 - y0) * (x - x0) / (x1 - x0))
+    return min(found) if found else None
+
+
+def check_ground(row, label_of_row):
+    grounds = [p for p in row.iter(SVG + "polyline") if p.get("class") == "ground"]
+    manholes = [r for r in row.iter(SVG + "rect") if r.get("class") == "manhole"]
+    pipes = [g for g in row.iter(SVG + "g") if "data-line" in g.attrib]
+    if len(grounds) != 1:
+        fail("%s has %d ground lines" % (label_of_row, len(grounds)))
+    if len(manholes) != len(pipes) + 1:
+        fail("%s has %d manholes for %d pipes" % (label_of_row, len(manholes), len(pipes)))
+    ground = points_of(grounds[0])
+    # The inverts at each node: the ends of the wall polygons.
+    inverts = []
+    for pipe in pipes:
+        wall = [p for p in pipe.iter(SVG + "polygon") if p.get("class") == "wall"][0]
+        points = points_of(wall)
+        inverts += [points[3], points[2]]  # invert start, invert end
+    for manhole in manholes:
+        x = float(manhole.get("x")) + float(manhole.get("width")) / 2
+        top = float(manhole.get("y"))
+        bottom = top + float(manhole.get("height"))
+        at_ground = ground_y_at(ground, x)
+        if at_ground is None or abs(top - at_ground) > 0.03:
+            fail("%s: the manhole at x %.2f starts at %.2f, the ground there is at %s" %
+                 (label_of_row, x, top, at_ground))
+        here = [y for (ix, y) in inverts if abs(ix - x) < 0.02]
+        if not here:
+            fail("%s: the manhole at x %.2f is at no pipe's end" % (label_of_row, x))
+        if bottom < max(here) - 0.03:
+            fail("%s: the manhole at x %.2f ends at %.2f, above an invert at %.2f" %
+                 (label_of_row, x, bottom, max(here)))
+
+
+def check_svg(path, lines, table, levels):
     root = ET.parse(path).getroot()  # raises on anything not well-formed
     if root.tag != SVG + "svg":
         fail("the root is " + root.tag)
@@ -74,9 +122,17 @@ def check_svg(path, lines, table):
             fail("the data-line labels are not those of the table")
         diameters = {row[0]: float(row[4]) for row in rows}
 
+    row_count = 0
     for row in root.iter(SVG + "g"):
         if row.get("class") != "row":
             continue
+        row_count += 1
+        heading = "".join(next(t for t in row.iter(SVG + "text")
+                               if t.get("class") == "heading").itertext())
+        if levels:
+            check_ground(row, heading)
+        elif any(e.get("class") in ("ground", "manhole") for e in row.iter()):
+            fail("%s: a ground or a manhole without levels" % heading)
         scales = []
         for pipe in row.iter(SVG + "g"):
             label = pipe.get("data-line")
@@ -104,6 +160,8 @@ def check_svg(path, lines, table):
                 if abs(scale - first) * d > 0.03:
                     fail("pipe %s is drawn %.3f px per m of D, the row's first %.3f" %
                          (label, scale, first))
+    if row_count == 0:
+        fail("no row drawn")
     print("%d %d" % (round(width), round(height)))
 
 
@@ -148,11 +206,11 @@ def png_pixels(path):
     return width, height, channels, rows
 
 
-def check_png(path, width, height):
+def check_png(path, width, height, levels):
     got_width, got_height, channels, rows = png_pixels(path)
     if (got_width, got_height) != (width, height):
         fail("the picture is %dx%d, not %dx%d" % (got_width, got_height, width, height))
-    ink_rows, ink, blue = [], 0, 0
+    ink_rows, ink, blue, brown = [], 0, 0, 0
     for line in rows:
         count = 0
         for i in range(0, len(line), channels):
@@ -161,6 +219,8 @@ def check_png(path, width, height):
                 count += 1
             if b > 180 and r < 170 and b - r > 50:
                 blue += 1
+            if 110 < r < 170 and 60 < g < 120 and b < 80 and r - b > 60:
+                brown += 1
         ink_rows.append(count)
         ink += count
     if ink < 0.005 * width * height:
@@ -169,13 +229,19 @@ def check_png(path, width, height):
         fail("nothing drawn in the top or the bottom part of the picture")
     if blue == 0:
         fail("no water drawn")
-    print("%s: %dx%d, %d pixels of ink, %d of water" % (path, width, height, ink, blue))
+    if levels and brown == 0:
+        fail("no ground drawn")
+    print("%s: %dx%d, %d pixels of ink, %d of water, %d of ground" %
+          (path, width, height, ink, blue, brown))
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "svg":
-        check_svg(sys.argv[2], int(sys.argv[3]), sys.argv[4] if len(sys.argv) > 4 else None)
-    elif sys.argv[1] == "png":
-        check_png(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    arguments = [a for a in sys.argv[1:] if a != "levels"]
+    with_levels = "levels" in sys.argv[2:]
+    if arguments[0] == "svg":
+        check_svg(arguments[1], int(arguments[2]), arguments[3] if len(arguments) > 3 else None,
+                  with_levels)
+    elif arguments[0] == "png":
+        check_png(arguments[1], int(arguments[2]), int(arguments[3]), with_levels)
     else:
         fail("unknown check " + sys.argv[1])

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,10 @@ std::vector<std::string> all_of(const std::string& text, const std::regex& patte
 TEST(ProfileSvg, OnePipeElementPerLineWithItsLabelAndHeight) {
     LineStorage storage = testing_support::generated_system(40);
     storage.records[3].label = "B<&\"4>";
-    const ProfilePage page = lay_out_profile(profile_panels(storage), {"North & south", "<draft>"});
-    const std::string svg = profile_svg(page);
+    const SewerNetwork network = sewer_network(storage);
+    const ProfileSource source = profile_source(storage, network, nullptr);
+    const ProfilePage page = plan_profile(source, {"North & south", "<draft>"});
+    const std::string svg = profile_svg(source, page);
 
     const auto labels = all_of(svg, std::regex("data-line=\"([^\"]*)\""));
     ASSERT_EQ(storage.size(), labels.size());
@@ -65,7 +68,8 @@ TEST(ProfileSvg, OnePipeElementPerLineWithItsLabelAndHeight) {
     }
     ASSERT_EQ(storage.size() + 1, heights.size());  // the legend's swatch comes first
     std::size_t at = 1;
-    for (const PageRow& row : page.rows) {
+    ProfileRows rows(source, page);
+    for (PageRow row; rows.next(row);) {
         for (const PagePipe& pipe : row.pipes) {
             EXPECT_NEAR(storage.result(pipe.line).diameter_m * row.pixels_per_metre_y,
                         heights[at++], 0.011);
@@ -82,6 +86,45 @@ TEST(ProfileSvg, OnePipeElementPerLineWithItsLabelAndHeight) {
     for (const std::string& family : all_of(svg, std::regex("font-family:([^;}]*)"))) {
         EXPECT_TRUE(family == "sans-serif" || family == "monospace") << family;
     }
+    // Without levels, no ground and no manhole.
+    EXPECT_EQ(svg.find("class=\"ground\""), std::string::npos);
+    EXPECT_EQ(svg.find("class=\"manhole\""), std::string::npos);
+    // The same bytes, written a piece at a time or whole.
+    std::string pieces;
+    std::size_t count = 0;
+    write_profile_svg(source, page, [&](std::string_view piece) {
+        pieces += piece;
+        ++count;
+    });
+    EXPECT_EQ(svg, pieces);
+}
+
+TEST(ProfileSvg, WithLevelsAGroundLineInEveryRowAndAManholeAtEveryNode) {
+    const LineStorage storage = testing_support::generated_system(300);
+    const SewerNetwork network = sewer_network(storage);
+    const auto laid =
+        lay_pipes(storage, network, testing_support::generated_ground(storage, network), 1.0);
+    const ProfileSource source = profile_source(storage, network, &laid);
+    const ProfilePage page = plan_profile(source, {"T", "S"});
+    std::size_t pieces = 0;
+    std::string svg;
+    write_profile_svg(source, page, [&](std::string_view piece) {
+        svg += piece;
+        ++pieces;
+    });
+    EXPECT_GT(pieces, 1u);  // written as it is made, not held whole
+
+    std::size_t rows = 0;
+    std::size_t nodes = 0;
+    ProfileRows made(source, page);
+    for (PageRow row; made.next(row);) {
+        ++rows;
+        nodes += row.pipes.size() + 1;
+    }
+    const std::regex ground("<polyline class=\"ground\" points=\"([^\"]*)\"");
+    EXPECT_EQ(rows + 1, all_of(svg, ground).size());  // the legend's first
+    EXPECT_EQ(nodes + 1, all_of(svg, std::regex("<rect (class=\"manhole\")")).size());
+    EXPECT_EQ(storage.size(), all_of(svg, std::regex("data-line=\"([^\"]*)\"")).size());
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // speeds and slopes of the usual ranges, the same for the same size.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "design/pipe_levels.h"
+#include "hydrology/sewer_network.h"
 #include "input/line_storage.h"
 
 namespace stormsewer::testing_support {
@@ -45,6 +49,31 @@ inline LineStorage generated_system(std::size_t lines, std::size_t branch_lines 
         storage.results.push_back(result);
     }
     return storage;
+}
+
+// A made-up ground under a generated system: each line's ground falls
+// along it by somewhat more or less than the line itself, now and then
+// rising; where a line flows into another the ground is that of the node.
+inline std::vector<GroundLevels> generated_ground(const LineStorage& storage,
+                                                  const SewerNetwork& network) {
+    std::uint32_t state = 977;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    std::vector<GroundLevels> ground(storage.size());
+    for (std::size_t k = 1; k <= storage.size(); ++k) {
+        GroundLevels& here = ground[k - 1];
+        const auto inflows = network.upstream(k);
+        here.up_m = 150.0 + static_cast<double>(next(100)) / 10;
+        for (const std::size_t j : inflows) {
+            here.up_m = j == inflows.front() ? ground[j - 1].down_m
+                                             : std::min(here.up_m, ground[j - 1].down_m);
+        }
+        const double fall = static_cast<double>(storage.result(k).slope) * storage.record(k).length_m;
+        here.down_m = here.up_m - fall * (static_cast<double>(next(300)) / 100 - 0.5);
+    }
+    return ground;
 }
 
 }  // namespace stormsewer::testing_support
