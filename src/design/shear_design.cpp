@@ -33,8 +33,8 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {SHEAR_HEADINGS[2], Separator::end}, {SHEAR_HEADINGS[3], Separator::end},
 };
 constexpr RowMask SHEAR_ROW = row_mask(SHEAR_ROW_MASK);
-LineHeadings shear_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
-                                         Separator::stay, FixedTexts{REPORT_HEADINGS}};
+LineHeadings shear_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE}, Separator::stay,
+                            FixedTexts{REPORT_HEADINGS}};
 
 }  // namespace
 

@@ -36,8 +36,8 @@ constexpr FixedText REPORT_HEADINGS[] = {
     {SLOPE_HEADINGS[3], Separator::end},
 };
 constexpr RowMask SLOPE_ROW = row_mask(SLOPE_ROW_MASK);
-LineHeadings slope_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE},
-                                         Separator::end, FixedTexts{REPORT_HEADINGS}};
+LineHeadings slope_headings{FixedTexts{CONSOLE_HEADINGS}, FixedTexts{REPORT_TITLE}, Separator::end,
+                            FixedTexts{REPORT_HEADINGS}};
 
 }  // namespace
 

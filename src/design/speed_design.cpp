@@ -78,8 +78,8 @@ void write_speed_headings(OutputChannels& channels, float v) {
     write_fixed_texts(report, report_headings);
 }
 
-void speed_section_step(OutputChannels& channels, StorageIteration& iteration, const LineContext& line,
-                        const LineDesign& design) {
+void speed_section_step(OutputChannels& channels, StorageIteration& iteration,
+                        const LineContext& line, const LineDesign& design) {
     // A' = (Q / v) x 0.001: the section that carries Q at the fixed speed,
     // whatever the diameter.
     const double quotient = static_cast<double>(iteration.q) / design.v;
@@ -97,8 +97,9 @@ SpeedRow speed_row(float section_m2, const DuctTable& table, float d) {
     return found;
 }
 
-SpeedLookupOutcome speed_diameter_lookup(OutputChannels& channels, const StorageIteration& iteration,
-                                         const LineContext& line, LineDesign& design) {
+SpeedLookupOutcome speed_diameter_lookup(OutputChannels& channels,
+                                         const StorageIteration& iteration, const LineContext& line,
+                                         LineDesign& design) {
     const SpeedRow found = speed_row(iteration.section_m2, line.table, design.d);
     design.area_ratio = found.area_ratio;
     design.fill_ratio = line.table.at(found.row, FILL_RATIO);

@@ -24,8 +24,8 @@ inline constexpr const char* SPEED_REPORT_DIAMETER_MASK =
 void write_speed_headings(OutputChannels& channels, float v);
 
 // A' from the iteration's Q, apply_section, the iteration row.
-void speed_section_step(OutputChannels& channels, StorageIteration& iteration, const LineContext& line,
-                        const LineDesign& design);
+void speed_section_step(OutputChannels& channels, StorageIteration& iteration,
+                        const LineContext& line, const LineDesign& design);
 
 // The row of the duct table whose A/D^2 is nearest to A'/D^2 for a diameter D.
 struct SpeedRow {
@@ -38,7 +38,8 @@ enum class SpeedLookupOutcome { accepted, fill_too_high };
 
 // The lookup for the chosen D and its row; a y/D above 0.9 is refused,
 // otherwise i and TAU of the accepted diameter follow.
-SpeedLookupOutcome speed_diameter_lookup(OutputChannels& channels, const StorageIteration& iteration,
-                                         const LineContext& line, LineDesign& design);
+SpeedLookupOutcome speed_diameter_lookup(OutputChannels& channels,
+                                         const StorageIteration& iteration, const LineContext& line,
+                                         LineDesign& design);
 
 }  // namespace stormsewer

@@ -76,8 +76,8 @@ float rainfall_coefficient(const SystemParameters& parameters, float phi_tot) {
     return static_cast<float>(kc);
 }
 
-void write_catchment_block(OutputChannels& channels, const LineRecord& record, float total_surface_ha,
-                           const Catchment& catchment) {
+void write_catchment_block(OutputChannels& channels, const LineRecord& record,
+                           float total_surface_ha, const Catchment& catchment) {
     TextChannel& console = channels.console;
     write_fixed_texts(console, console_headings);
     // The row in one go: the channel's place stays at hand from value to value.

@@ -43,8 +43,8 @@ float accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment&
 float rainfall_coefficient(const SystemParameters& parameters, float phi_tot);
 
 // The catchment block of a line on console and report.
-void write_catchment_block(OutputChannels& channels, const LineRecord& record, float total_surface_ha,
-                           const Catchment& catchment);
+void write_catchment_block(OutputChannels& channels, const LineRecord& record,
+                           float total_surface_ha, const Catchment& catchment);
 
 // Adds the final VOP of line k (just designed) to the pipe-volume sums.
 void add_pipe_volume(Catchment& catchment, double pipe_volume_m3);
