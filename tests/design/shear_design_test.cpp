@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "design/conveyance_search.h"
 #include "design/design_fixture.h"
@@ -14,41 +15,25 @@
 namespace stormsewer {
 namespace {
 
+using design_test::expect_conveyance_step;
+using design_test::expect_headings;
 using design_test::fields_of;
 using design_test::Fixture;
 using design_test::line_count;
 
 TEST(ShearStep, ConveyanceAboveTheLargestAppliesNoSection) {
-    struct Case {
-        const char* name;
-        float d;
-        SectionOutcome outcome;
+    auto step = [](Fixture& f) {
+        return shear_section_step(f.channels, f.iteration, f.line(), f.design);
     };
-    const Case cases[] = {
-        {"small pipe", 0.05f, SectionOutcome::fill_too_high},
-        {"large pipe", 2, SectionOutcome::section_applied},
+    const std::pair<float, SectionOutcome> cases[] = {
+        {0.05f, SectionOutcome::fill_too_high},
+        {2, SectionOutcome::section_applied},
     };
-    for (const Case& c : cases) {
+    for (const auto& [d, outcome] : cases) {
+        SCOPED_TRACE(d);
         Fixture f;
         f.design.tau = 2;
-        f.design.d = c.d;
-        f.design.fill_ratio = INITIAL_FILL_RATIO;
-        f.iteration.working_vop = 1000;
-        EXPECT_EQ(shear_section_step(f.channels, f.iteration, f.line(), f.design), c.outcome)
-            << c.name;
-        if (c.outcome == SectionOutcome::fill_too_high) {
-            EXPECT_EQ(f.iteration.working_vop, 1000.0) << c.name;
-            EXPECT_EQ(f.design.fill_ratio, INITIAL_FILL_RATIO) << c.name;
-        } else {
-            EXPECT_EQ(f.iteration.working_vop, 100.0 * f.iteration.section_m2) << c.name;
-            EXPECT_EQ(f.iteration.section_m2,
-                      static_cast<float>(static_cast<double>(c.d) * f.design.area_ratio * c.d))
-                << c.name;
-            EXPECT_NE(f.design.fill_ratio, INITIAL_FILL_RATIO) << c.name;
-        }
-        // The row is written before the search, the same on both channels.
-        EXPECT_EQ(line_count(f.channels.console.pending), 1u) << c.name;
-        EXPECT_EQ(f.channels.console.pending, f.channels.report.pending) << c.name;
+        EXPECT_EQ(expect_conveyance_step(f, d, step), outcome);
     }
 }
 
@@ -102,13 +87,8 @@ TEST(TypedFill, KeepsItsValueAndTakesTheRowBelow) {
 TEST(ShearHeadings, TheReportNamesTheShearStress) {
     Fixture f;
     write_shear_headings(f.channels, 2);
-    EXPECT_EQ(line_count(f.channels.console.pending), 6u);
-    EXPECT_EQ(f.channels.console.pending.find(" 2 "), std::string::npos);
-    EXPECT_EQ(f.channels.report.pending.rfind(
-                  " \r\nLine dimensioned by fixing the shear stress in  2 N/m^2\r\n \r\n", 0),
-              0u)
-        << f.channels.report.pending;
-    EXPECT_EQ(line_count(f.channels.report.pending), 7u);
+    expect_headings(f.channels, 6, 7, " 2 ",
+                    "Line dimensioned by fixing the shear stress in  2 N/m^2");
 }
 
 }  // namespace

@@ -13,42 +13,33 @@
 namespace stormsewer {
 namespace {
 
+using design_test::expect_conveyance_step;
+using design_test::expect_headings;
 using design_test::fields_of;
 using design_test::Fixture;
 using design_test::line_count;
 
 TEST(SlopeStep, ConveyanceAboveTheLargestAppliesNoSection) {
-    struct Case {
-        const char* name;
-        float d;
-        SectionOutcome outcome;
+    auto step = [](Fixture& f) {
+        return slope_section_step(f.channels, f.iteration, f.line(), f.design);
     };
-    const Case cases[] = {
-        {"small pipe", 0.05f, SectionOutcome::fill_too_high},
-        {"large pipe", 1, SectionOutcome::section_applied},
-    };
-    for (const Case& c : cases) {
+    {
+        SCOPED_TRACE("small pipe");
         Fixture f;
         f.design.i = 0.004f;
-        f.design.d = c.d;
-        f.design.fill_ratio = INITIAL_FILL_RATIO;
-        f.iteration.working_vop = 1000;
-        EXPECT_EQ(slope_section_step(f.channels, f.iteration, f.line(), f.design), c.outcome)
-            << c.name;
-        if (c.outcome == SectionOutcome::fill_too_high) {
-            EXPECT_EQ(f.iteration.working_vop, 1000.0) << c.name;
-            EXPECT_EQ(f.design.fill_ratio, INITIAL_FILL_RATIO) << c.name;
-        } else {
-            // Z/D^(8/3) = 0.1 / (0.004^(1/2) x 80) = 0.0198: nearest to
-            // row 6 of r / 300, y/D 0.07 and A/D^2 0.06.
-            EXPECT_EQ(f.design.fill_ratio, 0.07f) << c.name;
-            EXPECT_EQ(f.iteration.section_m2, 0.06f) << c.name;
-            EXPECT_EQ(f.iteration.working_vop, 100.0 * f.iteration.section_m2) << c.name;
-        }
-        EXPECT_EQ(line_count(f.channels.console.pending), 1u) << c.name;
-        EXPECT_EQ(f.channels.console.pending, f.channels.report.pending) << c.name;
-        // The slope is the one typed, never derived.
-        EXPECT_EQ(f.design.i, 0.004f) << c.name;
+        EXPECT_EQ(expect_conveyance_step(f, 0.05f, step), SectionOutcome::fill_too_high);
+        EXPECT_EQ(f.design.i, 0.004f);
+    }
+    {
+        SCOPED_TRACE("large pipe");
+        Fixture f;
+        f.design.i = 0.004f;
+        EXPECT_EQ(expect_conveyance_step(f, 1, step), SectionOutcome::section_applied);
+        // Z/D^(8/3) = 0.1 / (0.004^(1/2) x 80) = 0.0198: nearest to row 6 of
+        // r / 300, y/D 0.07 and A/D^2 0.06. The slope is the one typed.
+        EXPECT_EQ(f.design.fill_ratio, 0.07f);
+        EXPECT_EQ(f.iteration.section_m2, 0.06f);
+        EXPECT_EQ(f.design.i, 0.004f);
     }
 }
 
@@ -87,13 +78,8 @@ TEST(SlopeStep, RowShowsTheStartingFillAndThePreviousPipeVolume) {
 TEST(SlopeHeadings, TheReportEndsTheTitleWithTheSlope) {
     Fixture f;
     write_slope_headings(f.channels, 0.004f);
-    EXPECT_EQ(line_count(f.channels.console.pending), 6u);
-    EXPECT_EQ(f.channels.console.pending.find(".004"), std::string::npos);
-    EXPECT_EQ(f.channels.report.pending.rfind(
-                  " \r\nLine dimensioned by fixing the slope of the line in  0.004\r\n \r\n", 0),
-              0u)
-        << f.channels.report.pending;
-    EXPECT_EQ(line_count(f.channels.report.pending), 7u);
+    expect_headings(f.channels, 6, 7, "0.004",
+                    "Line dimensioned by fixing the slope of the line in  0.004");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace stormsewer {
 namespace {
 
+using design_test::expect_headings;
 using design_test::Fixture;
 using design_test::line_count;
 
@@ -91,13 +92,7 @@ TEST(SpeedSection, SectionIsTheFlowOverTheSpeedWhateverTheDiameter) {
 TEST(SpeedHeadings, TheReportNamesTheSpeedAndTheConsoleDoesNot) {
     Fixture f;
     write_speed_headings(f.channels, 1.5f);
-    const std::string& console = f.channels.console.pending;
-    const std::string& report = f.channels.report.pending;
-    EXPECT_EQ(line_count(console), 4u);
-    EXPECT_EQ(console.find("1.5"), std::string::npos);
-    EXPECT_EQ(report.rfind(" \r\nLine dimensioned by fixing the speed in  1.5 m/s\r\n \r\n", 0), 0u)
-        << report;
-    EXPECT_EQ(line_count(report), 5u);
+    expect_headings(f.channels, 4, 5, "1.5", "Line dimensioned by fixing the speed in  1.5 m/s");
 }
 
 }  // namespace
