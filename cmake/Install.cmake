@@ -44,6 +44,7 @@ endif()
 install(TARGETS stormsewer RUNTIME DESTINATION ${stormsewer_program_dir})
 install(FILES
   ${PROJECT_SOURCE_DIR}/data/circular_duct.dat
+  ${PROJECT_SOURCE_DIR}/data/ground_levels.csv
   ${PROJECT_SOURCE_DIR}/data/input_system.dat
   DESTINATION ${stormsewer_data_dir})
 
