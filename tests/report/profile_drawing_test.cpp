@@ -379,8 +379,8 @@ TEST(ProfilePage, WithLevelsOneDatumTheGroundAndAManholeAtEveryNode) {
         }
     }
     EXPECT_TRUE(a_drop);
-    // B3 ends at 100.2 m: M1 (crowns aligned would be too shallow there? no:
-    // the crown of B3 arrives below that of A3) goes on at B3's crown.
+    // The data band of B2 (the steep fall): L after the label, the ground at
+    // both ends after the design values.
     const std::vector<std::string> b2 = rows[1].pipes[1].caption_lines;
     EXPECT_EQ("ground 105.70 \xE2\x86\x92 101.00", b2[7]);
     EXPECT_EQ("L 180 m", b2[1]);
