@@ -16,13 +16,18 @@ namespace stormsewer {
 
 namespace {
 
-// "FILE: cannot be read: <reason>".
-std::string cannot_read(const std::string& file, const std::string& reason) {
-    return file + ": cannot be read: " + reason;
+void add_problems(CheckFindings& findings, const std::string& file,
+                  const std::vector<CheckProblem>& problems) {
+    for (const CheckProblem& problem : problems) {
+        findings.told.push_back(located_problem(file, problem));
+    }
+    findings.error = findings.error || holds_an_error(problems);
 }
 
-std::string located(const std::string& file, const CheckProblem& problem) {
-    return file + ":" + std::to_string(problem.line) + ": " + problem.message;
+// "FILE: error: cannot be read: <reason>".
+void cannot_read(CheckFindings& findings, const std::string& file, const std::string& reason) {
+    findings.told.push_back(file + ": error: cannot be read: " + reason);
+    findings.error = true;
 }
 
 // The duct table beside the system file, named as the user would name it.
@@ -32,15 +37,11 @@ std::string duct_file_beside(const std::string& system_file) {
     return (folder / DUCT_FILE_NAME).generic_string();
 }
 
-std::vector<std::string> duct_file_problems(const std::string& duct_file) {
+void add_duct_file_problems(CheckFindings& findings, const std::string& duct_file) {
     std::string bytes;
     std::string reason;
-    if (!read_whole_file(duct_file, bytes, reason)) return {cannot_read(duct_file, reason)};
-    std::vector<std::string> lines;
-    for (const CheckProblem& problem : check_duct_text(std::move(bytes))) {
-        lines.push_back(located(duct_file, problem));
-    }
-    return lines;
+    if (!read_whole_file(duct_file, bytes, reason)) return cannot_read(findings, duct_file, reason);
+    add_problems(findings, duct_file, check_duct_text(std::move(bytes)));
 }
 
 }  // namespace
@@ -51,32 +52,29 @@ CheckFindings system_file_findings(const CheckRequest& request) {
     std::string bytes;
     std::string reason;
     if (!read_whole_file(system_file, bytes, reason)) {
-        findings.problems.push_back(cannot_read(system_file, reason));
+        cannot_read(findings, system_file, reason);
         return findings;
     }
     SystemCheck check = check_system_text(std::move(bytes), KeptRecords::all);
-    for (const CheckProblem& problem : check.problems) {
-        findings.problems.push_back(located(system_file, problem));
-    }
-    check_network_and_levels(request, check, findings.problems, findings.warnings);
+    add_problems(findings, system_file, check.problems);
+    std::vector<std::string> errors;
+    check_network_and_levels(request, check, errors, findings.told);
+    for (std::string& error : errors) findings.told.push_back(std::move(error));
+    findings.error = findings.error || !errors.empty();
     return findings;
 }
 
 int run_check(const CheckRequest& request) {
     CheckFindings findings = system_file_findings(request);
-    std::vector<std::string>& problems = findings.problems;
-    for (std::string& problem : duct_file_problems(duct_file_beside(request.system_file))) {
-        problems.push_back(std::move(problem));
-    }
+    add_duct_file_problems(findings, duct_file_beside(request.system_file));
     std::string text;
-    for (const std::string& problem : problems) text += problem + "\n";
-    for (const std::string& warning : findings.warnings) text += warning + "\n";
+    for (const std::string& line : findings.told) text += line + "\n";
     std::string reason;
     if (!console::write_stdout(text, reason)) {
         console::write_stderr_line("stormsewer: cannot write to standard output: " + reason);
         return 1;
     }
-    return problems.empty() ? 0 : 1;
+    return findings.error ? 1 : 0;
 }
 
 bool system_file_warnings(console::ReadableFile& file, const std::string& shown_name,
@@ -86,7 +84,9 @@ bool system_file_warnings(console::ReadableFile& file, const std::string& shown_
     if (read_whole_file(file, bytes, read_failure)) {
         for (const CheckProblem& problem :
              check_system_text(std::move(bytes), KeptRecords::none).problems) {
-            warnings.push_back("stormsewer: warning: " + located(shown_name, problem));
+            warnings.push_back("stormsewer: " + std::string(severity_word(problem.severity)) +
+                               ": " + shown_name + ":" + std::to_string(problem.line) + ": " +
+                               problem.message);
         }
     }
     return console::rewind_file(file, reason);

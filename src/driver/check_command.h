@@ -1,5 +1,6 @@
-// stormsewer check [FILE]: the problems of a system file and of the duct
-// table of its folder, one "FILE:LINE: message" a line on standard output.
+// stormsewer check [FILE]: the errors and warnings of a system file and of
+// the duct table of its folder, one "FILE:LINE: error: message" or
+// "FILE:LINE: warning: message" a line on standard output.
 #pragma once
 
 #include <string>
@@ -10,26 +11,29 @@
 
 namespace stormsewer {
 
-// What a check finds in a system file (and its levels file): problems, and
-// warnings that do not make the file wrong.
+// What a check finds in a system file (and its levels file), each
+// "FILE:LINE: error: message" or "FILE:LINE: warning: message", FILE as
+// given: an error where a run does not read the file as it is written, a
+// warning where it does but the file likely holds a slip.
 struct CheckFindings {
-    std::vector<std::string> problems;  // "FILE:LINE: message", FILE as given
-    std::vector<std::string> warnings;  // "FILE:LINE: warning: message"
+    std::vector<std::string> told;  // the file's own in the order of its lines, then the rest
+    bool error = false;             // an error among them
 };
 
-// The problems of the system file ("FILE: cannot be read: <reason>" when it
-// cannot be), the warnings of its network and, with a levels file, the
-// problems of that file.
+// The errors and warnings of the system file ("FILE: error: cannot be read:
+// <reason>" when it cannot be), the warnings of its network and, with a
+// levels file, the errors of that file.
 CheckFindings system_file_findings(const CheckRequest& request);
 
 // Checks the system file, its levels file when given, and the
-// circular_duct.dat beside it; 0 when there is no problem (warnings do not
-// count), 1 otherwise.
+// circular_duct.dat beside it; 1 when there is an error, 0 when there are
+// warnings only or nothing.
 int run_check(const CheckRequest& request);
 
 // The problems of the system file a run has opened and is about to read, as
-// the warnings the run tells ("stormsewer: warning: FILE:LINE: message", FILE
-// the name shown). The file is read from its first byte and left there
+// the run tells them, FILE the name shown: "stormsewer: error: FILE:LINE:
+// message" where the run does not read the file as written, "stormsewer:
+// warning: FILE:LINE: message" where it does. The run goes on either way. The file is read from its first byte and left there
 // again, so that the run designs the very bytes checked; nothing is found
 // when it cannot be read (the run tells that itself). False, with `reason`,
 // when the file cannot be taken back to its first byte.

@@ -1,10 +1,10 @@
-// Joining reads every input whole, refuses anything a check would find or a
-// parameter that differs from the first file's, and writes the result through
-// a temporary file, so that OUT is either the whole joined system or absent.
+// Joining reads every input whole, refuses an input in which a check finds an
+// error, a parameter that differs from the first file's and a joined file in
+// which a check would find one, and writes the result through a temporary
+// file, so that OUT is either the whole joined system or absent.
 #include "driver/join_command.h"
 
 #include <filesystem>
-#include <map>
 #include <system_error>
 
 #include "input/system_check.h"
@@ -66,21 +66,21 @@ int refuse(const std::vector<std::string>& reasons) {
 
 }  // namespace
 
-std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std::string>& refusals,
-                          std::vector<std::string>& warnings) {
+std::string joined_system(const std::vector<JoinInput>& inputs, const std::string& output,
+                          std::vector<std::string>& refusals, std::vector<std::string>& warnings) {
+    // The warnings of an input are those of the joined file too, told there.
     std::vector<SystemCheck> checks;
     for (const JoinInput& input : inputs) {
         checks.push_back(check_system_text(input.bytes));
         for (const CheckProblem& problem : checks.back().problems) {
-            refusals.push_back(input.name + ":" + std::to_string(problem.line) + ": " +
-                               problem.message);
+            if (problem.severity == Severity::error)
+                refusals.push_back(located_problem(input.name, problem));
         }
     }
     if (!refusals.empty() || inputs.empty()) return {};
 
     const SystemParameters& first = checks.front().parameters;
     std::uint64_t total = 0;
-    std::map<std::string, std::size_t> label_files;  // the first input holding each label
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         for (const SharedParameter& parameter : SHARED_PARAMETERS) {
             const double value = parameter.value(checks[i].parameters);
@@ -92,19 +92,6 @@ std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std:
             }
         }
         total += checks[i].records.size();
-        for (const CheckedRecord& checked : checks[i].records) {
-            const auto [earlier, fresh] = label_files.try_emplace(checked.record.label, i);
-            if (fresh || earlier->second == i) continue;
-            // A file given twice is told apart by its place among the inputs.
-            const std::string& earlier_name = inputs[earlier->second].name;
-            const bool same_name = earlier_name == inputs[i].name;
-            const auto place = [same_name](std::size_t input) {
-                return same_name ? " (file " + std::to_string(input + 1) + ")" : std::string();
-            };
-            warnings.push_back("the label " + checked.record.label + " of " + inputs[i].name +
-                               place(i) + " is a label of " + earlier_name +
-                               place(earlier->second) + " too");
-        }
     }
     if (total > LARGEST_EXACT_LINE_COUNT) {
         refusals.push_back("the joined system would hold " + std::to_string(total) +
@@ -126,6 +113,14 @@ std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std:
             }
         }
     }
+
+    // What joining makes (a label of two files, say) shows only in the
+    // joined file: it is written only where a check of it finds no error.
+    for (const CheckProblem& problem : check_system_text(text, KeptRecords::none).problems) {
+        (problem.severity == Severity::error ? refusals : warnings)
+            .push_back(located_problem(output, problem));
+    }
+    if (!refusals.empty()) return {};
     return text;
 }
 
@@ -166,13 +161,13 @@ int run_join(const JoinRequest& request) {
     if (!refusals.empty()) return refuse(refusals);
 
     std::vector<std::string> warnings;
-    const std::string text = joined_system(inputs, refusals, warnings);
+    const std::string text = joined_system(inputs, request.output, refusals, warnings);
     if (!refusals.empty()) {
         refusals.push_back("nothing written to " + request.output);
         return refuse(refusals);
     }
     for (const std::string& warning : warnings) {
-        console::write_stderr_line("stormsewer: warning: join: " + warning);
+        console::write_stderr_line("stormsewer: join: " + warning);
     }
     std::string write_error;
     if (!write_whole_file(std::filesystem::path(output).string(), text, write_error)) {

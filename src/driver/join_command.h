@@ -15,14 +15,16 @@ struct JoinInput {
     std::string bytes;
 };
 
-// The bytes of the joined file, when every input checks clean and has the
-// parameters of the first: the titles, the parameter lines and the heading
-// of the first, N the number of all records, then every record as its five
-// lines stand in its file; CR LF line ends. Otherwise empty, with the
-// reasons in `refusals`. Labels found in more than one input go to
-// `warnings`.
-std::string joined_system(const std::vector<JoinInput>& inputs, std::vector<std::string>& refusals,
-                          std::vector<std::string>& warnings);
+// The bytes of the joined file `output`, when no input holds an error, every
+// input has the parameters of the first and the joined file holds no error:
+// the titles, the parameter lines and the heading of the first, N the number
+// of all records, then every record as its five lines stand in its file;
+// CR LF line ends. Otherwise empty, with the reasons in `refusals` (an
+// error as "FILE:LINE: error: message"). The warnings of the joined file,
+// as a check of `output` tells them, go to `warnings`: labels found in more
+// than one input among them.
+std::string joined_system(const std::vector<JoinInput>& inputs, const std::string& output,
+                          std::vector<std::string>& refusals, std::vector<std::string>& warnings);
 
 // Writes OUT whole or not at all; 0 when written, 1 when refused.
 int run_join(const JoinRequest& request);

@@ -8,6 +8,20 @@
 
 namespace stormsewer {
 
+namespace {
+
+// "FILE:LINE: message" (or "FILE: message") of the levels file as
+// "FILE:LINE: error: message", the form of every error `check` tells.
+std::string as_error(const std::string& file, std::string problem) {
+    std::size_t at = file.size() + 1;  // after "FILE:"
+    while (at < problem.size() && problem[at] >= '0' && problem[at] <= '9') ++at;
+    if (at > file.size() + 1 && at < problem.size() && problem[at] == ':') ++at;
+    problem.insert(at, " error:");
+    return problem;
+}
+
+}  // namespace
+
 void check_network_and_levels(const CheckRequest& request, SystemCheck& check,
                               std::vector<std::string>& problems,
                               std::vector<std::string>& warnings) {
@@ -31,8 +45,9 @@ void check_network_and_levels(const CheckRequest& request, SystemCheck& check,
     }
     if (request.levels_file) {
         std::vector<GroundLevels> levels;
-        for (std::string& problem : read_levels_file(*request.levels_file, storage, levels)) {
-            problems.push_back(std::move(problem));
+        const std::string& file = *request.levels_file;
+        for (std::string& problem : read_levels_file(file, storage, levels)) {
+            problems.push_back(as_error(file, std::move(problem)));
         }
     }
 }

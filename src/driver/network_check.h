@@ -13,7 +13,8 @@ namespace stormsewer {
 
 // Adds, when every record of the file was read, the warnings of its network
 // ("FILE:LINE: warning: message" at the label line of the line named) and
-// the problems of the levels file of the request ("LEVELS:LINE: message").
+// the problems of the levels file of the request, each an error since the
+// levels cannot be laid as written ("LEVELS:LINE: error: message").
 // Records read out of step leave no network to judge: the file's own
 // problems are told already, and the levels file is not checked against it.
 void check_network_and_levels(const CheckRequest& request, SystemCheck& check,

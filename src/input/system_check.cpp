@@ -211,7 +211,10 @@ public:
 
 private:
     void problem(std::size_t line, std::string message) {
-        check_.problems.push_back({line, std::move(message)});
+        check_.problems.push_back({line, std::move(message), Severity::error});
+    }
+    void warning(std::size_t line, std::string message) {
+        check_.problems.push_back({line, std::move(message), Severity::warning});
     }
 
     std::size_t line_count() const { return reader_.index().line_count(); }
@@ -426,7 +429,7 @@ private:
                 blank_only &= is_blank_text(reader_.index().text_of(extra));
             }
             if (blank_only) {
-                problem(first_extra, "the file goes on after the last of the " + count +
+                warning(first_extra, "the file goes on after the last of the " + count +
                                          " records: a run shows \"Make attention, check if "
                                          "input file has the correct number of lines\"");
             } else {
@@ -492,12 +495,13 @@ private:
         return RecordOutcome::read;
     }
 
-    // The label of record k, on `line`: empty, or holding characters that
-    // the file names replace. The label is kept for the search of labels
-    // used twice, made once all records are read.
+    // The label of record k, on `line`: empty, with blanks at its ends, or
+    // holding characters that the file names replace; each is read as
+    // written, so told as a warning. The label is kept for the search of
+    // labels used twice, made once all records are read.
     void judge_label(const std::string& label, std::uint64_t k, std::size_t line) {
         if (label.empty()) {
-            problem(line, "the label of record " + std::to_string(k) + " is empty");
+            warning(line, "the label of record " + std::to_string(k) + " is empty");
             return;
         }
         labels_.push_back({label_bytes_.size(), static_cast<std::uint32_t>(label.size()),
@@ -510,8 +514,21 @@ private:
                 replaced += character;
             }
         }
+        // Blanks before the label are skipped, but not inside quotes; blanks
+        // before the comma are kept.
+        const bool blank_first = label.front() == ' ';
+        const bool blank_last = label.back() == ' ';
+        if (blank_first || blank_last) {
+            const char* where = blank_first && blank_last ? "begins and ends"
+                                : blank_first             ? "begins"
+                                                          : "ends";
+            warning(line, "the label " + quoted(label) + " of record " + std::to_string(k) + " " +
+                              where +
+                              " with a blank, which is part of the label: on the console, in "
+                              "the report and in the names of the files written");
+        }
         if (!replaced.empty()) {
-            problem(line, "the label " + quoted(label) + " of record " + std::to_string(k) +
+            warning(line, "the label " + quoted(label) + " of record " + std::to_string(k) +
                               " holds " + quoted(replaced) +
                               ", which the names of the report and of the copy replace by \"" +
                               std::string(1, FILE_NAME_REPLACEMENT) + "\"");
@@ -549,7 +566,8 @@ private:
                              "the label " + quoted(text_of(later)) + " of record " +
                                  std::to_string(later.record) + " is already the label of record " +
                                  std::to_string(earlier.record) + " (line " +
-                                 std::to_string(label_line(earlier.record)) + ")"}});
+                                 std::to_string(label_line(earlier.record)) + ")",
+                             Severity::warning}});
         }
         if (told.empty()) return;
         // In the order of the records, at the place each was judged at.
@@ -611,6 +629,24 @@ private:
 };
 
 }  // namespace
+
+std::string_view severity_word(Severity severity) {
+    return severity == Severity::error ? "error" : "warning";
+}
+
+bool holds_an_error(const std::vector<CheckProblem>& problems) {
+    return std::any_of(problems.begin(), problems.end(), [](const CheckProblem& problem) {
+        return problem.severity == Severity::error;
+    });
+}
+
+std::string located_problem(std::string_view file, const CheckProblem& problem) {
+    std::string text(file);
+    text += ":" + std::to_string(problem.line) + ": ";
+    text += severity_word(problem.severity);
+    text += ": " + problem.message;
+    return text;
+}
 
 SystemCheck check_system_text(std::string bytes, KeptRecords kept) {
     return SystemChecker(std::move(bytes), kept).run();

@@ -21,10 +21,23 @@ inline constexpr std::size_t RECORDS_HEADING_LINE = 10;
 inline constexpr std::size_t FIRST_RECORD_LINE = 11;
 inline constexpr std::size_t LINES_PER_RECORD = 5;
 
+// An error: the file is not read as it is written (a value that is not a
+// number, a field out of its place, a count or a kind or a value that a run
+// cannot take as meant). A warning: the file is read as written, but holds
+// something that is likely not what was meant (a label used twice, say).
+enum class Severity { error, warning };
+
 struct CheckProblem {
     std::size_t line = 0;
     std::string message;
+    Severity severity = Severity::error;
 };
+
+// "error" or "warning", as the messages say it.
+std::string_view severity_word(Severity severity);
+bool holds_an_error(const std::vector<CheckProblem>& problems);
+// "FILE:LINE: error: message" or "FILE:LINE: warning: message".
+std::string located_problem(std::string_view file, const CheckProblem& problem);
 
 // A record as a run reads it, and the line of its label.
 struct CheckedRecord {

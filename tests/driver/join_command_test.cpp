@@ -46,7 +46,7 @@ System branch_a() {
 System branch_b() {
     System s;
     s.title = "Branch B";
-    s.records = {{"B1 , head", "9.8E3", "95.", ".75", "0"},
+    s.records = {{"B1,head", "9.8E3", "95.", ".75", "0"},
                  {"M1, main", "7200", "2.1D2", "0.7", "2"}};
     s.ks = "8e1";
     s.tolerance = "1d-1";
@@ -60,7 +60,7 @@ std::string joined(const std::vector<System>& systems, std::vector<std::string>&
     for (std::size_t i = 0; i < systems.size(); ++i) {
         inputs.push_back({"s" + std::to_string(i + 1) + ".dat", systems[i].text()});
     }
-    return joined_system(inputs, refusals, warnings);
+    return joined_system(inputs, "out.dat", refusals, warnings);
 }
 
 TEST(JoinedSystem, HoldsTheHeadOfTheFirstAndEveryRecordAsItStands) {
@@ -73,7 +73,7 @@ TEST(JoinedSystem, HoldsTheHeadOfTheFirstAndEveryRecordAsItStands) {
         "40, v0\r\n0.1, MIN\r\n4, number of lines\r\nLines of Branch A\r\n"
         "A1, head\r\n18500, surface\r\n140, length\r\n0.65, PHI\r\n0, kind\r\n"
         "A2,   along the school\r\n12000, surface\r\n110, length\r\n0.55, PHI\r\n1, kind\r\n"
-        "B1 , head\r\n9.8E3, surface\r\n95., length\r\n.75, PHI\r\n0, kind\r\n"
+        "B1,head\r\n9.8E3, surface\r\n95., length\r\n.75, PHI\r\n0, kind\r\n"
         "M1, main\r\n7200, surface\r\n2.1D2, length\r\n0.7, PHI\r\n2, kind\r\n",
         text);
 }
@@ -102,25 +102,36 @@ TEST(JoinedSystem, ReadsBackAsTheRecordsOfTheInputs) {
     EXPECT_EQ(4.0f, back.parameters.line_count);
 }
 
-TEST(JoinedSystem, LabelsOfMoreThanOneFileAreWarnedOf) {
+TEST(JoinedSystem, WarnsAsACheckOfTheJoinedFileDoes) {
+    // The same file twice: every label of the second is one of the first.
     std::vector<std::string> refusals, warnings;
     const std::string text = joined({branch_a(), branch_b(), branch_a()}, refusals, warnings);
     EXPECT_TRUE(refusals.empty());
     EXPECT_FALSE(text.empty());
-    EXPECT_EQ((std::vector<std::string>{"the label A1 of s3.dat is a label of s1.dat too",
-                                        "the label A2 of s3.dat is a label of s1.dat too"}),
+    EXPECT_EQ((std::vector<std::string>{"out.dat:31: warning: the label \"A1\" of record 5 is "
+                                        "already the label of record 1 (line 11)",
+                                        "out.dat:36: warning: the label \"A2\" of record 6 is "
+                                        "already the label of record 2 (line 16)"}),
               warnings);
 
-    // One file given twice holds the same labels twice: told by its places.
-    std::vector<std::string> again_warnings;
-    const std::string again = joined_system(
-        {{"a.dat", branch_a().text()}, {"b.dat", branch_b().text()}, {"a.dat", branch_a().text()}},
-        refusals, again_warnings);
+    // A warning of an input is joined with its record, and told where the
+    // joined file holds it.
+    System blank = branch_b();
+    blank.records[1].label_line = "M1 , main";
+    std::vector<std::string> blank_warnings;
+    const std::string joined_blank = joined({branch_a(), blank}, refusals, blank_warnings);
     EXPECT_TRUE(refusals.empty());
-    EXPECT_EQ((std::vector<std::string>{
-                  "the label A1 of a.dat (file 3) is a label of a.dat (file 1) too",
-                  "the label A2 of a.dat (file 3) is a label of a.dat (file 1) too"}),
-              again_warnings);
+    EXPECT_NE(joined_blank.find("\r\nM1 , main\r\n"), std::string::npos);
+    ASSERT_EQ(1u, blank_warnings.size());
+    EXPECT_EQ(0u, blank_warnings[0].rfind("out.dat:26: warning: the label \"M1 \" of record 4 "
+                                          "ends with a blank",
+                                          0))
+        << blank_warnings[0];
+
+    // Whatever the join warns of, a check of what it wrote finds no error.
+    for (const std::string& written : {text, joined_blank}) {
+        EXPECT_FALSE(holds_an_error(check_system_text(written).problems));
+    }
 }
 
 struct RefusalCase {
@@ -163,10 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         // MIN is read in double precision: 0.1 and 0.1000001 differ.
         RefusalCase{"Min", branch_b_with(&System::tolerance, "0.1000001"),
                     "s2.dat: MIN is 0.1000001, but 0.1 in s1.dat"},
-        RefusalCase{"ProblemInAFile", with_decimal_comma(),
-                    "s2.dat:19: PHI of record 2 (M1) is expected here, but \"0,7\" has a decimal "
-                    "comma: it reads as 0 and the comma starts the next field; write a decimal "
-                    "point, and every later field shifts"}),
+        RefusalCase{
+            "ProblemInAFile", with_decimal_comma(),
+            "s2.dat:19: error: PHI of record 2 (M1) is expected here, but \"0,7\" has a decimal "
+            "comma: it reads as 0 and the comma starts the next field; write a decimal "
+            "point, and every later field shifts"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

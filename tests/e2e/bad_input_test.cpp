@@ -240,7 +240,7 @@ TEST(ShiftedFields, ALabelLineWithoutItsCommaShiftsTheRecordWithAWarning) {
     std::string errors = run.errors;
     std::erase(errors, '\r');  // the line end of standard error is CR LF on Windows
     EXPECT_EQ(errors,
-              "stormsewer: warning: input_system.dat:11: the label of record 1 is expected here "
+              "stormsewer: error: input_system.dat:11: the label of record 1 is expected here "
               "followed by a comma and a description, but the line ends before the description: "
               "it is read from line 12, and every later field shifts\n");
     // "    " A1 zone, " " surface zone, "  " length zone, PHI zone, "  " kind.
@@ -275,14 +275,14 @@ std::string label_without_its_comma() {
 }
 
 const std::string LABEL_SHIFT_WARNING =
-    "stormsewer: warning: input_system.dat:11: the label of record 1 is expected here followed "
+    "stormsewer: error: input_system.dat:11: the label of record 1 is expected here followed "
     "by a comma and a description, but the line ends before the description: it is read from "
     "line 12, and every later field shifts";
 
 const WarnedCase WARNED_CASES[] = {
     {"finished", label_without_its_comma(), "\n\n1\n\n1\n\n1\n1\n\n\n", 0, LABEL_SHIFT_WARNING, ""},
     {"stopped_at_the_records", with_count("2").text(), "\n\n", 1,
-     "stormsewer: warning: input_system.dat:9: N is 2, but the file holds 1 records",
+     "stormsewer: error: input_system.dat:9: N is 2, but the file holds 1 records",
      "fewer line records"},
     {"stopped_by_a_refused_answer", label_without_its_comma(), "\n\n7\n", 1, LABEL_SHIFT_WARNING,
      "must be 1, 2 or 3"},

@@ -108,12 +108,13 @@ TEST(CheckCommand, EveryProblemOfBothFilesAtItsLine) {
         return found;
     }();
     ASSERT_EQ(2u, told.size()) << run.out;
-    EXPECT_EQ(0u, told[0].rfind("north/system.dat:19: PHI of record 2 (A2) is expected here, but "
+    EXPECT_EQ(0u, told[0].rfind("north/system.dat:19: error: PHI of record 2 (A2) is expected "
+                                "here, but "
                                 "\"0,55\" has a decimal comma",
                                 0))
         << told[0];
     EXPECT_EQ(
-        "north/circular_duct.dat:899: the table ends after 899 values, at row 99, column 9: "
+        "north/circular_duct.dat:899: error: the table ends after 899 values, at row 99, column 9: "
         "a run needs 900",
         told[1]);
 }
@@ -123,7 +124,8 @@ TEST(CheckCommand, FilesThatCannotBeReadAndUsageErrors) {
     EXPECT_EQ(1, missing.exit_status);
     // Each file named, with the reason in the words of the system.
     const std::regex cannot_read(
-        "input_system\\.dat: cannot be read: [^\n]+\ncircular_duct\\.dat: cannot be read: "
+        "input_system\\.dat: error: cannot be read: [^\n]+\ncircular_duct\\.dat: error: cannot be "
+        "read: "
         "[^\n]+\n");
     EXPECT_TRUE(std::regex_match(missing.out, cannot_read)) << missing.out;
 
@@ -134,7 +136,8 @@ TEST(CheckCommand, FilesThatCannotBeReadAndUsageErrors) {
 }
 
 // A normal run tells the problems of input_system.dat on standard error, as
-// the check tells them, and then designs as it always does.
+// the check tells them ("FILE:LINE: error: message" as "stormsewer: error:
+// FILE:LINE: message"), and then designs as it always does.
 TEST(RunWarnings, ProblemsOfTheSystemFileGoToStandardErrorOnly) {
     SystemFile system;
     system.lines = {{"A:1", "10000", "100", "0.5", "3"}};
@@ -148,9 +151,14 @@ TEST(RunWarnings, ProblemsOfTheSystemFileGoToStandardErrorOnly) {
     std::size_t start = 0;
     for (std::size_t end; (end = check.out.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        expected += "stormsewer: warning: " + check.out.substr(start, end - start + 1);
+        const std::string told = check.out.substr(start, end - start + 1);
+        const std::regex located("([^:]+:[0-9]+): (error|warning): (.*\n)");
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(told, parts, located)) << told;
+        expected += "stormsewer: " + parts[2].str() + ": " + parts[1].str() + ": " + parts[3].str();
     }
-    EXPECT_EQ(2u, count_of(expected, "warning"));
+    EXPECT_EQ(1u, count_of(expected, "stormsewer: warning: input_system.dat:11: "));
+    EXPECT_EQ(1u, count_of(expected, "stormsewer: error: input_system.dat:15: "));
     EXPECT_EQ(expected, lf_only(run.errors));
     EXPECT_EQ(std::string::npos, run.console.find("warning"));
     // The copy and the report are made under the label's safe name.
@@ -261,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ProblemInAnInput",
                     {{"a.dat", NORTH}, {"b.dat", with_line(OUTFALL, 12, "5000")}},
                     "join -o out.dat a.dat b.dat",
-                    "b.dat:12: the surface of record 1 (M3) is expected here followed by a comma"},
+                    "b.dat:12: error: the surface of record 1 (M3) is expected here followed by "
+                    "a comma"},
         RefusalCase{"ParameterDiffers",
                     {{"a.dat", NORTH}, {"b.dat", with_line(OUTFALL, 8, "0.01, MIN")}},
                     "join -o out.dat a.dat b.dat",
@@ -409,8 +418,12 @@ TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
     EXPECT_EQ(0, run.exit_status) << run.errors;
     EXPECT_NE(file_bytes(run.folder / "out.dat").find("16, number of lines to design N\r\n"),
               std::string::npos);
-    EXPECT_EQ(8u, count_of(run.errors, "stormsewer: warning: join: the label "));
-    EXPECT_NE(run.errors.find("the label A1 of b.dat is a label of a.dat too"), std::string::npos);
+    // The warnings of the file written, as its check tells them.
+    EXPECT_EQ(8u, count_of(run.errors, "stormsewer: join: out.dat:"));
+    EXPECT_NE(run.errors.find("stormsewer: join: out.dat:51: warning: the label \"A1\" of record 9 "
+                              "is already the label of record 1 (line 11)\n"),
+              std::string::npos)
+        << run.errors;
 }
 
 }  // namespace

@@ -170,11 +170,13 @@ TEST_P(DesignDialog, RunsAsTheDialogSays) {
                                   {"circular_duct.dat", shipped("circular_duct.dat")}},
                                  c.answers);
     ASSERT_EQ(run.exit_status, 0) << run.errors;
-    // Nothing but the warnings of the system file (a negative MIN that
+    // Nothing but the problems of the system file (a negative MIN that
     // keeps the iteration from settling, say).
     std::istringstream errors(run.errors);
     for (std::string line; std::getline(errors, line);) {
-        EXPECT_EQ(0u, line.rfind("stormsewer: warning: input_system.dat:", 0)) << run.errors;
+        EXPECT_TRUE(line.starts_with("stormsewer: error: input_system.dat:") ||
+                    line.starts_with("stormsewer: warning: input_system.dat:"))
+            << run.errors;
     }
     c.check(run);
 }

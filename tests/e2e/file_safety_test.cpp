@@ -40,10 +40,12 @@ std::string messages(const fs::path& file) {
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
         text.erase(at, 1);
     }
-    // The check's warnings on the system file come first; these cases look
-    // at what follows them.
-    const std::string warning = "stormsewer: warning: ";
-    while (text.rfind(warning, 0) == 0) text.erase(0, text.find('\n') + 1);
+    // The check's errors and warnings on the system file come first; these
+    // cases look at what follows them.
+    while (text.starts_with("stormsewer: warning: input_system.dat:") ||
+           text.starts_with("stormsewer: error: input_system.dat:")) {
+        text.erase(0, text.find('\n') + 1);
+    }
     return text;
 }
 

@@ -71,6 +71,8 @@ struct SlipCase {
     std::vector<Edit> edits;
     std::size_t line;          // where the one problem is told
     std::string message_part;  // a part of its message
+    // An error where a run does not read the file as written.
+    Severity severity = Severity::error;
 };
 
 class Slips : public ::testing::TestWithParam<SlipCase> {};
@@ -86,6 +88,7 @@ TEST_P(Slips, EachToldOnceAtItsLine) {
     EXPECT_EQ(GetParam().line, check.problems[0].line) << check.problems[0].message;
     EXPECT_NE(std::string::npos, check.problems[0].message.find(GetParam().message_part))
         << check.problems[0].message;
+    EXPECT_EQ(GetParam().severity, check.problems[0].severity) << check.problems[0].message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,10 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {replace_line(9, "2, N")},
                  9,
                  "N is 2, but the file goes on after record 2, at line 21"},
+        // Read as written, but shown as "Make attention".
         SlipCase{"EmptyLineAtTheEnd",
                  {insert_line(26, "")},
                  26,
-                 "the file goes on after the last of the 3 records"},
+                 "the file goes on after the last of the 3 records",
+                 Severity::warning},
         SlipCase{"KindThree",
                  {replace_line(25, "3, kind")},
                  25,
@@ -192,18 +197,43 @@ INSTANTIATE_TEST_SUITE_P(
             "NAboveOne", {replace_line(5, "1.4, n")}, 5, "n must lie between 0 and 1, not 1.4"},
         SlipCase{
             "MinNegative", {replace_line(8, "-0.1, MIN")}, 8, "MIN must not be negative, not -0.1"},
-        // Labels.
+        // Labels: read as written, but likely not what was meant.
         SlipCase{"LabelUsedTwice",
                  {replace_line(21, "A1, main")},
                  21,
-                 "the label \"A1\" of record 3 is already the label of record 1 (line 11)"},
+                 "the label \"A1\" of record 3 is already the label of record 1 (line 11)",
+                 Severity::warning},
         SlipCase{"LabelWithASlash",
                  {replace_line(16, "A/2, branch")},
                  16,
                  "the label \"A/2\" of record 2 holds \"/\", which the names of the report and of "
-                 "the copy replace by \"_\""},
-        SlipCase{"LabelWithATab", {replace_line(16, "A\t2, branch")}, 16, "holds \"\\x09\""},
-        SlipCase{"LabelEmpty", {replace_line(11, ", head")}, 11, "the label of record 1 is empty"},
+                 "the copy replace by \"_\"",
+                 Severity::warning},
+        SlipCase{"LabelWithATab",
+                 {replace_line(16, "A\t2, branch")},
+                 16,
+                 "holds \"\\x09\"",
+                 Severity::warning},
+        SlipCase{"LabelEmpty",
+                 {replace_line(11, ", head")},
+                 11,
+                 "the label of record 1 is empty",
+                 Severity::warning},
+        SlipCase{"LabelEndsWithABlank",
+                 {replace_line(16, "A2 , branch")},
+                 16,
+                 "the label \"A2 \" of record 2 ends with a blank, which is part of the label",
+                 Severity::warning},
+        SlipCase{"QuotedLabelBeginsWithABlank",
+                 {replace_line(21, "\" M1\", main")},
+                 21,
+                 "the label \" M1\" of record 3 begins with a blank",
+                 Severity::warning},
+        SlipCase{"LabelBlankAtBothEnds",
+                 {replace_line(11, "\" A1 \", head")},
+                 11,
+                 "the label \" A1 \" of record 1 begins and ends with a blank",
+                 Severity::warning},
         // The file ends early.
         SlipCase{"EndsInTheParameters",
                  {[](auto& lines) { lines.resize(5); }},
