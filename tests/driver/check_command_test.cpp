@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/system_check.h"
 #include "support/working_folder.h"
 #include "text/console.h"
 #include "text/whole_file.h"
@@ -35,6 +36,7 @@ void PrintTo(const WarningsCase& c, std::ostream* out) { *out << c.name; }
 const WarningsCase WARNINGS_CASES[] = {
     {"sound", SOUND_SYSTEM, 0},
     {"label_without_its_comma", with(SOUND_SYSTEM, "A1, head\r\n", "A1\r\n"), 1},
+    {"label_ending_with_a_blank", with(SOUND_SYSTEM, "A1, head\r\n", "A1 , head\r\n"), 1},
     {"more_lines_than_records", with(SOUND_SYSTEM, "1, number", "3, number"), 1},
     // Not a system file at all: every slip is told, as the check tells it.
     {"empty", "", 1},
@@ -56,11 +58,9 @@ TEST_P(SystemFileWarningsTest, AreTheChecksOfTheBytesTheRunReads) {
     std::vector<std::string> warnings;
     ASSERT_TRUE(system_file_warnings(*file, "shown.dat", warnings, reason)) << reason;
     std::vector<std::string> expected;
-    CheckRequest check;
-    check.system_file = "input_system.dat";
-    for (const std::string& problem : system_file_findings(check).problems) {
-        expected.push_back("stormsewer: warning: shown.dat" +
-                           problem.substr(std::string("input_system.dat").size()));
+    for (const CheckProblem& problem : check_system_text(c.system).problems) {
+        expected.push_back("stormsewer: " + std::string(severity_word(problem.severity)) +
+                           ": shown.dat:" + std::to_string(problem.line) + ": " + problem.message);
     }
     EXPECT_EQ(warnings, expected);
     EXPECT_EQ(warnings.size(), c.warning_count) << ::testing::PrintToString(warnings);

@@ -57,6 +57,16 @@ std::string lf_only(std::string text) {
     return text;
 }
 
+// The lines of what a command printed, each ended by LF.
+std::vector<std::string> lf_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
 std::string with_line(const std::string& text, std::size_t line, const std::string& replacement) {
     std::vector<std::string> lines = split_lines(text);
     lines[line - 1] = replacement;
@@ -98,15 +108,7 @@ TEST(CheckCommand, EveryProblemOfBothFilesAtItsLine) {
                     "check north/system.dat");
     EXPECT_EQ(1, run.exit_status);
     EXPECT_EQ(run.out.find('\r'), std::string::npos);  // messages end with LF alone
-    const std::vector<std::string> told = [&] {
-        std::vector<std::string> found;
-        std::size_t start = 0;
-        for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            found.push_back(run.out.substr(start, end - start));
-        }
-        return found;
-    }();
+    const std::vector<std::string> told = lf_lines(run.out);
     ASSERT_EQ(2u, told.size()) << run.out;
     EXPECT_EQ(0u, told[0].rfind("north/system.dat:19: error: PHI of record 2 (A2) is expected "
                                 "here, but "
@@ -293,6 +295,124 @@ INSTANTIATE_TEST_SUITE_P(
                     "dir is a folder"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
+// A slipped system file, checked, and joined below the shipped example: an
+// error (the file is not read as written) fails the check and stops the join;
+// warnings alone pass both, and the check of what the join wrote passes too.
+struct SlippedFile {
+    const char* name;
+    std::string system;
+    int check_status;
+    std::string told;  // the first line the check tells, "" for none
+};
+
+void PrintTo(const SlippedFile& c, std::ostream* out) { *out << c.name; }
+
+std::string without_line(const std::string& text, std::size_t line) {
+    std::vector<std::string> lines = split_lines(text);
+    lines.erase(lines.begin() + static_cast<long>(line - 1));
+    std::string result;
+    for (const std::string& l : lines) result += l + "\r\n";
+    return result;
+}
+
+class SlippedFiles : public ::testing::TestWithParam<SlippedFile> {};
+
+TEST_P(SlippedFiles, CheckAndJoinEndAsTheirWorstProblem) {
+    const SlippedFile& c = GetParam();
+    const std::map<std::string, std::string> files = {
+        {"north.dat", NORTH},
+        {"b.dat", c.system},
+        {"circular_duct.dat", shipped("circular_duct.dat")}};
+    const auto check = run_command(std::string("slipped_check_") + c.name, files, "check b.dat");
+    EXPECT_EQ(c.check_status, check.exit_status) << check.out;
+    EXPECT_EQ(check.out.substr(0, check.out.find('\n') + (check.out.empty() ? 0 : 1)),
+              c.told.empty() ? "" : c.told + "\n");
+    // Every line says which it is; an error is there exactly when the status is 1.
+    const std::vector<std::string> told = lf_lines(check.out);
+    for (const std::string& line : told) {
+        EXPECT_TRUE(line.starts_with("b.dat:") && (line.find(": error: ") != std::string::npos ||
+                                                   line.find(": warning: ") != std::string::npos))
+            << line;
+    }
+    EXPECT_EQ(c.check_status == 1, check.out.find(": error: ") != std::string::npos);
+
+    const auto join = run_command(std::string("slipped_join_") + c.name, files,
+                                  "join -o out.dat north.dat b.dat");
+    EXPECT_EQ(c.check_status, join.exit_status) << join.errors;
+    const bool written = std::filesystem::exists(join.folder / "out.dat");
+    EXPECT_EQ(c.check_status == 0, written);
+    if (c.check_status == 1) {
+        EXPECT_NE(join.errors.find("stormsewer: join: b.dat:"), std::string::npos) << join.errors;
+        EXPECT_NE(join.errors.find("nothing written to out.dat"), std::string::npos);
+        return;
+    }
+    // What the join warns of is what the check of its file tells.
+    std::map<std::string, std::string> joined = files;
+    joined["out.dat"] = file_bytes(join.folder / "out.dat");
+    const auto check_joined =
+        run_command(std::string("slipped_joined_") + c.name, joined, "check out.dat");
+    EXPECT_EQ(0, check_joined.exit_status) << check_joined.out;
+    std::string expected;
+    for (const std::string& line : lf_lines(check_joined.out)) {
+        expected += "stormsewer: join: " + line + "\n";
+    }
+    EXPECT_EQ(expected, lf_only(join.errors));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, SlippedFiles,
+    ::testing::Values(
+        SlippedFile{"Clean", OUTFALL, 0, ""},
+        // Errors.
+        SlippedFile{"DecimalComma", with_line(OUTFALL, 14, "0,5, PHI"), 1,
+                    "b.dat:14: error: PHI of record 1 (M3) is expected here, but \"0,5\" has a "
+                    "decimal comma: it reads as 0 and the comma starts the next field; write a "
+                    "decimal point, and every later field shifts"},
+        SlippedFile{"NotANumber", with_line(OUTFALL, 13, "12O, length in m"), 1,
+                    "b.dat:13: error: the length of record 1 (M3) is expected here, but \"12O\" is "
+                    "not a number: a run reads 12; a line missing above puts every later field out "
+                    "of step"},
+        SlippedFile{"CommaInADescription", with_line(OUTFALL, 4, "50, a, in mm"), 1,
+                    "b.dat:4: error: the line holds more than a and a description (a comma in the "
+                    "description?): the rest is read in place of the next line, and every later "
+                    "field shifts"},
+        SlippedFile{"CountNotWhole", with_line(OUTFALL, 9, "1.5, N"), 1,
+                    "b.dat:9: error: N must be a whole number of at least 1, not 1.5: a run stops "
+                    "here"},
+        SlippedFile{"CountNotTheRecords", with_line(OUTFALL, 9, "2, N"), 1,
+                    "b.dat:9: error: N is 2, but the file holds 1 records"},
+        SlippedFile{"KindThree", with_line(OUTFALL, 15, "3, kind"), 1,
+                    "b.dat:15: error: the kind of record 1 (M3) must be 0 (EXT), 1 (INT) or 2 "
+                    "(MAIN), not 3"},
+        SlippedFile{"PhiOutOfRange", with_line(OUTFALL, 14, "1.5, PHI"), 1,
+                    "b.dat:14: error: PHI of record 1 (M3) must lie between 0 and 1, not 1.5"},
+        SlippedFile{"LineMissing", without_line(OUTFALL, 13), 1,
+                    "b.dat:9: error: N is 1, but the file holds 0 records and part of another"},
+        // Warnings only.
+        SlippedFile{"LabelEndsWithABlank", with_line(OUTFALL, 11, "M3 , main line"), 0,
+                    "b.dat:11: warning: the label \"M3 \" of record 1 ends with a blank, which is "
+                    "part of the label: on the console, in the report and in the names of the "
+                    "files written"},
+        SlippedFile{"LabelThatFileNamesChange", with_line(OUTFALL, 11, "M/3, main line"), 0,
+                    "b.dat:11: warning: the label \"M/3\" of record 1 holds \"/\", which the names "
+                    "of the report and of the copy replace by \"_\""},
+        SlippedFile{"EmptyLineAtTheEnd", OUTFALL + "\r\n", 0,
+                    "b.dat:16: warning: the file goes on after the last of the 1 records: a run "
+                    "shows \"Make attention, check if input file has the correct number of "
+                    "lines\""},
+        // The example joined with itself: clean alone, its labels twice in the join.
+        SlippedFile{"TheExampleItself", NORTH, 0, ""}),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
+
+TEST(JoinCommand, TheExampleJoinedWithItselfIsWrittenWithItsLabelsWarnedOf) {
+    const std::map<std::string, std::string> files = {{"north.dat", NORTH}};
+    const auto join = run_command("join_itself", files, "join -o out.dat north.dat north.dat");
+    EXPECT_EQ(0, join.exit_status) << join.errors;
+    EXPECT_EQ(8u, count_of(join.errors, ": warning: the label "));
+    EXPECT_EQ(8u, count_of(join.errors, "\n"));
+    EXPECT_TRUE(std::filesystem::exists(join.folder / "out.dat"));
+}
+
 TEST(JoinCommand, TheSameFileUnderAnotherNameIsNeverTheOutput) {
     const auto folder =
         run_command("join_hard_link", {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version").folder;
@@ -333,7 +453,8 @@ bool make_socket(const std::filesystem::path& path) {
     const std::string name = path.string();
     if (listening == -1 || name.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
-    const bool bound = ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const bool bound =
+        ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(listening);
     return bound;
 }
@@ -366,14 +487,13 @@ std::string what_is_at(const std::filesystem::path& path) {
     return seen;
 }
 
-class JoinOntoSpecialFile
-    : public ::testing::TestWithParam<std::tuple<SpecialOutput, bool>> {};
+class JoinOntoSpecialFile : public ::testing::TestWithParam<std::tuple<SpecialOutput, bool>> {};
 
 TEST_P(JoinOntoSpecialFile, IsRefusedAndLeftAsItWas) {
     const auto& [c, force] = GetParam();
-    const bool wine = std::getenv("STORMSEWER_BINARY") != nullptr &&
-                      std::string(std::getenv("STORMSEWER_BINARY")).find("under-wine") !=
-                          std::string::npos;
+    const bool wine =
+        std::getenv("STORMSEWER_BINARY") != nullptr &&
+        std::string(std::getenv("STORMSEWER_BINARY")).find("under-wine") != std::string::npos;
     if (c.posix_only && wine) GTEST_SKIP() << "no such file in a Windows folder";
     const auto folder = run_command(std::string("join_special_") + c.name + (force ? "_force" : ""),
                                     {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version")
@@ -405,7 +525,8 @@ TEST_P(JoinOntoSpecialFile, IsRefusedAndLeftAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Join, JoinOntoSpecialFile,
-                         ::testing::Combine(::testing::ValuesIn(SPECIAL_OUTPUTS), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(SPECIAL_OUTPUTS),
+                                            ::testing::Bool()),
                          [](const auto& test_info) {
                              return std::string(std::get<0>(test_info.param).name) +
                                     (std::get<1>(test_info.param) ? "_force" : "");
