@@ -47,16 +47,20 @@ void add_duct_file_problems(CheckFindings& findings, const std::string& duct_fil
 }  // namespace
 
 CheckFindings system_file_findings(const CheckRequest& request) {
-    CheckFindings findings;
-    const std::string& system_file = request.system_file;
     std::string bytes;
     std::string reason;
-    if (!read_whole_file(system_file, bytes, reason)) {
-        cannot_read(findings, system_file, reason);
+    if (!read_whole_file(request.system_file, bytes, reason)) {
+        CheckFindings findings;
+        cannot_read(findings, request.system_file, reason);
         return findings;
     }
+    return system_text_findings(request, std::move(bytes));
+}
+
+CheckFindings system_text_findings(const CheckRequest& request, std::string bytes) {
+    CheckFindings findings;
     SystemCheck check = check_system_text(std::move(bytes), KeptRecords::all);
-    add_problems(findings, system_file, check.problems);
+    add_problems(findings, request.system_file, check.problems);
     std::vector<std::string> errors;
     check_network_and_levels(request, check, errors, findings.told);
     for (std::string& error : errors) findings.told.push_back(std::move(error));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "driver/check_command.h"
 #include "input/system_check.h"
 #include "text/console.h"
 #include "text/line_index.h"
@@ -114,13 +115,17 @@ std::string joined_system(const std::vector<JoinInput>& inputs, const std::strin
         }
     }
 
-    // What joining makes (a label of two files, say) shows only in the
-    // joined file: it is written only where a check of it finds no error.
-    for (const CheckProblem& problem : check_system_text(text, KeptRecords::none).problems) {
-        (problem.severity == Severity::error ? refusals : warnings)
-            .push_back(located_problem(output, problem));
+    // What joining makes (a label of two files, a second outfall) shows only
+    // in the joined file: it is written only where its check finds no error,
+    // and what that check tells is told.
+    CheckRequest joined;
+    joined.system_file = output;
+    CheckFindings findings = system_text_findings(joined, text);
+    if (findings.error) {
+        refusals = std::move(findings.told);
+        return {};
     }
-    if (!refusals.empty()) return {};
+    warnings = std::move(findings.told);
     return text;
 }
 

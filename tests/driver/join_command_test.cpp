@@ -103,7 +103,8 @@ TEST(JoinedSystem, ReadsBackAsTheRecordsOfTheInputs) {
 }
 
 TEST(JoinedSystem, WarnsAsACheckOfTheJoinedFileDoes) {
-    // The same file twice: every label of the second is one of the first.
+    // The same file twice: every label of the second is one of the first,
+    // and the network of the joined file is not the inputs' own.
     std::vector<std::string> refusals, warnings;
     const std::string text = joined({branch_a(), branch_b(), branch_a()}, refusals, warnings);
     EXPECT_TRUE(refusals.empty());
@@ -111,7 +112,10 @@ TEST(JoinedSystem, WarnsAsACheckOfTheJoinedFileDoes) {
     EXPECT_EQ((std::vector<std::string>{"out.dat:31: warning: the label \"A1\" of record 5 is "
                                         "already the label of record 1 (line 11)",
                                         "out.dat:36: warning: the label \"A2\" of record 6 is "
-                                        "already the label of record 2 (line 16)"}),
+                                        "already the label of record 2 (line 16)",
+                                        // The branch joined after M1 flows into no line.
+                                        "out.dat:26: warning: the lines end at 2 outfalls, not "
+                                        "one: no later line gathers M1 and A2"}),
               warnings);
 
     // A warning of an input is joined with its record, and told where the

@@ -134,7 +134,8 @@ TEST(CheckCommand, FilesThatCannotBeReadAndUsageErrors) {
     const auto usage = run_command("check_usage", {}, "check a.dat b.dat");
     EXPECT_EQ(2, usage.exit_status);
     EXPECT_EQ("", usage.out);
-    EXPECT_NE(usage.errors.find("stormsewer check [--levels FILE] [FILE]"), std::string::npos) << usage.errors;
+    EXPECT_NE(usage.errors.find("stormsewer check [--levels FILE] [FILE]"), std::string::npos)
+        << usage.errors;
 }
 
 // A normal run tells the problems of input_system.dat on standard error, as
@@ -315,6 +316,24 @@ std::string without_line(const std::string& text, std::size_t line) {
     return result;
 }
 
+// A branch of two lines, C1 (EXT) into C2 (INT), with the example's parameters.
+const std::string TWO_LINES =
+    crlf_lines({"Branch C",       "Two lines",     "80, KS",      "50, a",    "0.4, n",
+                "1, variability", "40, v0",        "0.1, MIN",    "2, N",     "Lines",
+                "C1, head",       "5000, surface", "120, length", "0.5, PHI", "0, kind EXT",
+                "C2, end",        "4000, surface", "100, length", "0.5, PHI", "1, kind INT"});
+
+// EXT INT EXT MAIN INT: the INT line after the MAIN line gathers from the
+// second EXT line, so the MAIN line's S tot. is counted in it but not C1's.
+const std::string NOT_A_TREE =
+    crlf_lines({"Branches C and D", "Not a tree",    "80, KS",      "50, a",    "0.4, n",
+                "1, variability",   "40, v0",        "0.1, MIN",    "5, N",     "Lines",
+                "C1, head",         "5000, surface", "120, length", "0.5, PHI", "0, kind EXT",
+                "C2, end",          "4000, surface", "100, length", "0.5, PHI", "1, kind INT",
+                "C3, head",         "3000, surface", "90, length",  "0.5, PHI", "0, kind EXT",
+                "C4, main",         "2000, surface", "80, length",  "0.5, PHI", "2, kind MAIN",
+                "C5, after",        "1000, surface", "70, length",  "0.5, PHI", "1, kind INT"});
+
 class SlippedFiles : public ::testing::TestWithParam<SlippedFile> {};
 
 TEST_P(SlippedFiles, CheckAndJoinEndAsTheirWorstProblem) {
@@ -400,6 +419,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "b.dat:16: warning: the file goes on after the last of the 1 records: a run "
                     "shows \"Make attention, check if input file has the correct number of "
                     "lines\""},
+        // Kinds that describe two outfalls, or no tree: the kind of C2 slipped.
+        SlippedFile{"TwoOutfalls", with_line(TWO_LINES, 20, "0, kind"), 0,
+                    "b.dat:11: warning: the lines end at 2 outfalls, not one: no later line "
+                    "gathers C1 and C2"},
+        SlippedFile{"NotATree", NOT_A_TREE, 0,
+                    "b.dat:31: warning: S tot. of C5 (0.6 ha) is not its own surface (0.1 ha) "
+                    "plus the S tot. of C4, which flows into it (1.4 ha): the kinds do not "
+                    "describe a tree"},
         // The example joined with itself: clean alone, its labels twice in the join.
         SlippedFile{"TheExampleItself", NORTH, 0, ""}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
