@@ -318,7 +318,7 @@ const LevelsFileCase LEVELS_FILE_CASES[] = {
 class LevelsFileError : public ::testing::TestWithParam<LevelsFileCase> {};
 
 // The run stops before the menu with every problem on standard error, and
-// leaves nothing beside its inputs; `check --levels` says the same.
+// leaves nothing beside its inputs; `check --levels` says the same, as errors.
 TEST_P(LevelsFileError, AtItsLineWithNothingWritten) {
     const LevelsFileCase& c = GetParam();
     auto files = example_files(false);
@@ -327,7 +327,10 @@ TEST_P(LevelsFileError, AtItsLineWithNothingWritten) {
     std::string expected_check;
     for (const std::string& message : c.messages) {
         expected_errors += "stormsewer: levels.csv:" + message + "\n";
-        expected_check += "levels.csv:" + message + "\n";
+        // check says which it is: "LINE: error: message".
+        const std::size_t after_line = message.find(": ") + 2;
+        expected_check += "levels.csv:" + message.substr(0, after_line) + "error: " +
+                          message.substr(after_line) + "\n";
     }
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {"--levels", "levels.csv"},
@@ -361,7 +364,7 @@ TEST(LevelsFileError, AFileThatCannotBeReadIsNamed) {
     const auto check = run_program("levels_check_missing", example_files(false), "",
                                    {"check", "--levels", "missing.csv"});
     EXPECT_EQ(1, check.exit_status);
-    EXPECT_EQ(0u, check.console.find("missing.csv: cannot be read: ")) << check.console;
+    EXPECT_EQ(0u, check.console.find("missing.csv: error: cannot be read: ")) << check.console;
 }
 
 // The shipped example and its ground: nothing to say.
