@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 source_dir="$PWD"
 
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
-FUZZ_TARGETS=(fuzz_field_reader fuzz_masks fuzz_fast_paths fuzz_program)
+FUZZ_TARGETS=(fuzz_field_reader fuzz_masks fuzz_fast_paths fuzz_program fuzz_ground_levels)
 
 say() { echo "hardening: $*"; }
 

@@ -20,7 +20,12 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    std::string words;
+    words.reserve(text.size() + 2);
+    words.append(1, '"').append(text).append(1, '"');
+    return words;
+}
 
 // One row of the file by RFC 4180: fields split at commas, a field that
 // begins with a quote read up to its closing quote (commas, line ends and
