@@ -76,160 +76,187 @@ private:
     const LineDesign& design_;
 };
 
+// One line in the dialog: what its states read, and what they compute.
+struct OneLine {
+    OutputChannels& channels;
+    DesignMode mode;
+    Catchment& catchment;
+    const LineContext& line;
+    StorageIteration& iteration;
+    LineDesign& design;
+    LineQuestions& questions;
+};
+
+void begin_iteration(OneLine& one) {
+    begin_iteration(one.iteration, one.line.parameters, one.line.kc, one.line.total_surface_ha);
+}
+
+bool has_converged(const OneLine& one) {
+    return has_converged(one.iteration, one.line.parameters.tolerance);
+}
+
+// The catchment block, then the pause.
+LineState show_catchment(OneLine& one) {
+    write_catchment_block(one.channels, one.line.record, one.line.total_surface_ha, one.catchment);
+    one.questions.pause();
+    return LineState::FixedValue;
+}
+
+LineState ask_fixed_value(OneLine& one) {
+    LineDesign& design = one.design;
+    const float fixed = one.questions.ask_fixed_value(fixed_value_question(one.mode));
+    switch (one.mode) {
+        case DesignMode::speed:
+            design.v = fixed;
+            write_speed_headings(one.channels, design.v);
+            return LineState::Iterating;
+        case DesignMode::shear_stress: design.tau = fixed; break;
+        case DesignMode::slope: design.i = fixed; break;
+    }
+    design.d = one.questions.ask(Question::first_diameter);
+    design.fill_ratio = INITIAL_FILL_RATIO;
+    if (one.mode == DesignMode::shear_stress) write_shear_headings(one.channels, design.tau);
+    if (one.mode == DesignMode::slope) write_slope_headings(one.channels, design.i);
+    return LineState::Iterating;
+}
+
+LineState start_iterating(OneLine& one) {
+    start_storage_iteration(one.iteration, one.line.parameters, one.line.record, one.line.k,
+                            one.catchment, one.line.total_surface_ha);
+    begin_iteration(one);
+    return one.mode == DesignMode::speed ? LineState::SpeedStep : LineState::ShearSlopeStep;
+}
+
+// At most 20 iterations, ended with no message either way.
+LineState speed_step(OneLine& one) {
+    speed_section_step(one.channels, one.iteration, one.line, one.design);
+    one.questions.pause();
+    if (has_converged(one) || one.iteration.counter == ITERATION_LIMIT) {
+        return LineState::SpeedDiameter;
+    }
+    begin_iteration(one);
+    return LineState::SpeedStep;
+}
+
+LineState shear_slope_step(OneLine& one) {
+    const SectionOutcome outcome =
+        one.mode == DesignMode::shear_stress
+            ? shear_section_step(one.channels, one.iteration, one.line, one.design)
+            : slope_section_step(one.channels, one.iteration, one.line, one.design);
+    if (outcome == SectionOutcome::fill_too_high) return LineState::FillTooHigh;
+    one.questions.pause();
+    return LineState::LimitTest;
+}
+
+LineState fill_too_high(OneLine& one) {
+    return one.questions.ask(Question::fill_too_high) == 1 ? LineState::ChangeDiameter
+                                                           : LineState::ChosenFill;
+}
+
+LineState chosen_fill(OneLine& one) {
+    one.design.fill_ratio = one.questions.ask(Question::chosen_fill);
+    section_from_typed_fill(one.iteration, one.line, one.design);
+    one.questions.pause();
+    return LineState::LimitTest;
+}
+
+// The limit comes first; the counter then steps by two per iteration (1, 3,
+// 5, ..., 21), so the eleventh iteration meets it.
+LineState limit_test(OneLine& one) {
+    if (one.iteration.counter >= ITERATION_LIMIT) return LineState::NotConverging;
+    if (has_converged(one)) return LineState::LineConfirm;
+    one.iteration.counter += 1;
+    begin_iteration(one);
+    return LineState::ShearSlopeStep;
+}
+
+LineState not_converging(OneLine& one) {
+    one.design.fill_ratio = one.questions.ask(Question::not_converging);
+    section_from_typed_fill(one.iteration, one.line, one.design);
+    return LineState::LineConfirm;
+}
+
+LineState speed_diameter(OneLine& one) {
+    one.design.d = one.questions.ask(Question::speed_diameter);
+    return LineState::SpeedLookup;
+}
+
+LineState speed_lookup(OneLine& one) {
+    return speed_diameter_lookup(one.channels, one.iteration, one.line, one.design) ==
+                   SpeedLookupOutcome::fill_too_high
+               ? LineState::DiameterAgain
+               : LineState::LineConfirm;
+}
+
+LineState diameter_again(OneLine& one) {
+    one.design.d = one.questions.ask(Question::diameter_again);
+    return LineState::SpeedLookup;
+}
+
+LineState line_confirm(OneLine& one) {
+    write_line_confirmation(one.channels.console, one.line.record, one.design, one.iteration.q);
+    return one.questions.ask(Question::confirmation) == 1 ? LineState::LineDone
+                                                          : LineState::ChangeDiameter;
+}
+
+LineState change_diameter(OneLine& one) {
+    if (one.mode == DesignMode::speed) return LineState::SpeedDiameter;
+    one.design.d = one.questions.ask(Question::change_of_diameter);
+    if (one.mode == DesignMode::shear_stress) one.design.fill_ratio = INITIAL_FILL_RATIO;
+    if (one.mode == DesignMode::slope) one.iteration.counter = 0;
+    return LineState::ShearSlopeStep;
+}
+
+// The state after `state`; LineDone has none.
+LineState next_state(LineState state, OneLine& one) {
+    switch (state) {
+        case LineState::Catchment: return show_catchment(one);
+        case LineState::FixedValue: return ask_fixed_value(one);
+        case LineState::Iterating: return start_iterating(one);
+        case LineState::SpeedStep: return speed_step(one);
+        case LineState::ShearSlopeStep: return shear_slope_step(one);
+        case LineState::FillTooHigh: return fill_too_high(one);
+        case LineState::ChosenFill: return chosen_fill(one);
+        case LineState::LimitTest: return limit_test(one);
+        case LineState::NotConverging: return not_converging(one);
+        case LineState::SpeedDiameter: return speed_diameter(one);
+        case LineState::SpeedLookup: return speed_lookup(one);
+        case LineState::DiameterAgain: return diameter_again(one);
+        case LineState::LineConfirm: return line_confirm(one);
+        case LineState::ChangeDiameter: return change_diameter(one);
+        case LineState::LineDone: break;
+    }
+    return LineState::LineDone;
+}
+
+// The end of an accepted line: the pause, then its result, its block in the
+// report and its pipe volume in the sums the next lines read.
+void finish_line(OneLine& one, LineResult& result) {
+    one.questions.pause();
+    result.total_surface_ha = one.line.total_surface_ha;
+    complete_line_result(one.mode, one.line, one.iteration.q, one.design, result);
+    write_line_block(one.channels.report, one.line.record, result);
+    add_pipe_volume(one.catchment, one.iteration.working_vop);
+}
+
 }  // namespace
 
 bool is_valid_fixed_value(float value) { return std::isfinite(value) && value > 0; }
 
-void design_line(RunState& run, std::size_t k, AnswerSource& answers) {
-    Channels& channels = run.channels;
-    const LineRecord& record = run.lines.record(k);
-    StorageIteration& iteration = run.iteration;
-    LineDesign& design = run.design;
-    const DesignMode mode = run.design_mode;
-
+LineWork design_line(RunState& run, std::size_t k, AnswerSource& answers) {
     const float total_surface_ha = accumulate_catchment(run.lines, k, run.catchment);
     run.catchment.kc = rainfall_coefficient(run.parameters, run.catchment.phi_tot);
     const LineContext line{
-        k, record, run.duct_table, run.parameters, total_surface_ha, run.catchment.kc};
-    LineQuestions questions(answers, line, iteration, design);
-
-    auto shear_slope_step = [&] {
-        return mode == DesignMode::shear_stress
-                   ? shear_section_step(channels, iteration, line, design)
-                   : slope_section_step(channels, iteration, line, design);
-    };
+        k, run.lines.record(k), run.duct_table, run.parameters, total_surface_ha, run.catchment.kc};
+    LineWork work;
+    LineQuestions questions(answers, line, work.iteration, work.design);
+    OneLine one{run.channels,   run.design_mode, run.catchment, line,
+                work.iteration, work.design,     questions};
 
     LineState state = LineState::Catchment;
-    while (true) {
-        switch (state) {
-            case LineState::Catchment:
-                write_catchment_block(channels, record, total_surface_ha, run.catchment);
-                questions.pause();
-                state = LineState::FixedValue;
-                break;
-
-            case LineState::FixedValue: {
-                const float fixed = questions.ask_fixed_value(fixed_value_question(mode));
-                if (mode == DesignMode::speed) {
-                    design.v = fixed;
-                    write_speed_headings(channels, design.v);
-                } else {
-                    if (mode == DesignMode::shear_stress) design.tau = fixed;
-                    if (mode == DesignMode::slope) design.i = fixed;
-                    design.d = questions.ask(Question::first_diameter);
-                    design.fill_ratio = INITIAL_FILL_RATIO;
-                    if (mode == DesignMode::shear_stress)
-                        write_shear_headings(channels, design.tau);
-                    if (mode == DesignMode::slope) write_slope_headings(channels, design.i);
-                }
-                state = LineState::Iterating;
-                break;
-            }
-
-            case LineState::Iterating:
-                start_storage_iteration(iteration, run.parameters, record, k, run.catchment,
-                                        total_surface_ha);
-                if (mode == DesignMode::speed) {
-                    // At most 20 iterations, ended with no message either way.
-                    do {
-                        begin_iteration(iteration, run.parameters, line.kc, total_surface_ha);
-                        speed_section_step(channels, iteration, line, design);
-                        questions.pause();
-                    } while (!has_converged(iteration, run.parameters.tolerance) &&
-                             iteration.counter != ITERATION_LIMIT);
-                    state = LineState::SpeedDiameter;
-                } else {
-                    begin_iteration(iteration, run.parameters, line.kc, total_surface_ha);
-                    state = LineState::ShearSlopeStep;
-                }
-                break;
-
-            case LineState::ShearSlopeStep:
-                if (shear_slope_step() == SectionOutcome::fill_too_high) {
-                    state = LineState::FillTooHigh;
-                } else {
-                    questions.pause();
-                    state = LineState::LimitTest;
-                }
-                break;
-
-            case LineState::FillTooHigh:
-                state = questions.ask(Question::fill_too_high) == 1 ? LineState::ChangeDiameter
-                                                                    : LineState::ChosenFill;
-                break;
-
-            case LineState::ChosenFill:
-                design.fill_ratio = questions.ask(Question::chosen_fill);
-                section_from_typed_fill(iteration, line, design);
-                questions.pause();
-                state = LineState::LimitTest;
-                break;
-
-            case LineState::LimitTest:
-                // The limit comes first; the counter then steps by two per
-                // iteration (1, 3, 5, ..., 21), so the eleventh iteration meets it.
-                if (iteration.counter >= ITERATION_LIMIT) {
-                    state = LineState::NotConverging;
-                } else if (has_converged(iteration, run.parameters.tolerance)) {
-                    state = LineState::LineConfirm;
-                } else {
-                    iteration.counter += 1;
-                    begin_iteration(iteration, run.parameters, line.kc, total_surface_ha);
-                    state = LineState::ShearSlopeStep;
-                }
-                break;
-
-            case LineState::NotConverging:
-                design.fill_ratio = questions.ask(Question::not_converging);
-                section_from_typed_fill(iteration, line, design);
-                state = LineState::LineConfirm;
-                break;
-
-            case LineState::SpeedDiameter:
-                design.d = questions.ask(Question::speed_diameter);
-                state = LineState::SpeedLookup;
-                break;
-
-            case LineState::SpeedLookup:
-                state = speed_diameter_lookup(channels, iteration, line, design) ==
-                                SpeedLookupOutcome::fill_too_high
-                            ? LineState::DiameterAgain
-                            : LineState::LineConfirm;
-                break;
-
-            case LineState::DiameterAgain:
-                design.d = questions.ask(Question::diameter_again);
-                state = LineState::SpeedLookup;
-                break;
-
-            case LineState::LineConfirm:
-                write_line_confirmation(channels.console, record, design, iteration.q);
-                state = questions.ask(Question::confirmation) == 1 ? LineState::LineDone
-                                                                   : LineState::ChangeDiameter;
-                break;
-
-            case LineState::ChangeDiameter:
-                if (mode == DesignMode::speed) {
-                    state = LineState::SpeedDiameter;
-                    break;
-                }
-                design.d = questions.ask(Question::change_of_diameter);
-                if (mode == DesignMode::shear_stress) design.fill_ratio = INITIAL_FILL_RATIO;
-                if (mode == DesignMode::slope) iteration.counter = 0;
-                state = LineState::ShearSlopeStep;
-                break;
-
-            case LineState::LineDone: {
-                questions.pause();
-                LineResult& result = run.lines.result(k);
-                result.total_surface_ha = total_surface_ha;
-                complete_line_result(mode, line, iteration.q, design, result);
-                write_line_block(channels.report, record, result);
-                add_pipe_volume(run.catchment, iteration.working_vop);
-                return;
-            }
-        }
-    }
+    while (state != LineState::LineDone) state = next_state(state, one);
+    finish_line(one, run.lines.result(k));
+    return work;
 }
 
 }  // namespace stormsewer

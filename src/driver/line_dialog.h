@@ -12,6 +12,7 @@ enum class LineState {
     Catchment,
     FixedValue,
     Iterating,
+    SpeedStep,
     ShearSlopeStep,
     FillTooHigh,
     ChosenFill,
@@ -27,8 +28,9 @@ enum class LineState {
 
 // Designs line k (the heading is already written), every question put to
 // the answer source; its surface and, once accepted, its pipe volume go into
-// the running sums. Throws InputEnded when no answer is left for a question.
-void design_line(RunState& run, std::size_t k, AnswerSource& answers);
+// the running sums, and its result into the line's entry. Returns what the
+// line computed. Throws InputEnded when no answer is left for a question.
+LineWork design_line(RunState& run, std::size_t k, AnswerSource& answers);
 
 // The fixed value of a line (v, TAU or i) must be a positive finite number.
 bool is_valid_fixed_value(float value);

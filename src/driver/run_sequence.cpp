@@ -187,7 +187,6 @@ int run_steps(RunState& run, AnswerSource& answers) {
     run.design_mode = ask_design_mode(answers);
 
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
-        run.current_line = k;
         write_line_heading(channels, run.lines.record(k));
         design_line(run, k, answers);
     }

@@ -1,4 +1,4 @@
-// Everything one run owns, from start to exit.
+// What a run owns from start to exit, and what one line computes.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,7 @@
 
 namespace stormsewer {
 
+// What one run owns, from start to exit.
 struct RunState {
     RunOptions options;
     Channels channels;
@@ -35,13 +36,19 @@ struct RunState {
     LineStorage lines;
     std::vector<GroundLevels> ground;            // with --levels: entry k - 1 for line k
     DesignMode design_mode = DesignMode::speed;  // set once, at the menu
-    std::size_t current_line = 0;                // k of the line being designed
+    // The sums over the lines designed so far, and PHI tot. and Kc of the
+    // latest (the last line's PHI tot. is the system's).
     Catchment catchment;
-    StorageIteration iteration;
-    LineDesign design;
     std::string report_file_name;
     std::string copy_file_name;
     AnswersRecord answers_record;
+};
+
+// What one line computes, made afresh for each line: the working values of
+// its storage iteration and its design values.
+struct LineWork {
+    StorageIteration iteration;
+    LineDesign design;
 };
 
 }  // namespace stormsewer

@@ -73,7 +73,6 @@ struct OneLineRun {
         run.lines.records.push_back(record);
         run.lines.results.emplace_back();
         run.design_mode = mode;
-        run.current_line = 1;
     }
 
     std::string report() const { return run.channels.report.pending; }
@@ -136,16 +135,16 @@ TEST_P(LineDialog, AsksTheQuestionsOfItsPathAndStoresTheResult) {
     const DialogPath& path = GetParam();
     OneLineRun one(path.mode, path.tolerance);
     ScriptedAnswers answers(path.script);
-    design_line(one.run, 1, answers);
+    const LineWork work = design_line(one.run, 1, answers);
 
     EXPECT_EQ(answers.asked, path.asked);
     EXPECT_TRUE(answers.refusals.empty());
     const LineResult& result = one.run.lines.result(1);
     EXPECT_EQ(result.total_surface_ha, 1.0f);
-    EXPECT_EQ(result.diameter_m, one.run.design.d);
+    EXPECT_EQ(result.diameter_m, work.design.d);
     // The accepted line's pipe volume goes into the sums the next lines use.
     EXPECT_EQ(one.run.catchment.sums.all_pipe_volume,
-              static_cast<float>(one.run.iteration.working_vop));
+              static_cast<float>(work.iteration.working_vop));
     EXPECT_GT(one.run.catchment.sums.all_pipe_volume, 0.0f);
     EXPECT_NE(one.report().find("For line from A1:\r\n"), std::string::npos);
 
@@ -161,7 +160,7 @@ TEST_P(LineDialog, AsksTheQuestionsOfItsPathAndStoresTheResult) {
     const LineView& confirmed =
         answers.views[static_cast<std::size_t>(answers.asked.rend() - last_confirmation) - 1];
     EXPECT_EQ(confirmed.fill_ratio, result.fill_ratio);
-    EXPECT_EQ(confirmed.section_m2, one.run.iteration.section_m2);
+    EXPECT_EQ(confirmed.section_m2, work.iteration.section_m2);
     EXPECT_GT(confirmed.section_m2, 0.0f);
 }
 
