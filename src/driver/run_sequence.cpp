@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/pipe_levels.h"
@@ -17,6 +19,7 @@
 #include "input/line_records.h"
 #include "report/banner.h"
 #include "report/final_summary.h"
+#include "report/reassembly_copy.h"
 #include "report/report_file.h"
 #include "report/result_files.h"
 #include "text/console.h"
@@ -91,60 +94,78 @@ void write_line_heading(Channels& channels, const LineRecord& record) {
 
 void pause(AnswerSource& answers) { answers.answer(Question::pause); }
 
-int run_steps(RunState& run, AnswerSource& answers) {
-    Channels& channels = run.channels;
-    TextChannel& console = channels.console;
+// Why the run stops before the design: the message, and lines told on
+// standard error before it.
+struct Stop {
+    explicit Stop(std::string why, std::vector<std::string> told = {})
+        : message(std::move(why)), told_before(std::move(told)) {}
+    std::string message;
+    std::vector<std::string> told_before;
+};
+using Outcome = std::optional<Stop>;  // nothing: the run goes on
 
-    clear_screen(console);
-    write_banner(console, 3);
-
+// input_system.dat opened and locked, its slips told, its copy begun.
+Outcome open_system_file(RunState& run) {
     std::string reason;
     run.system_lock = console::open_regular_file(SYSTEM_FILE_PATH, reason);
     if (!run.system_lock) {
-        return stop(run, std::string("cannot open ") + SYSTEM_FILE_NAME +
-                             " in the current folder: " + reason);
+        return Stop{std::string("cannot open ") + SYSTEM_FILE_NAME +
+                    " in the current folder: " + reason};
     }
     if (console::lock_exclusively(*run.system_lock) == console::LockOutcome::held_elsewhere) {
-        return stop(run, std::string("another run is designing this system: ") + SYSTEM_FILE_NAME +
-                             " of this folder is in use");
+        return Stop{std::string("another run is designing this system: ") + SYSTEM_FILE_NAME +
+                    " of this folder is in use"};
     }
     // The slips of the system file, on standard error only, shown under the
     // banner (the banner first, so a cleared screen does not hide them).
-    flush_channel(console);
+    flush_channel(run.channels.console);
     if (!tell_system_file_warnings(*run.system_lock, SYSTEM_FILE_NAME, reason)) {
-        return stop(run, std::string("cannot read ") + SYSTEM_FILE_NAME + ": " + reason);
+        return Stop{std::string("cannot read ") + SYSTEM_FILE_NAME + ": " + reason};
     }
     if (!run.system_copy.begin(SYSTEM_FILE_NAME, reason)) {
-        return stop(run, std::string("cannot copy ") + SYSTEM_FILE_NAME +
-                             " in the current folder: " + reason);
+        return Stop{std::string("cannot copy ") + SYSTEM_FILE_NAME +
+                    " in the current folder: " + reason};
     }
     open_input(run.system_file, run.system_lock, &run.system_copy);
     if (!run.system_file.is_open()) {
-        return stop(
-            run, std::string("cannot read ") + SYSTEM_FILE_NAME + ": " + run.system_file.failure);
+        return Stop{std::string("cannot read ") + SYSTEM_FILE_NAME + ": " +
+                    run.system_file.failure};
     }
-    read_system_parameters(run.system_file, channels.input, console, run.parameters);
-    if (!line_count_is_valid(run.parameters.line_count)) {
-        return stop(run, std::string(SYSTEM_FILE_NAME) +
-                             ": the number of lines to design must be a whole number of at "
-                             "least 1");
-    }
-    pause(answers);
+    return {};
+}
 
+// The banner, then the system file's parameters on the console.
+Outcome show_system(RunState& run) {
+    TextChannel& console = run.channels.console;
+    clear_screen(console);
+    write_banner(console, 3);
+    if (Outcome stopped = open_system_file(run)) return stopped;
+    read_system_parameters(run.system_file, run.channels.input, console, run.parameters);
+    if (!line_count_is_valid(run.parameters.line_count)) {
+        return Stop{std::string(SYSTEM_FILE_NAME) +
+                    ": the number of lines to design must be a whole number of at least 1"};
+    }
+    return {};
+}
+
+// The derived values, the duct table, the lines of the system and, with
+// --levels, the ground along them.
+Outcome load_table_and_lines(RunState& run) {
+    TextChannel& console = run.channels.console;
     derive_parameters(run.parameters, console);
     std::string duct_failure;
-    if (!read_duct_table(run.duct_table, channels.input, &duct_failure)) {
+    if (!read_duct_table(run.duct_table, run.channels.input, &duct_failure)) {
         if (duct_failure.empty())
             duct_failure = "the file is missing or holds fewer than 900 values";
-        return stop(run, std::string("cannot read ") + DUCT_FILE_NAME + ": " + duct_failure);
+        return Stop{std::string("cannot read ") + DUCT_FILE_NAME + ": " + duct_failure};
     }
 
     clear_screen(console);
     const std::uint64_t line_count = records_to_read(run.parameters.line_count);
-    if (read_line_records(run.system_file, channels.input, console, line_count, run.lines) ==
+    if (read_line_records(run.system_file, run.channels.input, console, line_count, run.lines) ==
         RecordsOutcome::incomplete) {
-        return stop(run, std::string(SYSTEM_FILE_NAME) + " holds fewer line records than " +
-                             "the number of lines to design");
+        return Stop{std::string(SYSTEM_FILE_NAME) + " holds fewer line records than " +
+                    "the number of lines to design"};
     }
 
     if (run.options.levels_file) {
@@ -153,27 +174,31 @@ int run_steps(RunState& run, AnswerSource& answers) {
         if (!problems.empty()) {
             std::string last = std::move(problems.back());
             problems.pop_back();
-            return stop(run, std::move(last), problems);
+            return Stop{std::move(last), std::move(problems)};
         }
     }
+    return {};
+}
 
+// The report created with its head, and the answers file begun.
+Outcome begin_report(RunState& run) {
     run.report_file_name = report_name(run.lines);
     run.copy_file_name = copy_name(run.lines);
     // The copy is written as the file is read: one that already failed stops
     // the run before a line is designed, rather than at the end of it.
     if (const std::string failure = run.system_copy.failure(); !failure.empty()) {
-        return stop(run, std::string("cannot copy ") + SYSTEM_FILE_NAME + " to " +
-                             run.copy_file_name + ": " + failure);
+        return Stop{std::string("cannot copy ") + SYSTEM_FILE_NAME + " to " + run.copy_file_name +
+                    ": " + failure};
     }
     // Its bytes go to the disk while the lines are designed, not all at its
     // commit at the end.
     run.system_copy.start_writeback();
-    open_report(channels.report, run.report_file_name);
-    if (!channels.report.is_open()) {
-        return stop(run, "cannot create the report " + run.report_file_name + ": " +
-                             channels.report.failure);
+    TextChannel& report = run.channels.report;
+    open_report(report, run.report_file_name);
+    if (!report.is_open()) {
+        return Stop{"cannot create the report " + run.report_file_name + ": " + report.failure};
     }
-    write_report_header(channels.report, run.parameters, run.lines);
+    write_report_header(report, run.parameters, run.lines);
     if (run.answers_record.active) {
         name_answers_file(run.answers_record, answers_name(run.lines));
         // Made at once, so that an answers file that cannot be written stops
@@ -181,30 +206,65 @@ int run_steps(RunState& run, AnswerSource& answers) {
         // it is while its answers are taken.
         if (!resumes_from_its_answers_file(run)) write_kept_answers(run.answers_record);
     }
-    pause(answers);
+    return {};
+}
 
-    write_menu(console);
+void choose_design_mode(RunState& run, AnswerSource& answers) {
+    write_menu(run.channels.console);
     run.design_mode = ask_design_mode(answers);
+}
 
+void design_lines(RunState& run, AnswerSource& answers) {
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
-        write_line_heading(channels, run.lines.record(k));
+        write_line_heading(run.channels, run.lines.record(k));
         design_line(run, k, answers);
     }
+}
 
-    const bool copied =
-        write_final_summary(channels, run.lines, run.catchment.phi_tot, run.report_file_name,
-                            run.system_copy, run.copy_file_name);
-    // The network and the pipes on the ground, for the files written from them.
+// The summary: the report ends and is closed before the console says where
+// the results are saved.
+void write_summary(RunState& run) {
+    const SummaryFigures figures = summary_figures(run.lines, run.catchment.phi_tot);
+    write_final_summary(run.channels, run.lines, figures);
+    close_channel(run.channels.report);
+    write_results_saved(run.channels.console, run.report_file_name, figures);
+}
+
+// The console is whole before the copy is made: a run whose console fails
+// stops without a copy.
+bool commit_system_copy(RunState& run) {
+    flush_channel(run.channels.console);
+    return commit_copy(run.system_copy, run.copy_file_name);
+}
+
+// The files written from the design: the network and, with --levels, the
+// pipes on the ground.
+bool write_design_files(RunState& run) {
     const SewerNetwork network = sewer_network(run.lines);
     std::vector<PipeLevels> laid;
     if (run.options.levels_file) {
         laid = lay_pipes(run.lines, network, run.ground, run.options.least_cover_m);
     }
-    const bool written =
-        copied && write_result_files({run.options.csv, run.options.plot}, console, run.parameters,
-                                     run.lines, network, run.options.levels_file ? &laid : nullptr);
+    return write_result_files({run.options.csv, run.options.plot}, run.channels.console,
+                              run.parameters, run.lines, network,
+                              run.options.levels_file ? &laid : nullptr);
+}
+
+int run_steps(RunState& run, AnswerSource& answers) {
+    const auto stopped = [&run](Stop stop_reason) {
+        return stop(run, std::move(stop_reason.message), stop_reason.told_before);
+    };
+    if (Outcome outcome = show_system(run)) return stopped(std::move(*outcome));
     pause(answers);
-    flush_channel(console);
+    if (Outcome outcome = load_table_and_lines(run)) return stopped(std::move(*outcome));
+    if (Outcome outcome = begin_report(run)) return stopped(std::move(*outcome));
+    pause(answers);
+    choose_design_mode(run, answers);
+    design_lines(run, answers);
+    write_summary(run);
+    const bool written = commit_system_copy(run) && write_design_files(run);
+    pause(answers);
+    flush_channel(run.channels.console);
     write_kept_answers(run.answers_record);
     return written ? 0 : 1;
 }

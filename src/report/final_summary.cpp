@@ -154,9 +154,20 @@ SummaryTotals compute_summary_totals(const LineStorage& storage) {
     return totals;
 }
 
-bool write_final_summary(OutputChannels& channels, const LineStorage& storage, float phi_tot,
-                         const std::string& report_file_name, console::WholeFile& copy,
-                         const std::string& copy_file_name) {
+SummaryFigures summary_figures(const LineStorage& storage, float phi_tot) {
+    SummaryFigures figures;
+    figures.totals = compute_summary_totals(storage);
+    // The system's surface is that of its last line, which drains it all; a
+    // system without lines has none.
+    const std::size_t last = storage.size();
+    figures.last_surface_m2 =
+        last == 0 ? 0.0 : square_metres(storage.result(last).total_surface_ha);
+    figures.phi_tot = phi_tot;
+    return figures;
+}
+
+void write_final_summary(OutputChannels& channels, const LineStorage& storage,
+                         const SummaryFigures& figures) {
     TextChannel& console = channels.console;
     TextChannel& report = channels.report;
 
@@ -169,39 +180,20 @@ bool write_final_summary(OutputChannels& channels, const LineStorage& storage, f
     write_line_on_both(report, console, SUMMARY_UNITS);
     write_summary_rows(report, console, storage);
 
-    const SummaryTotals totals = compute_summary_totals(storage);
-    // The system's surface is that of its last line, which drains it all; a
-    // system without lines has none.
-    const std::size_t last = storage.size();
-    const double last_surface_m2 =
-        last == 0 ? 0.0 : square_metres(storage.result(last).total_surface_ha);
-
-    // The report is finished and closed before the console says where the
-    // results are saved: each channel keeps its own order of bytes.
     write_text(report, BLANK_LINE, Separator::end);
     write_text(report, BLANK_LINE, Separator::end);
-    write_totals_block(report, totals, last_surface_m2, phi_tot);
-    close_channel(report);
+    write_totals_block(report, figures.totals, figures.last_surface_m2, figures.phi_tot);
+}
 
+void write_results_saved(TextChannel& console, const std::string& report_file_name,
+                         const SummaryFigures& figures) {
     write_text(console, BLANK_LINE, Separator::end);
     write_text(console, SAVED_IN, Separator::stay);
     write_text(console, report_file_name, Separator::stay);
     write_text(console, SAVED_IN_END, Separator::end);
     write_text(console, BLANK_LINE, Separator::end);
     write_text(console, BLANK_LINE, Separator::end);
-    write_totals_block(console, totals, last_surface_m2, phi_tot);
-
-    // The console too is whole before the copy is made: a run whose console
-    // fails stops without a copy.
-    flush_channel(console);
-    std::string reason;
-    if (!copy.commit(copy_file_name, reason)) {
-        flush_channel(console);
-        console::write_stderr_line(std::string("stormsewer: cannot copy ") + SYSTEM_FILE_NAME +
-                                   " to " + copy_file_name + ": " + reason);
-        return false;
-    }
-    return true;
+    write_totals_block(console, figures.totals, figures.last_surface_m2, figures.phi_tot);
 }
 
 }  // namespace stormsewer

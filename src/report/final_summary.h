@@ -6,7 +6,6 @@
 #include <string>
 
 #include "input/line_storage.h"
-#include "text/console.h"
 #include "text/output_channels.h"
 
 namespace stormsewer {
@@ -35,14 +34,26 @@ void write_summary_rows(TextChannel& report, TextChannel& console, const LineSto
 // 10000, exact in double.
 double square_metres(float surface_ha);
 
-// Writes the summary on console and report, closes the report and commits
-// `copy` (the bytes of input_system.dat as the run read them) as
-// `copy_file_name`. The report is closed before the console names it, so a
-// report that could not be written whole is never said to be saved (the
-// close throws WriteFailed). Returns false when the copy could not be made
-// (a message on standard error names both files and the reason).
-bool write_final_summary(OutputChannels& channels, const LineStorage& storage, float phi_tot,
-                         const std::string& report_file_name, console::WholeFile& copy,
-                         const std::string& copy_file_name);
+// What the summary shows under its table: the totals and means, the
+// system's surface (that of its last line) and its PHI tot.
+struct SummaryFigures {
+    SummaryTotals totals;
+    double last_surface_m2 = 0;
+    float phi_tot = 0;
+};
+
+SummaryFigures summary_figures(const LineStorage& storage, float phi_tot);
+
+// The summary as far as the report takes it: the table on both channels,
+// then the totals in the report, which ends there. The console's end follows
+// once the report is closed (write_results_saved), so that a report that
+// could not be written whole is never said to be saved.
+void write_final_summary(OutputChannels& channels, const LineStorage& storage,
+                         const SummaryFigures& figures);
+
+// The console's end of the summary: where the results are saved, then the
+// totals.
+void write_results_saved(TextChannel& console, const std::string& report_file_name,
+                         const SummaryFigures& figures);
 
 }  // namespace stormsewer

@@ -63,10 +63,10 @@ constexpr double SHOWN_DROP_M = 0.005;
 constexpr const char* DISTANCE_TITLE = "distance [m]";
 constexpr const char* LEVEL_TITLE = "level [m]";
 constexpr const char* ELEVATION_TITLE = "elevation [m]";
-constexpr const char* ELLIPSIS = "\xE2\x80\xA6";  // U+2026
-constexpr const char* TIMES = "\xC3\x97";         // U+00D7
+constexpr const char* ELLIPSIS = "\xE2\x80\xA6";   // U+2026
+constexpr const char* TIMES = "\xC3\x97";          // U+00D7
 constexpr const char* PER_MILLE = "\xE2\x80\xB0";  // U+2030
-constexpr const char* ARROW = "\xE2\x86\x92";     // U+2192
+constexpr const char* ARROW = "\xE2\x86\x92";      // U+2192
 
 // Characters of a UTF-8 text (bytes that do not continue a sequence); near
 // enough for the width of other encodings too.
@@ -160,8 +160,8 @@ CaptionText caption_text(const ProfileSource& source, std::size_t k) {
         caption.lines.push_back("L " + decimal_text(record.length_m, 2, true) + " m");
     }
     caption.lines.push_back("D " + decimal_text(result.diameter_m, 3, false) + " m");
-    caption.lines.push_back("i " + decimal_text(static_cast<double>(result.slope) * 1000, 3, false) +
-                            " " + PER_MILLE);
+    caption.lines.push_back(
+        "i " + decimal_text(static_cast<double>(result.slope) * 1000, 3, false) + " " + PER_MILLE);
     caption.lines.push_back("Q " + decimal_text(result.flow_ls, 1, false) + " l/s");
     caption.lines.push_back("v " + decimal_text(result.speed_ms, 3, false) + " m/s");
     caption.lines.push_back("y/D " + decimal_text(result.fill_ratio, 2, false));
@@ -308,8 +308,9 @@ public:
         double previous_caption = -std::numeric_limits<double>::infinity();
         double row_start = 0;
         while (next_ != 0) {
-            ProfilePipe pipe = pending_ ? pending_pipe_
-                                        : profile_pipe(source_, next_, has_last_ ? &last_ : nullptr);
+            ProfilePipe pipe = pending_
+                                   ? pending_pipe_
+                                   : profile_pipe(source_, next_, has_last_ ? &last_ : nullptr);
             pending_ = false;
             if (row.pipes.empty()) row_start = pipe.start_m;
             const double end = (pipe.end_m - row_start) * scale_x_;
@@ -353,7 +354,8 @@ double horizontal_scale(std::vector<double>& lengths, double panel_length, doubl
     for (const double length : lengths) longest_line = std::max(longest_line, length);
     std::erase(lengths, 0.0);
     if (lengths.empty()) return 1;  // every line of length 0: any scale will do
-    std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2),
+    std::nth_element(lengths.begin(),
+                     lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2),
                      lengths.end());
     const double median = lengths[lengths.size() / 2];
     const double scale = std::max(PLOT_WIDTH / panel_length, pitch / median);
@@ -364,8 +366,8 @@ std::string label_of(const ProfileSource& source, std::size_t k) {
     return shortened_label(source.storage.record(k).label);
 }
 
-std::string heading_of(const ProfileSource& source, const PanelPlan& panel,
-                       const RowPipes& row, std::size_t row_in_panel) {
+std::string heading_of(const ProfileSource& source, const PanelPlan& panel, const RowPipes& row,
+                       std::size_t row_in_panel) {
     std::string heading = label_of(source, panel.first_line);
     if (panel.last_line != panel.first_line) heading += " to " + label_of(source, panel.last_line);
     heading += ": " + std::to_string(panel.lines) + (panel.lines == 1 ? " line, " : " lines, ") +
@@ -574,8 +576,8 @@ ProfilePipe profile_pipe(const ProfileSource& source, std::size_t k, const Profi
         pipe.ground_end_m = finite_or_zero(laid.ground_down_m);
         pipe.floor_start_m = finite_or_zero(source.manhole_floor_m[k - 1]);
         const std::size_t into = source.network.downstream(k);
-        pipe.floor_end_m = into == 0 ? pipe.invert_end_m
-                                     : finite_or_zero(source.manhole_floor_m[into - 1]);
+        pipe.floor_end_m =
+            into == 0 ? pipe.invert_end_m : finite_or_zero(source.manhole_floor_m[into - 1]);
         return pipe;
     }
     // Where D grows the crowns line up (the invert drops by the growth),
@@ -658,10 +660,11 @@ ProfilePage plan_profile(const ProfileSource& source,
 
     if (page.levels) {
         const double exaggeration = page.panels.empty() ? 1 : page.panels.front().exaggeration;
-        page.scale_note = "Elevations in m as laid on the ground levels given, every panel on that "
-                          "datum and exaggerated " +
-                          decimal_text(exaggeration, 3, true) + TIMES +
-                          "; pipes at their inverts, crowns aligned where the ground allows";
+        page.scale_note =
+            "Elevations in m as laid on the ground levels given, every panel on that "
+            "datum and exaggerated " +
+            decimal_text(exaggeration, 3, true) + TIMES +
+            "; pipes at their inverts, crowns aligned where the ground allows";
     } else {
         page.scale_note =
             "Each panel to its own scales: levels in m relative to the invert at its head, the "
@@ -671,18 +674,19 @@ ProfilePage plan_profile(const ProfileSource& source,
     // The page is as wide as its widest text line and as high as its rows,
     // so that nothing is cut off: the rows are laid out once to measure them.
     double widest = MARGIN + LEFT_AXIS + PLOT_WIDTH + RIGHT_MARGIN;
-    widest = std::max(widest, 2 * MARGIN + static_cast<double>(character_count(page.title_lines[0])) *
-                                               TITLE_CHAR_PX);
-    widest = std::max(widest, 2 * MARGIN + static_cast<double>(character_count(page.title_lines[1])) *
-                                               SUBTITLE_CHAR_PX);
-    widest = std::max(widest, LEGEND_LEFT + MARGIN +
-                                  static_cast<double>(character_count(page.scale_note)) *
-                                      LEGEND_CHAR_PX);
+    widest =
+        std::max(widest, 2 * MARGIN + static_cast<double>(character_count(page.title_lines[0])) *
+                                          TITLE_CHAR_PX);
+    widest =
+        std::max(widest, 2 * MARGIN + static_cast<double>(character_count(page.title_lines[1])) *
+                                          SUBTITLE_CHAR_PX);
+    widest = std::max(widest,
+                      LEGEND_LEFT + MARGIN +
+                          static_cast<double>(character_count(page.scale_note)) * LEGEND_CHAR_PX);
     for (const LegendItem& item : page.legend) {
-        widest = std::max(widest, item.x + LEGEND_SWATCH_PX + LEGEND_TEXT_GAP +
-                                      static_cast<double>(character_count(item.text)) *
-                                          LEGEND_CHAR_PX +
-                                      MARGIN);
+        widest = std::max(
+            widest, item.x + LEGEND_SWATCH_PX + LEGEND_TEXT_GAP +
+                        static_cast<double>(character_count(item.text)) * LEGEND_CHAR_PX + MARGIN);
     }
     double bottom = page.first_row_top;
     ProfileRows rows(source, page);

@@ -141,8 +141,9 @@ void write_legend(std::string& svg, const ProfilePage& page) {
                        "\" y=\"" + px(y - 11) + "\" width=\"6\" height=\"14\"/>\n";
                 break;
             case LegendMark::leader:
-                svg += "<polyline class=\"leader\" points=\"" + point(x + LEGEND_SWATCH_PX / 2, y - 10) +
-                       " " + point(x + LEGEND_SWATCH_PX / 2, y + 2) + "\"/>\n";
+                svg += "<polyline class=\"leader\" points=\"" +
+                       point(x + LEGEND_SWATCH_PX / 2, y - 10) + " " +
+                       point(x + LEGEND_SWATCH_PX / 2, y + 2) + "\"/>\n";
                 break;
         }
         write_text(svg, "legend", right + 6, y, item.text);
@@ -182,9 +183,9 @@ void write_axis_texts(std::string& svg, const PageRow& row) {
                row.distance_title, "text-anchor=\"end\"");
     const double level_x = row.plot_left - LEVEL_TITLE_OFFSET;
     const double level_y = row.plot_top + row.plot_height / 2;
-    write_text(svg, "axis-title", level_x, level_y, row.level_title,
-               "text-anchor=\"middle\" transform=\"rotate(-90 " + px(level_x) + " " + px(level_y) +
-                   ")\"");
+    write_text(
+        svg, "axis-title", level_x, level_y, row.level_title,
+        "text-anchor=\"middle\" transform=\"rotate(-90 " + px(level_x) + " " + px(level_y) + ")\"");
 }
 
 // With levels: the manholes, then the ground over them.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "report/reassembly_copy.h"
 #include "text/text_channel.h"
 
 #include "support/working_folder.h"
@@ -139,9 +140,15 @@ protected:
 
     static constexpr const char* INPUT_BYTES = "first line\r\nsecond\r\n\x1a";
 
-    bool run_summary() {
-        return write_final_summary(channels_, storage_, 0.65f, "line_from_A1_to_B22.txt", copy_,
-                                   "input_system_from_A1_to_B22.dat");
+    // The summary as the run writes it: the report's part, the report
+    // closed, the console's end, then the copy committed.
+    bool run_summary() { return summary_with(copy_); }
+    bool summary_with(console::WholeFile& copy) {
+        const SummaryFigures figures = summary_figures(storage_, 0.65f);
+        write_final_summary(channels_, storage_, figures);
+        close_channel(channels_.report);
+        write_results_saved(channels_.console, "line_from_A1_to_B22.txt", figures);
+        return commit_copy(copy, "input_system_from_A1_to_B22.dat");
     }
 
     static std::string totals_line(const std::string& text, const std::string& value) {
@@ -226,9 +233,7 @@ TEST_F(FinalSummary, ConsoleRowsAreTheRowsEachChannelWrites) {
     const auto summary_with_a_new_copy = [this] {
         console::WholeFile copy;
         std::string reason;
-        return copy.begin("input_system.dat", reason) &&
-               write_final_summary(channels_, storage_, 0.65f, "line_from_A1_to_B22.txt", copy,
-                                   "input_system_from_A1_to_B22.dat");
+        return copy.begin("input_system.dat", reason) && summary_with(copy);
     };
 
     // Each channel writing its own rows.
