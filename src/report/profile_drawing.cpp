@@ -366,17 +366,45 @@ std::string label_of(const ProfileSource& source, std::size_t k) {
     return shortened_label(source.storage.record(k).label);
 }
 
-std::string heading_of(const ProfileSource& source, const PanelPlan& panel, const RowPipes& row,
-                       std::size_t row_in_panel) {
-    std::string heading = label_of(source, panel.first_line);
-    if (panel.last_line != panel.first_line) heading += " to " + label_of(source, panel.last_line);
-    heading += ": " + std::to_string(panel.lines) + (panel.lines == 1 ? " line, " : " lines, ") +
-               decimal_text(panel.length_m, 2, true) + " m, ";
-    const std::size_t into = source.network.downstream(panel.last_line);
+// What a panel's headings tell of it, found by walking it.
+struct PanelExtent {
+    std::size_t first_line = 0;
+    std::size_t last_line = 0;
+    std::size_t lines = 0;
+    double length_m = 0;
+};
+
+// The extent of the panel opened by line `first`; the length of each of its
+// lines as drawn into `lengths`, when given.
+PanelExtent panel_extent(const ProfileSource& source, std::size_t first,
+                         std::vector<double>* lengths) {
+    PanelExtent extent;
+    extent.first_line = first;
+    ProfilePipe pipe = profile_pipe(source, first, nullptr);
+    for (std::size_t j = first;;) {
+        if (lengths) lengths->push_back(pipe.end_m - pipe.start_m);
+        ++extent.lines;
+        extent.last_line = j;
+        extent.length_m = pipe.end_m;
+        j = panel_successor(source, j);
+        if (j == 0) return extent;
+        pipe = profile_pipe(source, j, &pipe);
+    }
+}
+
+std::string heading_of(const ProfileSource& source, const PanelPlan& panel,
+                       const PanelExtent& extent, const RowPipes& row, std::size_t row_in_panel) {
+    std::string heading = label_of(source, extent.first_line);
+    if (extent.last_line != extent.first_line) {
+        heading += " to " + label_of(source, extent.last_line);
+    }
+    heading += ": " + std::to_string(extent.lines) + (extent.lines == 1 ? " line, " : " lines, ") +
+               decimal_text(extent.length_m, 2, true) + " m, ";
+    const std::size_t into = source.network.downstream(extent.last_line);
     heading += into == 0 ? "to an outfall" : "into " + label_of(source, into);
     const std::size_t first = row.pipes.front().line;
     const std::size_t last = row.pipes.back().line;
-    if (first != panel.first_line || last != panel.last_line) {
+    if (first != extent.first_line || last != extent.last_line) {
         heading += " (" + label_of(source, first) + " to " + label_of(source, last) +
                    (row_in_panel > 0 ? ", continued)" : ")");
     }
@@ -384,14 +412,14 @@ std::string heading_of(const ProfileSource& source, const PanelPlan& panel, cons
            TIMES;
 }
 
-PageRow lay_out_row(const ProfileSource& source, const PanelPlan& panel, const RowPipes& plan,
-                    std::size_t row_in_panel, double top) {
+PageRow lay_out_row(const ProfileSource& source, const PanelPlan& panel, const PanelExtent& extent,
+                    const RowPipes& plan, std::size_t row_in_panel, double top) {
     const bool levels = source.levels != nullptr;
     const double scale_x = panel.pixels_per_metre_x;
     const double exaggeration = panel.exaggeration;
     const double scale_y = scale_x * exaggeration;
     PageRow row;
-    row.heading = heading_of(source, panel, plan, row_in_panel);
+    row.heading = heading_of(source, panel, extent, plan, row_in_panel);
     row.pixels_per_metre_x = scale_x;
     row.pixels_per_metre_y = scale_y;
     row.exaggeration = exaggeration;
@@ -621,22 +649,18 @@ ProfilePage plan_profile(const ProfileSource& source,
     double tallest_drawing = 0;  // over every row, in pixels at an exaggeration of 1
     std::vector<double> lengths;
     RowPipes row;
+    std::size_t panel_count = 0;
+    for (std::size_t k = 1; k <= source.storage.size(); ++k) {
+        if (panel_predecessor(source, k) == 0) ++panel_count;
+    }
+    page.panels.reserve(panel_count);
     for (std::size_t k = 1; k <= source.storage.size(); ++k) {
         if (panel_predecessor(source, k) != 0) continue;
         PanelPlan panel;
         panel.first_line = k;
         lengths.clear();
-        ProfilePipe pipe = profile_pipe(source, k, nullptr);
-        for (std::size_t j = k;;) {
-            lengths.push_back(pipe.end_m - pipe.start_m);
-            ++panel.lines;
-            panel.last_line = j;
-            panel.length_m = pipe.end_m;
-            j = panel_successor(source, j);
-            if (j == 0) break;
-            pipe = profile_pipe(source, j, &pipe);
-        }
-        panel.pixels_per_metre_x = horizontal_scale(lengths, panel.length_m, pitch);
+        const PanelExtent extent = panel_extent(source, k, &lengths);
+        panel.pixels_per_metre_x = horizontal_scale(lengths, extent.length_m, pitch);
         double tallest = 0;
         RowWalk walk(source, k, panel.pixels_per_metre_x);
         while (walk.next(row)) {
@@ -703,9 +727,11 @@ ProfilePage plan_profile(const ProfileSource& source,
 
 class ProfileRows::Walk {
 public:
-    Walk(const ProfileSource& source, std::size_t first_line, double scale_x)
-        : rows(source, first_line, scale_x) {}
+    Walk(const ProfileSource& source, const PanelPlan& panel)
+        : rows(source, panel.first_line, panel.pixels_per_metre_x),
+          extent(panel_extent(source, panel.first_line, nullptr)) {}
     RowWalk rows;
+    PanelExtent extent;
 };
 
 ProfileRows::ProfileRows(const ProfileSource& source, const ProfilePage& page)
@@ -718,11 +744,11 @@ bool ProfileRows::next(PageRow& row) {
     while (panel_ < page_.panels.size()) {
         const PanelPlan& panel = page_.panels[panel_];
         if (!walk_) {
-            walk_ = std::make_unique<Walk>(source_, panel.first_line, panel.pixels_per_metre_x);
+            walk_ = std::make_unique<Walk>(source_, panel);
             row_in_panel_ = 0;
         }
         if (walk_->rows.next(pipes)) {
-            row = lay_out_row(source_, panel, pipes, row_in_panel_++, top_);
+            row = lay_out_row(source_, panel, walk_->extent, pipes, row_in_panel_++, top_);
             top_ = row.band_top + row.band_height + ROW_GAP;
             return true;
         }

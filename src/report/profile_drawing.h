@@ -153,13 +153,10 @@ struct LegendItem {
     std::string text;
 };
 
-// A panel's scales and what its headings say, kept from the planning to the
-// making of its rows.
+// A panel's scales, kept from the planning to the making of its rows: three
+// numbers a panel (its first line's number and its two scales).
 struct PanelPlan {
     std::size_t first_line = 0;
-    std::size_t last_line = 0;
-    std::size_t lines = 0;
-    double length_m = 0;
     double pixels_per_metre_x = 0;
     double exaggeration = 1;
 };

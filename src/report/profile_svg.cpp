@@ -231,8 +231,7 @@ void write_pipe(std::string& svg, const PageRow& row, const PagePipe& pipe) {
             const std::string rotation =
                 "text-anchor=\"end\" dominant-baseline=\"middle\" transform=\"rotate(-90 " + px(x) +
                 " " + px(row.band_top) + ")\"";
-            write_text(svg, "caption", x, row.band_top,
-                       pipe.caption_lines[i], rotation);
+            write_text(svg, "caption", x, row.band_top, pipe.caption_lines[i], rotation);
         }
     }
     svg += "</g>\n";

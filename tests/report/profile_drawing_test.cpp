@@ -56,7 +56,8 @@ std::vector<PageRow> rows_of(const ProfileSource& source, const ProfilePage& pag
     return rows;
 }
 
-std::vector<ProfilePipe> pipes_of(const ProfileSource& source, const std::vector<std::size_t>& panel) {
+std::vector<ProfilePipe> pipes_of(const ProfileSource& source,
+                                  const std::vector<std::size_t>& panel) {
     std::vector<ProfilePipe> pipes;
     for (const std::size_t k : panel) {
         pipes.push_back(profile_pipe(source, k, pipes.empty() ? nullptr : &pipes.back()));
@@ -278,8 +279,8 @@ TEST(ProfilePage, OneLineTheShippedShapeAndTwoHundredLines) {
     const LineStorage two_hundred = testing_support::generated_system(200);
     const LineStorage one_long_branch = testing_support::generated_system(200, 1000);
 
-    for (const LineStorage* storage : std::initializer_list<const LineStorage*>{
-             &one, &two_hundred, &one_long_branch}) {
+    for (const LineStorage* storage :
+         std::initializer_list<const LineStorage*>{&one, &two_hundred, &one_long_branch}) {
         for (const bool levels : {false, true}) {
             const SewerNetwork network = sewer_network(*storage);
             const auto ground = testing_support::generated_ground(*storage, network);
@@ -352,9 +353,10 @@ TEST(ProfilePage, WithLevelsOneDatumTheGroundAndAManholeAtEveryNode) {
             EXPECT_NEAR(y_of(laid.invert_up_m), pipe.invert_start_y, 1e-6) << pipe.label;
             EXPECT_NEAR(y_of(laid.invert_down_m), pipe.invert_end_y, 1e-6) << pipe.label;
             for (const double text : {laid.ground_up_m, laid.ground_down_m}) {
-                EXPECT_TRUE(std::any_of(row.ground.begin(), row.ground.end(), [&](const GroundPoint& g) {
-                    return std::abs(g.y - y_of(text)) < 1e-6;
-                })) << pipe.label;
+                EXPECT_TRUE(std::any_of(
+                    row.ground.begin(), row.ground.end(),
+                    [&](const GroundPoint& g) { return std::abs(g.y - y_of(text)) < 1e-6; }))
+                    << pipe.label;
             }
             // The manhole at the pipe's upstream end reaches from the ground
             // down to the lowest invert of every line there.

@@ -70,7 +70,8 @@ inline std::vector<GroundLevels> generated_ground(const LineStorage& storage,
             here.up_m = j == inflows.front() ? ground[j - 1].down_m
                                              : std::min(here.up_m, ground[j - 1].down_m);
         }
-        const double fall = static_cast<double>(storage.result(k).slope) * storage.record(k).length_m;
+        const double fall =
+            static_cast<double>(storage.result(k).slope) * storage.record(k).length_m;
         here.down_m = here.up_m - fall * (static_cast<double>(next(300)) / 100 - 0.5);
     }
     return ground;
