@@ -642,9 +642,12 @@ bool holds_an_error(const std::vector<CheckProblem>& problems) {
 
 std::string located_problem(std::string_view file, const CheckProblem& problem) {
     std::string text(file);
-    text += ":" + std::to_string(problem.line) + ": ";
+    text += ':';
+    text += std::to_string(problem.line);
+    text += ": ";
     text += severity_word(problem.severity);
-    text += ": " + problem.message;
+    text += ": ";
+    text += problem.message;
     return text;
 }
 
