@@ -522,6 +522,12 @@ TEST_P(JoinOntoSpecialFile, IsRefusedAndLeftAsItWas) {
         std::getenv("STORMSEWER_BINARY") != nullptr &&
         std::string(std::getenv("STORMSEWER_BINARY")).find("under-wine") != std::string::npos;
     if (c.posix_only && wine) GTEST_SKIP() << "no such file in a Windows folder";
+    // Wine shows a symbolic link of the Linux folder as the file it points to
+    // (and a dangling one as no file at all), so the program there cannot
+    // tell it from a regular file.
+    if (wine && std::string_view(c.name).find("link") != std::string_view::npos) {
+        GTEST_SKIP() << "Wine shows a link as the file it points to";
+    }
     const auto folder = run_command(std::string("join_special_") + c.name + (force ? "_force" : ""),
                                     {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version")
                             .folder;
@@ -568,7 +574,7 @@ TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
               std::string::npos);
     // The warnings of the file written, as its check tells them.
     EXPECT_EQ(8u, count_of(run.errors, "stormsewer: join: out.dat:"));
-    EXPECT_NE(run.errors.find("stormsewer: join: out.dat:51: warning: the label \"A1\" of record 9 "
+    EXPECT_NE(lf_only(run.errors).find("stormsewer: join: out.dat:51: warning: the label \"A1\" of record 9 "
                               "is already the label of record 1 (line 11)\n"),
               std::string::npos)
         << run.errors;
