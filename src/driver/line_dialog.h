@@ -8,11 +8,14 @@
 
 namespace stormsewer {
 
+// The states of one line's dialog, from the catchment block to the end of
+// the line; each state is one function that does its part and names the
+// state that follows.
 enum class LineState {
     Catchment,
     FixedValue,
     Iterating,
-    SpeedStep,
+    SpeedStep,  // the speed mode's section step, its row and pause, once an iteration
     ShearSlopeStep,
     FillTooHigh,
     ChosenFill,
