@@ -48,8 +48,9 @@ std::size_t panel_successor(const ProfileSource& source, std::size_t k);
 // One line of the system on its panel, in metres. Without levels the levels
 // are relative to the invert at the head of the panel: the invert falls by
 // i x L over each line; where D grows the crowns are aligned, otherwise the
-// inverts. With levels they are the elevations as laid. A value that cannot
-// be drawn (not finite, or below 0) is drawn as 0.
+// inverts. With levels they are the elevations as laid. A length, D, y/D or
+// i that cannot be drawn (not finite, or below 0) is drawn as 0, and so is a
+// level that is not finite.
 struct ProfilePipe {
     std::size_t line = 0;  // k, counted from 1
     double start_m = 0;    // distance from the head of the panel

@@ -1,5 +1,6 @@
 #include "report/profile_svg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -192,9 +193,12 @@ void write_axis_texts(std::string& svg, const PageRow& row) {
 void write_ground(std::string& svg, const PageRow& row) {
     if (row.ground.empty()) return;
     for (const PageManhole& manhole : row.manholes) {
+        // From the higher end down, whatever levels it was given.
+        const double top = std::min(manhole.top_y, manhole.bottom_y);
+        const double height = std::abs(manhole.bottom_y - manhole.top_y);
         svg += "<rect class=\"manhole\" x=\"" + px(manhole.x - MANHOLE_WIDTH_PX / 2) + "\" y=\"" +
-               px(manhole.top_y) + "\" width=\"" + px(MANHOLE_WIDTH_PX) + "\" height=\"" +
-               px(manhole.bottom_y - manhole.top_y) + "\"/>\n";
+               px(top) + "\" width=\"" + px(MANHOLE_WIDTH_PX) + "\" height=\"" + px(height) +
+               "\"/>\n";
     }
     svg += "<polyline class=\"ground\" points=\"";
     for (std::size_t i = 0; i < row.ground.size(); ++i) {
