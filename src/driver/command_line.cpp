@@ -10,6 +10,7 @@
 
 #include "program_version.h"
 #include "text/console.h"
+#include "text/shortest_decimal.h"
 #include "text/whole_file.h"
 
 namespace stormsewer {
@@ -20,7 +21,8 @@ constexpr const char* PROGRAM_NAME = "stormsewer";
 
 constexpr const char* USAGE =
     "Usage: stormsewer [--speed V | --shear TAU | --slope I | --slope terrain [--min-slope I]]\n"
-    "                  [--fill F] [--diameters LIST] [--levels FILE [--cover C]]\n"
+    "                  [--fill F] [--diameters LIST] [--levels FILE [--cover C] [--max-depth M]]\n"
+    "                  [--v-min V] [--v-max V] [--tau-min TAU]\n"
     "                  [--csv] [--plot] [--record | --resume FILE]\n"
     "       stormsewer check [--levels FILE] [FILE]\n"
     "       stormsewer join -o OUT [--force] FILE1 FILE2 ...\n"
@@ -89,6 +91,7 @@ bool write_stdout_text(const std::string& text) {
 
 struct ParsedOptions {
     std::string speed, shear, slope, fill, diameters, min_slope, cover;
+    std::string v_min, v_max, tau_min, max_depth;
     bool csv = false, plot = false, record = false;
     std::string resume, levels;
 };
@@ -135,6 +138,23 @@ RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
     if (app.count("--cover") > 0) {
         if (!has_levels) throw UsageError{"--cover needs --levels FILE"};
         options.least_cover_m = positive_number<double>(parsed.cover, "the value of --cover");
+    }
+
+    DesignLimits& limits = options.limits;
+    if (app.count("--v-min") > 0)
+        limits.v_min_ms = positive_number<double>(parsed.v_min, "the value of --v-min");
+    if (app.count("--v-max") > 0)
+        limits.v_max_ms = positive_number<double>(parsed.v_max, "the value of --v-max");
+    if (!(limits.v_min_ms < limits.v_max_ms)) {
+        throw UsageError{"--v-min (" + shortest_decimal(limits.v_min_ms) +
+                         " m/s) must be below --v-max (" + shortest_decimal(limits.v_max_ms) +
+                         " m/s)"};
+    }
+    if (app.count("--tau-min") > 0)
+        limits.tau_min = positive_number<double>(parsed.tau_min, "the value of --tau-min");
+    if (app.count("--max-depth") > 0) {
+        if (!has_levels) throw UsageError{"--max-depth needs --levels FILE"};
+        limits.max_depth_m = positive_number<double>(parsed.max_depth, "the value of --max-depth");
     }
 
     const bool has_fill = app.count("--fill") > 0;
@@ -208,6 +228,18 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     app.add_option("--cover", parsed.cover,
                    "with --levels: the least cover over the crown, m (default 1.0)")
         ->type_name("C");
+    app.add_option("--max-depth", parsed.max_depth,
+                   "with --levels: warn of an invert deeper below the ground, m (default 5)")
+        ->type_name("M");
+    app.add_option("--v-min", parsed.v_min,
+                   "warn of a line slower than this, m/s: deposits (default 0.5)")
+        ->type_name("V");
+    app.add_option("--v-max", parsed.v_max,
+                   "warn of a line faster than this, m/s: scour (default 5)")
+        ->type_name("V");
+    app.add_option("--tau-min", parsed.tau_min,
+                   "warn of a line of a lower shear stress, N/m^2 (default 1.0)")
+        ->type_name("TAU");
 
     CLI::App* check =
         app.add_subcommand("check", "check a system file and the circular_duct.dat of its folder");
@@ -229,7 +261,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         if (*check || *join) {
             for (const char* option :
                  {"--speed", "--shear", "--slope", "--min-slope", "--fill", "--diameters", "--csv",
-                  "--plot", "--record", "--resume", "--levels", "--cover"}) {
+                  "--plot", "--record", "--resume", "--levels", "--cover", "--max-depth", "--v-min",
+                  "--v-max", "--tau-min"}) {
                 if (app.count(option) > 0) {
                     throw UsageError{std::string(option) + " does not go with the " +
                                      (*check ? "check" : "join") + " command"};

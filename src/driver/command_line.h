@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "design/design_limits.h"
 #include "design/design_mode.h"
 #include "design/pipe_levels.h"
 
@@ -41,6 +42,7 @@ struct RunOptions {
     std::string resume_answers;              // its bytes, read whole at the start
     std::optional<std::string> levels_file;  // the ground along the lines
     double least_cover_m = DEFAULT_LEAST_COVER_M;
+    DesignLimits limits;  // warned of after the design
 };
 
 struct CheckRequest {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/design_limits.h"
 #include "design/pipe_levels.h"
 #include "driver/automatic_answers.h"
 #include "driver/check_command.h"
@@ -237,17 +238,42 @@ bool commit_system_copy(RunState& run) {
     return commit_copy(run.system_copy, run.copy_file_name);
 }
 
-// The files written from the design: the network and, with --levels, the
-// pipes on the ground.
-bool write_design_files(RunState& run) {
-    const SewerNetwork network = sewer_network(run.lines);
+// The network of the designed lines and, with --levels, the pipes laid on
+// the ground: what the files written from the design and its limits read.
+struct LaidSystem {
+    SewerNetwork network;
     std::vector<PipeLevels> laid;
+    const std::vector<PipeLevels>* pipes = nullptr;  // &laid with --levels
+};
+
+LaidSystem lay_system(const RunState& run) {
+    LaidSystem system;
+    system.network = sewer_network(run.lines);
     if (run.options.levels_file) {
-        laid = lay_pipes(run.lines, network, run.ground, run.options.least_cover_m);
+        system.laid = lay_pipes(run.lines, system.network, run.ground, run.options.least_cover_m);
+        system.pipes = &system.laid;
     }
+    return system;
+}
+
+bool write_design_files(RunState& run, const LaidSystem& system) {
     return write_result_files({run.options.csv, run.options.plot}, run.channels.console,
-                              run.parameters, run.lines, network,
-                              run.options.levels_file ? &laid : nullptr);
+                              run.parameters, run.lines, system.network, system.pipes);
+}
+
+// The lines outside the design limits, on standard error. The console goes
+// out first: at a terminal they stand under the summary, before the last
+// pause, while the summary is on the screen (and before a window that
+// closes with the program is gone).
+void tell_limit_warnings(RunState& run, const LaidSystem& system) {
+    const std::vector<LimitWarning> warnings =
+        limit_warnings(run.lines, system.network, system.pipes, run.options.limits);
+    if (warnings.empty()) return;
+    flush_channel(run.channels.console);
+    for (const LimitWarning& warning : warnings) {
+        console::write_stderr_line("stormsewer: warning: line " +
+                                   run.lines.record(warning.line).label + ": " + warning.message);
+    }
 }
 
 int run_steps(RunState& run, AnswerSource& answers) {
@@ -262,7 +288,9 @@ int run_steps(RunState& run, AnswerSource& answers) {
     choose_design_mode(run, answers);
     design_lines(run, answers);
     write_summary(run);
-    const bool written = commit_system_copy(run) && write_design_files(run);
+    const LaidSystem system = lay_system(run);
+    const bool written = commit_system_copy(run) && write_design_files(run, system);
+    tell_limit_warnings(run, system);
     pause(answers);
     flush_channel(run.channels.console);
     write_kept_answers(run.answers_record);

@@ -75,5 +75,22 @@ TEST(CommandLine, LevelsCoverAndTheSlopeOfTheTerrain) {
     EXPECT_FALSE(parsed({"check"}).check.levels_file);
 }
 
+TEST(CommandLine, DesignLimitsWithTheirDefaults) {
+    const DesignLimits defaults = parsed({}).run.limits;
+    EXPECT_EQ(defaults.v_min_ms, 0.5);
+    EXPECT_EQ(defaults.v_max_ms, 5.0);
+    EXPECT_EQ(defaults.tau_min, 1.0);
+    EXPECT_EQ(defaults.max_depth_m, 5.0);
+    // Each read as a double, in any plain form; with the dialog or a fixed value.
+    const CommandLine given = parsed({"--v-min", ".6", "--v-max", "+4.5", "--tau-min", "1.2",
+                                      "--levels", "g.csv", "--max-depth", "3e0"});
+    EXPECT_EQ(given.command, Command::design);
+    EXPECT_EQ(given.run.limits.v_min_ms, 0.6);
+    EXPECT_EQ(given.run.limits.v_max_ms, 4.5);
+    EXPECT_EQ(given.run.limits.tau_min, 1.2);
+    EXPECT_EQ(given.run.limits.max_depth_m, 3.0);
+    EXPECT_EQ(parsed({"--slope", "0.004", "--v-max", "8"}).run.limits.v_max_ms, 8.0);
+}
+
 }  // namespace
 }  // namespace stormsewer

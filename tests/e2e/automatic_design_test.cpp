@@ -243,7 +243,96 @@ const std::vector<UsageCase> USAGE_CASES = {
     {"CoverBeforeCheck",
      {"--cover", "1", "check"},
      "stormsewer: --cover does not go with the check command"},
+    {"VMinNotPositive",
+     {"--v-min", "0"},
+     "stormsewer: the value of --v-min must be a positive number, not '0'"},
+    {"VMinNotBelowVMax",
+     {"--v-min", "2", "--v-max", "2"},
+     "stormsewer: --v-min (2 m/s) must be below --v-max (2 m/s)"},
+    {"VMinAboveTheDefaultVMax",
+     {"--speed", "1", "--v-min", "6"},
+     "stormsewer: --v-min (6 m/s) must be below --v-max (5 m/s)"},
+    {"TauMinWithADecimalComma",
+     {"--tau-min", "1,5"},
+     "stormsewer: the value of --tau-min must be a positive number, not '1,5'"},
+    {"MaxDepthWithoutLevels", {"--max-depth", "4"}, "stormsewer: --max-depth needs --levels FILE"},
+    {"VMaxWithJoin",
+     {"--v-max", "4", "join", "-o", "out.dat", "input_system.dat"},
+     "stormsewer: --v-max does not go with the join command"},
 };
+
+// Two runs as a new user tries them: a slope so small that every line is
+// slow and clears no solids, a speed that scours. Warned of after the design,
+// on standard error only; the console and the files are those of a run whose
+// limits hold.
+struct LimitsRun {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> loose;  // limits that every line meets
+    std::vector<std::string> told;   // the warnings' first words, line by line
+};
+
+void PrintTo(const LimitsRun& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<LimitsRun> LIMITS_RUNS = {
+    {"SlopeTooSmall",
+     {"--slope", "0.00001"},
+     {"--v-min", "0.1", "--tau-min", "0.01"},
+     [] {
+         std::vector<std::string> told;
+         for (const char* label : {"A1", "A2", "A3", "B1", "B2", "B3", "M1", "M2"}) {
+             told.push_back(std::string("line ") + label + ": the speed 0.1");
+             told.push_back(std::string("line ") + label + ": the shear stress 0.0");
+         }
+         return told;
+     }()},
+    {"SpeedTooHigh",
+     {"--speed", "10"},
+     {"--v-max", "11"},
+     [] {
+         std::vector<std::string> told;
+         for (const char* label : {"A1", "A2", "A3", "B1", "B2", "B3", "M1", "M2"}) {
+             told.push_back(std::string("line ") + label +
+                            ": the speed 10.000 m/s is above 5 m/s (--v-max)");
+         }
+         return told;
+     }()},
+};
+
+class DesignLimitsRun : public ::testing::TestWithParam<LimitsRun> {};
+
+TEST_P(DesignLimitsRun, WarnsAfterTheDesignAndChangesNothingElse) {
+    const LimitsRun& c = GetParam();
+    const auto run = run_program(std::string("limits_") + c.name, SHIPPED, "", c.arguments);
+    std::vector<std::string> loose_arguments = c.arguments;
+    loose_arguments.insert(loose_arguments.end(), c.loose.begin(), c.loose.end());
+    const auto loose =
+        run_program(std::string("limits_loose_") + c.name, SHIPPED, "", loose_arguments);
+    ASSERT_EQ(0, run.exit_status) << run.errors;
+    ASSERT_EQ(0, loose.exit_status) << loose.errors;
+    EXPECT_EQ("", loose.errors);
+    EXPECT_EQ(loose.console, run.console);
+    EXPECT_EQ(loose.files(), run.files());
+
+    const std::string errors = errors_of(run);
+    std::vector<std::string> told;
+    for (std::size_t start = 0, end; (end = errors.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        told.push_back(errors.substr(start, end - start));
+    }
+    ASSERT_EQ(c.told.size(), told.size()) << errors;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(0u, told[i].rfind("stormsewer: warning: " + c.told[i], 0)) << told[i];
+    }
+
+    // With both streams in one file, the warnings follow the whole console.
+    const auto shared = run_program(std::string("limits_shared_") + c.name, SHIPPED, "",
+                                    c.arguments, Streams::shared);
+    EXPECT_EQ(run.console + run.errors, shared.console);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DesignLimitsRun, ::testing::ValuesIn(LIMITS_RUNS),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 class CommandLineError : public ::testing::TestWithParam<UsageCase> {};
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,7 +142,6 @@ TEST_P(LevelsOfTheExample, ChangeNoDesignValueAndFollowTheirRules) {
         run_program(std::string("levels_") + c.name, example_files(), answers, arguments);
     ASSERT_EQ(0, plain.exit_status) << plain.errors;
     ASSERT_EQ(0, run.exit_status) << run.errors;
-    EXPECT_EQ(plain.errors, run.errors);
     EXPECT_EQ(plain.console, run.console);
     auto files = run.files();
     auto plain_files = plain.files();
@@ -161,6 +161,40 @@ TEST_P(LevelsOfTheExample, ChangeNoDesignValueAndFollowTheirRules) {
     EXPECT_EQ((std::vector<std::string>{"ground_up_m", "ground_down_m", "invert_up_m",
                                         "invert_down_m", "cover_up_m", "cover_down_m", "drop_m"}),
               std::vector<std::string>(table[0].begin() + DESIGN_COLUMNS, table[0].end()));
+    // Standard error adds, after the design, a warning for each drop above
+    // 0.5 m (the steep fall of B2 shows one) and each invert deeper than 5 m
+    // below the ground (B2's, under a cover of 1.2 m).
+    ASSERT_EQ(0u, run.errors.rfind(plain.errors, 0)) << run.errors;
+    std::vector<std::string> told;
+    std::istringstream added(run.errors.substr(plain.errors.size()));
+    for (std::string line; std::getline(added, line);) told.push_back(line);
+    std::size_t next = 0;
+    const auto next_told = [&]() { return next < told.size() ? told[next++] : std::string(); };
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        const std::string& drop = table[r][DESIGN_COLUMNS + 6];
+        const std::string line = "stormsewer: warning: line " + table[r][0] + ": ";
+        if (number(drop) > 0.5) {
+            EXPECT_EQ(line + "a drop of " + drop + " m at its upstream end, above 0.5 m",
+                      next_told());
+        }
+        const double up = number(table[r][DESIGN_COLUMNS]) - number(table[r][DESIGN_COLUMNS + 2]);
+        const double down =
+            number(table[r][DESIGN_COLUMNS + 1]) - number(table[r][DESIGN_COLUMNS + 3]);
+        if (std::max(up, down) > 5) {
+            const std::string warning = next_told();
+            const std::string start =
+                line + "the invert at its " + (down > up ? "downstream" : "upstream") + " end is ";
+            const std::string end = " m below the ground, deeper than 5 m (--max-depth)";
+            ASSERT_TRUE(warning.starts_with(start) && warning.ends_with(end)) << warning;
+            // To the millimetre, from levels the table gives to the millimetre.
+            EXPECT_NEAR(
+                std::max(up, down),
+                number(warning.substr(start.size(), warning.size() - start.size() - end.size())),
+                0.0015);
+        }
+    }
+    EXPECT_NE(0u, next);
+    EXPECT_EQ(told.size(), next) << run.errors;
     expect_levels_follow_their_rules(table, c.cover ? number(c.cover) : 1.0, c.name);
 }
 
@@ -329,8 +363,8 @@ TEST_P(LevelsFileError, AtItsLineWithNothingWritten) {
         expected_errors += "stormsewer: levels.csv:" + message + "\n";
         // check says which it is: "LINE: error: message".
         const std::size_t after_line = message.find(": ") + 2;
-        expected_check += "levels.csv:" + message.substr(0, after_line) + "error: " +
-                          message.substr(after_line) + "\n";
+        expected_check += "levels.csv:" + message.substr(0, after_line) +
+                          "error: " + message.substr(after_line) + "\n";
     }
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {"--levels", "levels.csv"},

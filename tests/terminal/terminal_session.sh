@@ -80,7 +80,9 @@ start() {
 }
 one_number="Type one number, with a decimal point (1.5, not 1,5)"
 # The line A1 from its catchment pause to the end of the run; a speed typed
-# with a decimal comma first when $1 is "slip", refused and asked again.
+# with a decimal comma first when $1 is "slip", refused and asked again; the
+# warning of a speed below --v-min 2 under the summary, before the last
+# pause, when $1 is "slow".
 type_line_a1() {
   wait_for "  Line from A1"
   keys Enter
@@ -99,6 +101,17 @@ type_line_a1() {
   keys 1 Enter
   keys Enter
   wait_for "Weighted mean of y/D media"
+  if [ "${1:-}" = slow ]; then
+    wait_for_last_line "?" "the last pause does not follow the warning"
+    # The warning (wrapped at the edge of the pane) right under the summary.
+    local lines summary warning
+    lines="$(screen | sed '/^[[:space:]]*$/d')"
+    summary="$(grep -nF "Weighted mean of y/D media" <<< "$lines" | cut -d: -f1)"
+    warning="$(grep -nF "stormsewer: warning: line A1: the speed 1.000 m/s is below 2 m/s (--v-min)" \
+      <<< "$lines" | cut -d: -f1)"
+    [ -n "$warning" ] && [ "$warning" = "$((summary + 1))" ] \
+      || fail "the warning does not stand under the summary"
+  fi
   keys Enter
 }
 wait_exit() {
@@ -139,14 +152,15 @@ cmp -s "$recorded/$copy" "$replayed/$copy" || fail "the replay made another copy
 [ -e "$replayed/$answers" ] && fail "the plain program kept its answers"
 
 # Resumed after the first three answers (two pauses and the menu): nothing is
-# asked before the line's first pause; the rest is typed.
+# asked before the line's first pause; the rest is typed. A limit of the
+# design warns and changes none of the files.
 resumed="$folder/resumed"
 mkdir -p "$resumed"
 head -n 3 "$recorded/$answers" > "$resumed/$answers"
-start "$resumed" --resume "$answers"
+start "$resumed" --resume "$answers" --v-min 2
 wait_for "  Line from A1"
 screen | grep -qF "Choose [1,2 or 3]" && fail "the menu answered from the file was shown"
-type_line_a1
+type_line_a1 slow
 wait_exit "$resumed" "resumed session"
 for file in "$report" "$copy" "$answers"; do
   cmp -s "$recorded/$file" "$resumed/$file" || fail "the resumed session made another $file"
