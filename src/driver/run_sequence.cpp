@@ -242,8 +242,9 @@ bool commit_system_copy(RunState& run) {
 // the ground: what the files written from the design and its limits read.
 struct LaidSystem {
     SewerNetwork network;
+    bool on_the_ground = false;  // with --levels
     std::vector<PipeLevels> laid;
-    const std::vector<PipeLevels>* pipes = nullptr;  // &laid with --levels
+    const std::vector<PipeLevels>* pipes() const { return on_the_ground ? &laid : nullptr; }
 };
 
 LaidSystem lay_system(const RunState& run) {
@@ -251,14 +252,14 @@ LaidSystem lay_system(const RunState& run) {
     system.network = sewer_network(run.lines);
     if (run.options.levels_file) {
         system.laid = lay_pipes(run.lines, system.network, run.ground, run.options.least_cover_m);
-        system.pipes = &system.laid;
+        system.on_the_ground = true;
     }
     return system;
 }
 
 bool write_design_files(RunState& run, const LaidSystem& system) {
     return write_result_files({run.options.csv, run.options.plot}, run.channels.console,
-                              run.parameters, run.lines, system.network, system.pipes);
+                              run.parameters, run.lines, system.network, system.pipes());
 }
 
 // The lines outside the design limits, on standard error. The console goes
@@ -267,7 +268,7 @@ bool write_design_files(RunState& run, const LaidSystem& system) {
 // closes with the program is gone).
 void tell_limit_warnings(RunState& run, const LaidSystem& system) {
     const std::vector<LimitWarning> warnings =
-        limit_warnings(run.lines, system.network, system.pipes, run.options.limits);
+        limit_warnings(run.lines, system.network, system.pipes(), run.options.limits);
     if (warnings.empty()) return;
     flush_channel(run.channels.console);
     for (const LimitWarning& warning : warnings) {
