@@ -11,4 +11,10 @@ namespace stormsewer {
 std::string shortest_decimal(float value);
 std::string shortest_decimal(double value);
 
+// A fixed count of decimals at most, trailing zeros dropped: 0.7 to 3
+// decimals gives "0.7", 12.34567 gives "12.346", 1e5 gives "100000"; a
+// negative value that rounds to zero gives "0", and one that is not finite
+// "0" too, so that a reader of numbers always finds one.
+std::string fixed_decimal(double value, int decimals);
+
 }  // namespace stormsewer

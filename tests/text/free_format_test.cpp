@@ -150,4 +150,20 @@ TEST(ShortestDecimal, ReadsBackAsTheSameValue) {
     EXPECT_EQ(stormsewer::shortest_decimal(2.0f), "2");
 }
 
+TEST(FixedDecimal, AtMostTheDecimalsAskedAndNoTrailingZeros) {
+    const struct {
+        double value;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {0.7, 3, "0.7"},          {12.34567, 3, "12.346"}, {1e5, 3, "100000"},
+        {1234567.0, 0, "1234567"}, {-0.00001, 4, "0"},     {-2.5, 1, "-2.5"},
+        {0.0125, 6, "0.0125"},    {1e-7, 6, "0"},          {1.9999999, 4, "2"},
+        {std::nan(""), 2, "0"},   {-INFINITY, 2, "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stormsewer::fixed_decimal(c.value, c.decimals), c.expected) << c.value;
+    }
+}
+
 }  // namespace
