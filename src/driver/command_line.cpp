@@ -23,7 +23,8 @@ constexpr const char* USAGE =
     "Usage: stormsewer [--speed V | --shear TAU | --slope I | --slope terrain [--min-slope I]]\n"
     "                  [--fill F] [--diameters LIST] [--levels FILE [--cover C] [--max-depth M]]\n"
     "                  [--v-min V] [--v-max V] [--tau-min TAU]\n"
-    "                  [--csv] [--plot] [--record | --resume FILE]\n"
+    "                  [--csv] [--plot] [--swmm [--storm-minutes T] [--storm-step S]]\n"
+    "                  [--record | --resume FILE]\n"
     "       stormsewer check [--levels FILE] [FILE]\n"
     "       stormsewer join -o OUT [--force] FILE1 FILE2 ...\n"
     "Run 'stormsewer --help' for more.\n";
@@ -92,14 +93,50 @@ bool write_stdout_text(const std::string& text) {
 struct ParsedOptions {
     std::string speed, shear, slope, fill, diameters, min_slope, cover;
     std::string v_min, v_max, tau_min, max_depth;
-    bool csv = false, plot = false, record = false;
+    bool csv = false, plot = false, swmm = false, record = false;
+    std::string storm_minutes, storm_step;
     std::string resume, levels;
 };
+
+// The longest design storm, ten days, in minutes.
+constexpr float LONGEST_STORM_MINUTES = 14400;
+
+int storm_minutes(const std::string& text, const std::string& option) {
+    const std::string what = "the value of " + option;
+    const float value = positive_number(text, what);
+    if (value != std::floor(value)) {
+        throw UsageError{what + " must be a whole number of minutes, not '" + text + "'"};
+    }
+    if (value > LONGEST_STORM_MINUTES) {
+        throw UsageError{what + " must not be above 14400 (ten days), not '" + text + "'"};
+    }
+    return static_cast<int>(value);
+}
+
+DesignStorm storm_options(const ParsedOptions& parsed, const CLI::App& app) {
+    DesignStorm storm;
+    const bool has_minutes = app.count("--storm-minutes") > 0;
+    const bool has_step = app.count("--storm-step") > 0;
+    if ((has_minutes || has_step) && !parsed.swmm) {
+        throw UsageError{std::string(has_minutes ? "--storm-minutes" : "--storm-step") +
+                         " needs --swmm"};
+    }
+    if (has_minutes) storm.duration_min = storm_minutes(parsed.storm_minutes, "--storm-minutes");
+    if (has_step) storm.step_min = storm_minutes(parsed.storm_step, "--storm-step");
+    if (storm.duration_min % storm.step_min != 0) {
+        throw UsageError{"the storm of " + std::to_string(storm.duration_min) +
+                         " minutes is not a whole number of steps of " +
+                         std::to_string(storm.step_min) + " minutes"};
+    }
+    return storm;
+}
 
 RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
     RunOptions options;
     options.csv = parsed.csv;
     options.plot = parsed.plot;
+    options.swmm = parsed.swmm;
+    options.storm = storm_options(parsed, app);
     options.record = parsed.record;
 
     const struct {
@@ -136,7 +173,8 @@ RunOptions run_options(const ParsedOptions& parsed, const CLI::App& app) {
     }
     if (has_levels) options.levels_file = parsed.levels;
     if (app.count("--cover") > 0) {
-        if (!has_levels) throw UsageError{"--cover needs --levels FILE"};
+        // Without levels, the ground of the SWMM file lies the cover over the crowns.
+        if (!has_levels && !parsed.swmm) throw UsageError{"--cover needs --levels FILE or --swmm"};
         options.least_cover_m = positive_number<double>(parsed.cover, "the value of --cover");
     }
 
@@ -217,6 +255,14 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     app.add_flag("--csv", parsed.csv, "also write the results as line_from_<first>_to_<last>.csv");
     app.add_flag("--plot", parsed.plot,
                  "also draw the profile of the system as line_from_<first>_to_<last>.svg");
+    app.add_flag("--swmm", parsed.swmm,
+                 "also write the system as a SWMM 5 input file, line_from_<first>_to_<last>.inp");
+    app.add_option("--storm-minutes", parsed.storm_minutes,
+                   "with --swmm: the length of the design storm in minutes (default 120)")
+        ->type_name("T");
+    app.add_option("--storm-step", parsed.storm_step,
+                   "with --swmm: the step of the design storm in minutes (default 5)")
+        ->type_name("S");
     app.add_flag("--record", parsed.record,
                  "keep the answers in answers_from_<first>_to_<last>.txt");
     app.add_option("--resume", parsed.resume, "take the answers of FILE first, then go on asking")
@@ -226,7 +272,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                    "row a line)")
         ->type_name("FILE");
     app.add_option("--cover", parsed.cover,
-                   "with --levels: the least cover over the crown, m (default 1.0)")
+                   "with --levels or --swmm: the least cover over the crown, m (default 1.0)")
         ->type_name("C");
     app.add_option("--max-depth", parsed.max_depth,
                    "with --levels: warn of an invert deeper below the ground, m (default 5)")
@@ -261,8 +307,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         if (*check || *join) {
             for (const char* option :
                  {"--speed", "--shear", "--slope", "--min-slope", "--fill", "--diameters", "--csv",
-                  "--plot", "--record", "--resume", "--levels", "--cover", "--max-depth", "--v-min",
-                  "--v-max", "--tau-min"}) {
+                  "--plot", "--swmm", "--storm-minutes", "--storm-step", "--record", "--resume",
+                  "--levels", "--cover", "--max-depth", "--v-min", "--v-max", "--tau-min"}) {
                 if (app.count(option) > 0) {
                     throw UsageError{std::string(option) + " does not go with the " +
                                      (*check ? "check" : "join") + " command"};

@@ -9,6 +9,7 @@
 #include "design/design_limits.h"
 #include "design/design_mode.h"
 #include "design/pipe_levels.h"
+#include "hydrology/design_storm.h"
 
 namespace stormsewer {
 
@@ -37,6 +38,8 @@ struct RunOptions {
     std::optional<AutomaticDesign> automatic;
     bool csv = false;
     bool plot = false;
+    bool swmm = false;  // line_from_<first>_to_<last>.inp, run under `storm`
+    DesignStorm storm;
     bool record = false;                     // implied by an automatic design
     std::optional<std::string> resume_file;  // answers taken first, as if piped
     std::string resume_answers;              // its bytes, read whole at the start

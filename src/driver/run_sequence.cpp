@@ -258,8 +258,10 @@ LaidSystem lay_system(const RunState& run) {
 }
 
 bool write_design_files(RunState& run, const LaidSystem& system) {
-    return write_result_files({run.options.csv, run.options.plot}, run.channels.console,
-                              run.parameters, run.lines, system.network, system.pipes());
+    return write_result_files({run.options.csv, run.options.plot, run.options.swmm,
+                               run.options.storm, run.options.least_cover_m},
+                              run.channels.console, run.parameters, run.lines, system.network,
+                              system.pipes());
 }
 
 // The lines outside the design limits, on standard error. The console goes

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "design/ground_over_pipes.h"
 #include "report/profile_drawing.h"
 #include "report/profile_svg.h"
 #include "report/report_file.h"
 #include "report/results_table_csv.h"
+#include "report/swmm_input.h"
 #include "text/console.h"
 
 namespace stormsewer {
@@ -50,6 +52,20 @@ bool write_result_files(const ResultFilesWanted& wanted, TextChannel& console,
         const ProfilePage page = plan_profile(source, parameters.title_lines);
         written = write_named(console, results_name(storage, SVG_EXTENSION),
                               [&](const auto& write) { write_profile_svg(source, page, write); }) &&
+                  written;
+    }
+    if (wanted.swmm) {
+        // Without levels, on a ground that follows the pipes.
+        const std::vector<PipeLevels> laid =
+            levels ? std::vector<PipeLevels>()
+                   : lay_pipes(storage, network,
+                               ground_over_pipes(storage, network, wanted.least_cover_m),
+                               wanted.least_cover_m);
+        written = write_named(console, results_name(storage, SWMM_EXTENSION),
+                              [&](const auto& write) {
+                                  write(swmm_input(parameters, storage, network,
+                                                   levels ? *levels : laid, wanted.storm));
+                              }) &&
                   written;
     }
     return written;

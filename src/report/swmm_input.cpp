@@ -248,8 +248,9 @@ void append_options(std::string& file, const LineStorage& storage, const SewerNe
     const std::string wet_step = "0:01:00";
     append_section(
         file, "[OPTIONS]",
-        {"Dynamic wave routing from dry pipes, through the storm and until it has drained;",
-         "variable routing steps of 5 s at most keep the continuity errors small."},
+        {"Dynamic wave routing from dry pipes, through the storm and until it has drained.",
+         "Pipes that surcharge under the storm's burst keep their continuity errors small",
+         "with the slot method and variable steps of 2 s at most."},
         {{"FLOW_UNITS", "LPS"},
          {"INFILTRATION", "HORTON"},
          {"FLOW_ROUTING", "DYNWAVE"},
@@ -267,14 +268,14 @@ void append_options(std::string& file, const LineStorage& storage, const SewerNe
          {"REPORT_STEP", step},
          {"WET_STEP", wet_step},
          {"DRY_STEP", wet_step},
-         {"ROUTING_STEP", "0:00:05"},
+         {"ROUTING_STEP", "0:00:02"},
          {"VARIABLE_STEP", "0.75"},
          {"LENGTHENING_STEP", "0"},
          {"MINIMUM_STEP", "0.5"},
          {"INERTIAL_DAMPING", "PARTIAL"},
          {"NORMAL_FLOW_LIMITED", "BOTH"},
          {"FORCE_MAIN_EQUATION", "H-W"},
-         {"SURCHARGE_METHOD", "EXTRAN"},
+         {"SURCHARGE_METHOD", "SLOT"},
          {"MAX_TRIALS", "8"},
          {"HEAD_TOLERANCE", "0.0015"},
          {"THREADS", "1"}});
@@ -297,18 +298,17 @@ void append_storm(std::string& file, const SystemParameters& parameters,
                         fixed_decimal(intensities[step_index], INTENSITY_DECIMALS)});
     }
     rows.push_back({std::string(STORM_SERIES_ID), clock_time(storm.duration_min), "0"});
+    const std::string r = shortest_decimal(storm.peak_fraction);
     append_section(
         file, "[TIMESERIES]",
-        {"The design storm, a Chicago hyetograph of the rainfall curve h = a t^n (h in mm,",
-         "t in hours) with a = " + shortest_decimal(parameters.a) +
-             " and n = " + shortest_decimal(parameters.n) + " as read: " +
-             std::to_string(storm.duration_min) + " min in steps of " +
-             std::to_string(storm.step_min) + " min, its peak at " +
-             shortest_decimal(storm.peak_fraction) + " of the duration (" +
-             fixed_decimal(peak_min, 1) + " min). Every window around the peak,",
-         shortest_decimal(storm.peak_fraction) +
-             " of it before and the rest after, holds the depth of the curve for its length;",
-         "each value is the mean intensity of its step in mm/h, " + fixed_decimal(depth, 2) +
+        {"The design storm: a Chicago hyetograph of the rainfall curve h = a t^n (h in mm,",
+         "t in hours), a = " + shortest_decimal(parameters.a) + " and n = " +
+             shortest_decimal(parameters.n) + " as read, " + std::to_string(storm.duration_min) +
+             " min in steps of " + std::to_string(storm.step_min) + " min,",
+         "its peak at " + r + " of the duration (" + fixed_decimal(peak_min, 1) +
+             " min). Every window around the peak,",
+         r + " of it before and the rest after, holds the depth of the curve for its length.",
+         "Each value is the mean intensity of its step in mm/h; " + fixed_decimal(depth, 2) +
              " mm in all."},
         rows);
 }
@@ -348,8 +348,9 @@ void append_surfaces(std::string& file, const LineStorage& storage, const Nodes&
                    subareas);
     append_section(file, "[INFILTRATION]",
                    {"The pervious part takes in " + rate +
-                    " mm/h, more than the storm's highest intensity: nothing runs off it,",
-                    "so what runs off is PHI times the rain, as the design assumes."},
+                        " mm/h, more than the storm's highest intensity:",
+                    "nothing runs off it, so what runs off is PHI times the rain, as the design",
+                    "assumes."},
                    infiltration);
 }
 

@@ -235,7 +235,23 @@ const std::vector<UsageCase> USAGE_CASES = {
     {"MinSlopeZero",
      {"--slope", "terrain", "--min-slope", "0", "--levels", "ground_levels.csv"},
      "stormsewer: the value of --min-slope must be a positive number, not '0'"},
-    {"CoverWithoutLevels", {"--cover", "1.2"}, "stormsewer: --cover needs --levels FILE"},
+    {"CoverWithoutLevels", {"--cover", "1.2"}, "stormsewer: --cover needs --levels FILE or --swmm"},
+    {"StormWithoutSwmm",
+     {"--storm-minutes", "60"},
+     "stormsewer: --storm-minutes needs --swmm"},
+    {"StormStepWithoutSwmm", {"--storm-step", "10"}, "stormsewer: --storm-step needs --swmm"},
+    {"StormNotWholeMinutes",
+     {"--swmm", "--storm-step", "2.5"},
+     "stormsewer: the value of --storm-step must be a whole number of minutes, not '2.5'"},
+    {"StormStepZero",
+     {"--swmm", "--storm-step", "0"},
+     "stormsewer: the value of --storm-step must be a positive number, not '0'"},
+    {"StormTooLong",
+     {"--swmm", "--storm-minutes", "14405"},
+     "stormsewer: the value of --storm-minutes must not be above 14400 (ten days), not '14405'"},
+    {"StormNotWholeSteps",
+     {"--swmm", "--storm-minutes", "100", "--storm-step", "15"},
+     "stormsewer: the storm of 100 minutes is not a whole number of steps of 15 minutes"},
     {"CoverNotPositive",
      {"--levels", "ground_levels.csv", "--cover", "-1"},
      "stormsewer: the value of --cover must be a positive number, not '-1'"},
@@ -358,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineError, ::testing::ValuesIn(USAGE_
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     const auto help = run_program("usage_help", SHIPPED, "", {"--help"});
     EXPECT_EQ(help.exit_status, 0);
-    for (const char* option : {"--speed", "--shear", "--slope", "--fill", "--diameters"}) {
+    for (const char* option : {"--speed", "--shear", "--slope", "--fill", "--diameters", "--swmm",
+                               "--storm-minutes", "--storm-step"}) {
         EXPECT_NE(help.console.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(help.errors.empty());

@@ -81,18 +81,21 @@ struct SwmmRun {
         return found;
     }
 
-    // The continuity error (%) of the report's block with this title
-    // ("Runoff Quantity Continuity", "Flow Routing Continuity").
-    std::optional<double> continuity_error(const std::string& block) const {
+    // A figure of the report's continuity block with this title ("Runoff
+    // Quantity Continuity", "Flow Routing Continuity"): the last number of
+    // its line `item` ("Final Stored Volume": in 10^6 l).
+    std::optional<double> continuity_value(const std::string& block, const std::string& item) const {
         bool in_block = false;
         for (const std::string& line : report_lines) {
             if (line.find(block) != std::string::npos) in_block = true;
-            if (in_block && line.find("Continuity Error (%)") != std::string::npos) {
-                const std::vector<std::string> found = words(line);
-                return report_number(found.back());
+            if (in_block && line.find(item) != std::string::npos) {
+                return report_number(words(line).back());
             }
         }
         return std::nullopt;
+    }
+    std::optional<double> continuity_error(const std::string& block) const {
+        return continuity_value(block, "Continuity Error (%)");
     }
 
     // The rows of a table of the report, by their first word: the lines
