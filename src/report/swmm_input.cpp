@@ -175,8 +175,12 @@ std::string calendar_date(int days) {
     int month_days[] = {31, year_days(year) == 366 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int month = 0;
     while (days >= month_days[month]) days -= month_days[month++];
-    const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
-    return two(month + 1) + "/" + two(days + 1) + "/" + std::to_string(year);
+    std::string date;
+    for (const int part : {month + 1, days + 1}) {
+        if (part < 10) date += '0';
+        date.append(std::to_string(part)).append("/");
+    }
+    return date.append(std::to_string(year));
 }
 
 // The longest time, in minutes, the water takes from a line's upstream end to

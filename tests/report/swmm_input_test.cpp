@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,14 @@ TEST(SwmmInput, EachLineAJunctionAConduitAndItsSurface) {
     EXPECT_EQ(system.file.find('\r'), std::string::npos);
 }
 
+std::string option_of(const std::map<std::string, std::vector<std::vector<std::string>>>& sections,
+                      const std::string& name) {
+    for (const auto& row : sections.at("[OPTIONS]")) {
+        if (row.at(0) == name) return row.at(1);
+    }
+    return "missing";
+}
+
 TEST(SwmmInput, TheStormOnItsGageAndTheTitles) {
     SystemParameters with_odd_titles = parameters();
     with_odd_titles.title_lines = {"; not a comment", "[not a section]\tof\x01the system"};
@@ -176,18 +185,21 @@ TEST(SwmmInput, TheStormOnItsGageAndTheTitles) {
                     5e-5);
     }
     EXPECT_EQ(series[6], (std::vector<std::string>{"design_storm", "1:00", "0"}));
-    const auto options = sections.at("[OPTIONS]");
-    const auto option = [&](const std::string& name) {
-        for (const auto& row : options) {
-            if (row[0] == name) return row[1];
-        }
-        return std::string("missing");
-    };
+    const auto option = [&sections](const std::string& name) { return option_of(sections, name); };
     EXPECT_EQ(option("FLOW_UNITS"), "LPS");
     EXPECT_EQ(option("FLOW_ROUTING"), "DYNWAVE");
     EXPECT_EQ(option("REPORT_STEP"), "0:10:00");
     // The storm, then an hour at least for the water to drain.
+    EXPECT_EQ(option("END_DATE"), "01/01/2000");
     EXPECT_EQ(option("END_TIME"), "2:00:00");
+
+    // Two days of storm end on the third day, leap days counted.
+    storm.duration_min = 2 * 1440;
+    storm.step_min = 60;
+    const auto two_days = inp_sections(
+        swmm_input(parameters(), system.storage, system.network, system.levels, storm));
+    EXPECT_EQ(option_of(two_days, "END_DATE"), "01/03/2000");
+    EXPECT_EQ(option_of(two_days, "END_TIME"), "1:00:00");
 }
 
 // A generated system of `lines` lines with surfaces, laid on a ground that
