@@ -20,9 +20,11 @@ set(STORMSEWER_CONTACT "The stormsewer developers <developers@stormsewer.org>" C
 set(stormsewer_debian_release 1)
 
 set(stormsewer_package_dir ${PROJECT_BINARY_DIR}/package)
-set(stormsewer_shipped_docs docs/input_formats.md docs/benchmark.md)
+set(stormsewer_shipped_docs docs/input_formats.md docs/benchmark.md
+  docs/swmm_check_of_the_example.md)
 # The pictures the README shows, shipped as they are (no line ends to mend).
-set(stormsewer_shipped_pictures docs/profile_of_the_example.svg)
+set(stormsewer_shipped_pictures docs/profile_of_the_example.svg
+  docs/profile_of_the_example_with_levels.svg)
 list(TRANSFORM stormsewer_shipped_pictures PREPEND ${PROJECT_SOURCE_DIR}/)
 
 # Files read here to write others: a change to one configures the build again.
