@@ -167,7 +167,10 @@ TEST_P(LevelsOfTheExample, ChangeNoDesignValueAndFollowTheirRules) {
     ASSERT_EQ(0u, run.errors.rfind(plain.errors, 0)) << run.errors;
     std::vector<std::string> told;
     std::istringstream added(run.errors.substr(plain.errors.size()));
-    for (std::string line; std::getline(added, line);) told.push_back(line);
+    for (std::string line; std::getline(added, line);) {
+        if (line.ends_with('\r')) line.pop_back();  // the line end of Windows
+        told.push_back(line);
+    }
     std::size_t next = 0;
     const auto next_told = [&]() { return next < told.size() ? told[next++] : std::string(); };
     for (std::size_t r = 1; r < table.size(); ++r) {
