@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 source_dir="$PWD"
 
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
-FUZZ_TARGETS=(fuzz_field_reader fuzz_masks fuzz_fast_paths fuzz_program fuzz_ground_levels)
+# Every fuzz/fuzz_<name>.cpp is a target, run from its seeds in fuzz/corpus/.
+mapfile -t FUZZ_TARGETS < <(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
 
 say() { echo "hardening: $*"; }
 
@@ -61,7 +62,7 @@ failed=()
 for target in "${FUZZ_TARGETS[@]}"; do
   work="$(mktemp -d)"
   mkdir "$work/corpus"
-  cp -R "fuzz/corpus/$target/." "$work/corpus/"
+  if [ -d "fuzz/corpus/$target" ]; then cp -R "fuzz/corpus/$target/." "$work/corpus/"; fi
   status=0
   (cd "$work" && "$source_dir/build-fuzz/fuzz/$target" corpus \
       -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
