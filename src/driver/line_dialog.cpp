@@ -80,7 +80,8 @@ private:
 struct OneLine {
     OutputChannels& channels;
     DesignMode mode;
-    Catchment& catchment;
+    Catchment& catchment;  // the sums over the lines so far
+    const LineCatchment& figures;
     const LineContext& line;
     StorageIteration& iteration;
     LineDesign& design;
@@ -97,7 +98,7 @@ bool has_converged(const OneLine& one) {
 
 // The catchment block, then the pause.
 LineState show_catchment(OneLine& one) {
-    write_catchment_block(one.channels, one.line.record, one.line.total_surface_ha, one.catchment);
+    write_catchment_block(one.channels, one.line.record, one.figures);
     one.questions.pause();
     return LineState::FixedValue;
 }
@@ -244,14 +245,25 @@ void finish_line(OneLine& one, LineResult& result) {
 bool is_valid_fixed_value(float value) { return std::isfinite(value) && value > 0; }
 
 LineWork design_line(RunState& run, std::size_t k, AnswerSource& answers) {
-    const float total_surface_ha = accumulate_catchment(run.lines, k, run.catchment);
-    run.catchment.kc = rainfall_coefficient(run.parameters, run.catchment.phi_tot);
-    const LineContext line{
-        k, run.lines.record(k), run.duct_table, run.parameters, total_surface_ha, run.catchment.kc};
     LineWork work;
+    LineCatchment& figures = work.catchment;
+    figures = accumulate_catchment(run.lines, k, run.catchment);
+    figures.kc = rainfall_coefficient(run.parameters, figures.phi_tot);
+    const LineContext line{.k = k,
+                           .record = run.lines.record(k),
+                           .table = run.duct_table,
+                           .parameters = run.parameters,
+                           .total_surface_ha = figures.total_surface_ha,
+                           .kc = figures.kc};
     LineQuestions questions(answers, line, work.iteration, work.design);
-    OneLine one{run.channels,   run.design_mode, run.catchment, line,
-                work.iteration, work.design,     questions};
+    OneLine one{.channels = run.channels,
+                .mode = run.design_mode,
+                .catchment = run.catchment,
+                .figures = figures,
+                .line = line,
+                .iteration = work.iteration,
+                .design = work.design,
+                .questions = questions};
 
     LineState state = LineState::Catchment;
     while (state != LineState::LineDone) state = next_state(state, one);

@@ -218,14 +218,14 @@ void choose_design_mode(RunState& run, AnswerSource& answers) {
 void design_lines(RunState& run, AnswerSource& answers) {
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
         write_line_heading(run.channels, run.lines.record(k));
-        design_line(run, k, answers);
+        run.system_phi_tot = design_line(run, k, answers).catchment.phi_tot;
     }
 }
 
 // The summary: the report ends and is closed before the console says where
 // the results are saved.
 void write_summary(RunState& run) {
-    const SummaryFigures figures = summary_figures(run.lines, run.catchment.phi_tot);
+    const SummaryFigures figures = summary_figures(run.lines, run.system_phi_tot);
     write_final_summary(run.channels, run.lines, figures);
     close_channel(run.channels.report);
     write_results_saved(run.channels.console, run.report_file_name, figures);

@@ -36,17 +36,17 @@ struct RunState {
     LineStorage lines;
     std::vector<GroundLevels> ground;            // with --levels: entry k - 1 for line k
     DesignMode design_mode = DesignMode::speed;  // set once, at the menu
-    // The sums over the lines designed so far, and PHI tot. and Kc of the
-    // latest (the last line's PHI tot. is the system's).
-    Catchment catchment;
+    Catchment catchment;                         // the sums over the lines designed so far
+    float system_phi_tot = 0;                    // PHI tot. of the last line designed: the system's
     std::string report_file_name;
     std::string copy_file_name;
     AnswersRecord answers_record;
 };
 
-// What one line computes, made afresh for each line: the working values of
-// its storage iteration and its design values.
+// What one line computes, made afresh for each line: its catchment figures,
+// the working values of its storage iteration and its design values.
 struct LineWork {
+    LineCatchment catchment;
     StorageIteration iteration;
     LineDesign design;
 };

@@ -33,7 +33,8 @@ FixedTexts report_headings{REPORT_HEADINGS};
 
 }  // namespace
 
-float accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& catchment) {
+LineCatchment accumulate_catchment(const LineStorage& storage, std::size_t k,
+                                   Catchment& catchment) {
     const LineRecord& record = storage.record(k);
     CatchmentSums& sums = catchment.sums;
 
@@ -53,18 +54,20 @@ float accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment&
     sums.all_surface = add_to_sum(sums.all_surface, record.surface_ha);
     sums.all_weighted = add_to_sum(sums.all_weighted, weighted);
 
+    LineCatchment figures;
     if (record.kind == EXT) {
-        catchment.phi_tot = record.phi;  // its own PHI as read, not re-derived
-        return record.surface_ha;
+        figures.total_surface_ha = record.surface_ha;
+        figures.phi_tot = record.phi;  // its own PHI as read, not re-derived
+        return figures;
     }
     // Before the first EXT line the branch sums have run from line 1, so an
     // INT line there gathers from line 1.
     const bool in_branch = record.kind == INT;
-    const float total_surface = in_branch ? sums.branch_surface : sums.all_surface;
+    figures.total_surface_ha = in_branch ? sums.branch_surface : sums.all_surface;
     const float weighted_sum = in_branch ? sums.branch_weighted : sums.all_weighted;
-    catchment.phi_tot =
-        static_cast<float>(static_cast<double>(weighted_sum) / static_cast<double>(total_surface));
-    return total_surface;
+    figures.phi_tot = static_cast<float>(static_cast<double>(weighted_sum) /
+                                         static_cast<double>(figures.total_surface_ha));
+    return figures;
 }
 
 float rainfall_coefficient(const SystemParameters& parameters, float phi_tot) {
@@ -77,24 +80,24 @@ float rainfall_coefficient(const SystemParameters& parameters, float phi_tot) {
 }
 
 void write_catchment_block(OutputChannels& channels, const LineRecord& record,
-                           float total_surface_ha, const Catchment& catchment) {
+                           const LineCatchment& figures) {
     TextChannel& console = channels.console;
     write_fixed_texts(console, console_headings);
     // The row in one go: the channel's place stays at hand from value to value.
     write_items(console, [&](auto& row) {
         row.single(record.length_m, Separator::zone);
         row.single(record.surface_ha, Separator::zone);
-        row.single(total_surface_ha, Separator::zone);
+        row.single(figures.total_surface_ha, Separator::zone);
         row.literal(" ", Separator::stay);
-        row.single(catchment.phi_tot, Separator::zone);
+        row.single(figures.phi_tot, Separator::zone);
         row.literal("   ", Separator::stay);
-        row.single(catchment.kc, Separator::end);
+        row.single(figures.kc, Separator::end);
     });
 
     TextChannel& report = channels.report;
     write_fixed_texts(report, report_headings);
-    write_fixed_row<CATCHMENT_ROW>(report, record.length_m, record.surface_ha, total_surface_ha,
-                                   catchment.phi_tot, catchment.kc);
+    write_fixed_row<CATCHMENT_ROW>(report, record.length_m, record.surface_ha,
+                                   figures.total_surface_ha, figures.phi_tot, figures.kc);
 }
 
 void add_pipe_volume(Catchment& catchment, double pipe_volume_m3) {

@@ -27,24 +27,30 @@ struct CatchmentSums {
     float all_pipe_volume = 0;     // VOP(j), j = 1 .. previous line
 };
 
+// The catchment of the lines designed so far: where the current branch
+// starts, and the running sums.
 struct Catchment {
     std::size_t branch_start = 0;  // the most recent EXT line; 0 before any
-    float phi_tot = 0;
-    float kc = 0;
     CatchmentSums sums;
 };
 
-// Updates the branch start and the sums with line k, sets PHI tot. and
-// returns S tot. of line k. Lines are accumulated once each, in order
-// k = 1, 2, ...
-float accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& catchment);
+// The catchment figures of one line.
+struct LineCatchment {
+    float total_surface_ha = 0;  // S tot.
+    float phi_tot = 0;
+    float kc = 0;  // from PHI tot. by rainfall_coefficient
+};
+
+// Updates the branch start and the sums with line k and gives its S tot.
+// and PHI tot. Lines are accumulated once each, in order k = 1, 2, ...
+LineCatchment accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& catchment);
 
 // Kc from PHI tot., a, n' and eps.
 float rainfall_coefficient(const SystemParameters& parameters, float phi_tot);
 
 // The catchment block of a line on console and report.
 void write_catchment_block(OutputChannels& channels, const LineRecord& record,
-                           float total_surface_ha, const Catchment& catchment);
+                           const LineCatchment& figures);
 
 // Adds the final VOP of line k (just designed) to the pipe-volume sums.
 void add_pipe_volume(Catchment& catchment, double pipe_volume_m3);

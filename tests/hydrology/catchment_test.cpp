@@ -39,8 +39,9 @@ Catchment accumulate_all(LineStorage& storage, std::vector<float>* phi_tots = nu
                          std::vector<std::size_t>* branch_starts = nullptr) {
     Catchment catchment;
     for (std::size_t k = 1; k <= storage.size(); ++k) {
-        storage.result(k).total_surface_ha = accumulate_catchment(storage, k, catchment);
-        if (phi_tots != nullptr) phi_tots->push_back(catchment.phi_tot);
+        const LineCatchment figures = accumulate_catchment(storage, k, catchment);
+        storage.result(k).total_surface_ha = figures.total_surface_ha;
+        if (phi_tots != nullptr) phi_tots->push_back(figures.phi_tot);
         if (branch_starts != nullptr) branch_starts->push_back(catchment.branch_start);
     }
     return catchment;
@@ -137,7 +138,8 @@ TEST(Catchment, WeightedTermIsAddedWithoutItsOwnRounding) {
     const float surface_2 = 1 + ulp;
     const float phi_2 = 0.5f + 2 * ulp;
     LineStorage storage = make_storage({{EXT, 0.5f, 1}, {INT, surface_2, phi_2}});
-    const Catchment catchment = accumulate_all(storage);
+    std::vector<float> phi_tots;
+    const Catchment catchment = accumulate_all(storage, &phi_tots);
 
     const float expected_weighted = 1 + 3 * ulp;
     const float rounded_first = 0.5f + static_cast<float>(static_cast<double>(surface_2) * phi_2);
@@ -147,7 +149,7 @@ TEST(Catchment, WeightedTermIsAddedWithoutItsOwnRounding) {
 
     const float total_surface = 1.5f + ulp;
     EXPECT_EQ(storage.result(2).total_surface_ha, total_surface);
-    EXPECT_EQ(catchment.phi_tot,
+    EXPECT_EQ(phi_tots[1],
               static_cast<float>(static_cast<double>(expected_weighted) / total_surface));
 }
 
@@ -156,7 +158,8 @@ TEST(Catchment, PipeVolumeSumsRestartAtEachExtLine) {
     Catchment catchment;
     const double volumes[] = {100, 200, 400};
     for (std::size_t k = 1; k <= storage.size(); ++k) {
-        storage.result(k).total_surface_ha = accumulate_catchment(storage, k, catchment);
+        storage.result(k).total_surface_ha =
+            accumulate_catchment(storage, k, catchment).total_surface_ha;
         if (k == 3) {
             EXPECT_EQ(catchment.sums.branch_pipe_volume, 0.0f);
             EXPECT_EQ(catchment.sums.all_pipe_volume, 300.0f);
@@ -221,13 +224,9 @@ TEST(CatchmentBlock, ConsoleAndReportRows) {
     record.label = "A1";
     record.length_m = 120;
     record.surface_ha = 1.5f;
-    LineResult result;
-    result.total_surface_ha = 2.25f;
-    Catchment catchment;
-    catchment.phi_tot = 0.5f;
-    catchment.kc = 150.5f;
+    const LineCatchment figures{2.25f, 0.5f, 150.5f};
 
-    write_catchment_block(channels, record, result.total_surface_ha, catchment);
+    write_catchment_block(channels, record, figures);
 
     const std::string console_expected =
         "  L" + blanks(11) + "S aff." + blanks(8) + "S tot." + blanks(8) + "PHI tot." + blanks(6) +
@@ -258,13 +257,9 @@ TEST(CatchmentBlock, WidePhiTotEndsTheConsoleLineBeforeKc) {
     LineRecord record;
     record.length_m = 1;
     record.surface_ha = 1;
-    LineResult result;
-    result.total_surface_ha = 1;
-    Catchment catchment;
-    catchment.phi_tot = -1.234568e-05f;  // "-1.234568e-05"
-    catchment.kc = 2;
+    const LineCatchment figures{1, -1.234568e-05f, 2};  // PHI tot. "-1.234568e-05"
 
-    write_catchment_block(channels, record, result.total_surface_ha, catchment);
+    write_catchment_block(channels, record, figures);
     const std::string row = " 1" + blanks(12) + " 1" + blanks(12) + " 1" + blanks(12) + " " +
                             "-1.234568e-05\r\n" + "   " + " 2\r\n";
     const std::string& console = channels.console.pending;

@@ -114,17 +114,16 @@ TEST(RunningSums, BitIdenticalToTheLiteralSums) {
         Catchment catchment;
         StorageIteration iteration;
         for (std::size_t k = 1; k <= storage.size(); ++k) {
-            LineResult result;
-            result.total_surface_ha = accumulate_catchment(storage, k, catchment);
+            const LineCatchment figures = accumulate_catchment(storage, k, catchment);
             start_storage_iteration(iteration, parameters, storage.record(k), k, catchment,
-                                    result.total_surface_ha);
+                                    figures.total_surface_ha);
             add_pipe_volume(catchment, random_lines.volumes[k - 1]);
 
             const LiteralLine literal = literal_line(storage, random_lines.volumes, k);
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(result.total_surface_ha),
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(figures.total_surface_ha),
                       std::bit_cast<std::uint32_t>(literal.total_surface_ha))
                 << "system " << system << " line " << k;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(catchment.phi_tot),
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(figures.phi_tot),
                       std::bit_cast<std::uint32_t>(literal.phi_tot))
                 << "system " << system << " line " << k;
             ASSERT_EQ(std::bit_cast<std::uint32_t>(iteration.base_vo),
