@@ -83,8 +83,16 @@ void remove_temporaries() {
     }
 }
 
+// A handler leaves errno as it found it: the run may be between a failed
+// call and its reading of errno when the signal comes.
+struct KeptErrno {
+    int saved = errno;
+    ~KeptErrno() { errno = saved; }
+};
+
 // Everything here is safe in a signal handler.
 void restore_and_reraise(int signal_number) {
+    const KeptErrno kept;
     restore_settings();
     remove_temporaries();
     std::signal(signal_number, SIG_DFL);
@@ -104,6 +112,7 @@ void set_key_settings_again() {
 // the job before the run has stopped: a SIGCONT that came first continues
 // nothing, so the run then does not stop at all.
 void stop_typing(int) {
+    const KeptErrno kept;
     continued = 0;
     restore_settings();
     std::signal(SIGTSTP, SIG_DFL);
@@ -118,6 +127,7 @@ void stop_typing(int) {
 }
 
 void continue_typing(int) {
+    const KeptErrno kept;
     continued = 1;
     set_key_settings_again();
     if (typing) std::signal(SIGTSTP, stop_typing);
