@@ -13,9 +13,12 @@ the flow, so no question ever repeats without end: the speed mode never
 meets y/D > 0.9, and the shear-stress and slope modes never meet the
 y/D > 1 question (whose answer 1 would ask for D = 1 again, for ever).
 
-Usage: generate_system.py LINES FOLDER [MODE...]
+Usage: generate_system.py [--compact] LINES FOLDER [MODE...]
 Writes FOLDER/input_system.dat and FOLDER/answers_MODE for each MODE
-(default: 1 2 3).
+(default: 1 2 3). With --compact the records have empty descriptions and
+LF line ends, 20 bytes each: the label (the line number in five base-36
+digits), a surface of 1 m2, a length of 1 to 9 m, a PHI of 0.1 and the kind,
+each followed by a comma: about the most lines a file of its size holds.
 """
 
 import os
@@ -75,12 +78,33 @@ def system_text(count):
     return "".join(parts)
 
 
+def base36(number, places):
+    digits = "0123456789abcdefghijklmnopqrstuvwxyz"
+    text = ""
+    for _ in range(places):
+        number, digit = divmod(number, 36)
+        text = digits[digit] + text
+    return text
+
+
+def compact_system_text(count):
+    rng = random.Random(SEED)
+    parts = [HEADER.format(count=count)]
+    for k in range(1, count + 1):
+        length_m = rng.randrange(1, 10)
+        parts.append(f"{base36(k, 5)},\n1,\n{length_m},\n.1,\n{kind_of(k)},\n")
+    return "".join(parts)
+
+
 def answers_text(count, mode):
     before_menu = "1\n1\n"  # the pauses after the data block and the report head
     return before_menu + f"{mode}\n" + "1\n" * (count * ANSWERS_PER_LINE + SPARE_ANSWERS)
 
 
 def main(arguments):
+    compact = arguments[:1] == ["--compact"]
+    if compact:
+        arguments = arguments[1:]
     if len(arguments) < 2:
         sys.stderr.write(__doc__)
         return 2
@@ -89,7 +113,7 @@ def main(arguments):
     modes = arguments[2:] or ["1", "2", "3"]
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "input_system.dat"), "w", newline="") as out:
-        out.write(system_text(count))
+        out.write(compact_system_text(count) if compact else system_text(count))
     for mode in modes:
         with open(os.path.join(folder, f"answers_{mode}"), "w", newline="") as out:
             out.write(answers_text(count, mode))

@@ -18,16 +18,15 @@ constexpr std::string_view FIXED_VALUE_REFUSED = "The value must be a positive n
 // The line shown for confirmation, on the console only.
 void write_line_confirmation(TextChannel& console, const LineRecord& record,
                              const LineDesign& design, float q) {
-    write_items(console, [&](auto& line) {
-        line.literal("For the line from ", Separator::stay);
-        line.text(record.label, Separator::stay);
-        line.literal(" y/D=", Separator::stay);
-        line.single(design.fill_ratio, Separator::stay);
-        line.literal(" D[m]=", Separator::stay);
-        line.single(design.d, Separator::stay);
-        line.literal(" Q[l/s]=", Separator::stay);
-        line.single(q, Separator::end);
-    });
+    ItemWriter line(console);
+    line.literal("For the line from ", Separator::stay);
+    line.text(record.label, Separator::stay);
+    line.literal(" y/D=", Separator::stay);
+    line.single(design.fill_ratio, Separator::stay);
+    line.literal(" D[m]=", Separator::stay);
+    line.single(design.d, Separator::stay);
+    line.literal(" Q[l/s]=", Separator::stay);
+    line.single(q, Separator::end);
 }
 
 Question fixed_value_question(DesignMode mode) {

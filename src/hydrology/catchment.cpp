@@ -84,7 +84,8 @@ void write_catchment_block(OutputChannels& channels, const LineRecord& record,
     TextChannel& console = channels.console;
     write_fixed_texts(console, console_headings);
     // The row in one go: the channel's place stays at hand from value to value.
-    write_items(console, [&](auto& row) {
+    {
+        ItemWriter row(console);
         row.single(record.length_m, Separator::zone);
         row.single(record.surface_ha, Separator::zone);
         row.single(figures.total_surface_ha, Separator::zone);
@@ -92,7 +93,7 @@ void write_catchment_block(OutputChannels& channels, const LineRecord& record,
         row.single(figures.phi_tot, Separator::zone);
         row.literal("   ", Separator::stay);
         row.single(figures.kc, Separator::end);
-    });
+    }
 
     TextChannel& report = channels.report;
     write_fixed_texts(report, report_headings);

@@ -60,17 +60,16 @@ void write_lines_summary_head(TextChannel& channel, std::string_view surface_uni
 }
 
 void write_lines_summary_row(TextChannel& channel, const LineRecord& record, float surface) {
-    write_items(channel, [&](auto& row) {
-        row.literal("    ", Separator::stay);
-        row.text(record.label, Separator::zone);
-        row.literal(" ", Separator::stay);
-        row.single(surface, Separator::zone);
-        row.literal("  ", Separator::stay);
-        row.single(record.length_m, Separator::zone);
-        row.single(record.phi, Separator::zone);
-        row.literal("  ", Separator::stay);
-        row.int16(record.kind, Separator::end);
-    });
+    ItemWriter row(channel);
+    row.literal("    ", Separator::stay);
+    row.text(record.label, Separator::zone);
+    row.literal(" ", Separator::stay);
+    row.single(surface, Separator::zone);
+    row.literal("  ", Separator::stay);
+    row.single(record.length_m, Separator::zone);
+    row.single(record.phi, Separator::zone);
+    row.literal("  ", Separator::stay);
+    row.int16(record.kind, Separator::end);
 }
 
 RecordsOutcome read_line_records(InputChannel& file, InputSource& source, TextChannel& console,

@@ -10,33 +10,78 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "text/digit_words.h"
 #include "text/field_renderer.h"
+#include "text/number_constants.h"
+
+namespace stormsewer {
+
+// Room the quick path may write at its destination.
+inline constexpr std::size_t QUICK_FIELD_ROOM = 64;
+
+// A value's digits as the quick path splits them at the point, for a whole
+// part of at most eight digits and at most eight decimals: eight digits each
+// way with their leading zeros, one a byte (0 to 9, the first digit in the
+// lowest byte), the number of integer digits and the sign.
+struct QuickDigits {
+    std::uint64_t integer_word = 0;
+    std::uint64_t decimal_word = 0;  // the decimals are its last D digits
+    int integer_digits = 0;
+    bool negative = false;
+    // The same digits as characters, ready for a field: the integer
+    // positions of a field of eight as one word (blanks, the sign, the lone
+    // "0" and the digits), which serves every field of `head_positions` or
+    // more, and the decimals' characters. A `head_positions` above any
+    // field's (a sign before eight digits) leaves every field to the digit
+    // words.
+    std::uint64_t head_word = 0;
+    std::uint64_t decimal_chars = 0;
+    int head_positions = 0;
+};
+
+// The widest field the quick path takes.
+inline constexpr int MAX_QUICK_WIDTH = 40;
+
+// The characters of `digits` in a field of their decimals that their head
+// word fits, at most MAX_QUICK_WIDTH wide and with decimals only after a
+// point, as two words: the integer positions' shifted to the field's width
+// (blanks first where it is wider than a word), then the point and the
+// decimals. 0, with nothing decided, for any other field.
+inline std::size_t place_head_word(const QuickDigits& digits, const MaskField& field, char* out) {
+    constexpr int WORD = 8;
+    const int positions = field.integer_positions;
+    const int decimals = field.decimals;
+    if (positions < digits.head_positions || field_width(field) > MAX_QUICK_WIDTH ||
+        (!field.has_point && decimals != 0)) {
+        return 0;
+    }
+    std::uint64_t head = digits.head_word;
+    if (positions <= WORD) {
+        head >>= 8 * (WORD - positions);
+        std::memcpy(out, &head, sizeof head);
+    } else {
+        std::memset(out, ' ', 4 * WORD);
+        std::memcpy(out + positions - WORD, &head, sizeof head);
+    }
+    if (!field.has_point) return static_cast<std::size_t>(positions);
+    out[positions] = '.';
+    if (decimals > 0) {
+        const std::uint64_t tail = digits.decimal_chars >> (8 * (WORD - decimals));
+        std::memcpy(out + positions + 1, &tail, sizeof tail);
+    }
+    return static_cast<std::size_t>(field_width(field));
+}
+
+}  // namespace stormsewer
 
 namespace stormsewer::field_digits {
 
-constexpr int SIGNIFICANT_DIGITS = 16;
+constexpr int SIGNIFICANT_DIGITS = DOUBLE_DIGITS;
 
 #if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 Wide;
-
-constexpr int MAX_QUICK_DECIMALS = 19;
-
-constexpr auto POWERS_OF_TEN = [] {
-    std::array<std::uint64_t, MAX_QUICK_DECIMALS + 1> powers{};
-    std::uint64_t power = 1;
-    for (auto& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
-
-// 10^exponent for exponent = 0 .. 19, from the table.
-constexpr std::uint64_t power_of_ten(int exponent) {
-    return POWERS_OF_TEN[static_cast<std::size_t>(exponent)];
-}
 
 // The smallest 64-bit fraction that surely rounds q up, for k = 0 .. 16:
 // 2^63 for k = 0 (f >= 1/2, exact in 64 bits), and
@@ -81,7 +126,7 @@ constexpr int SHORT_DIGITS = 4;  // of each part, where both go in one word
 constexpr std::uint64_t SHORT_LIMIT = power_of_ten(SHORT_DIGITS);
 constexpr std::uint64_t BLANK_BYTES = 0x2020202020202020;
 // Above the integer positions of any quick field: no head word.
-constexpr int NO_HEAD_WORD = MAX_KEPT_WIDTH + 1;
+constexpr int NO_HEAD_WORD = MAX_QUICK_WIDTH + 1;
 
 // A whole part below 10^8 and a fraction below 10^D (D <= 8) as the digit
 // words of QuickDigits. False where the whole part has more digits. Inlined
@@ -155,8 +200,9 @@ constexpr int NO_HEAD_WORD = MAX_KEPT_WIDTH + 1;
 // fraction being exact. False, with nothing decided, for any other value.
 [[gnu::always_inline]] inline bool split_directly(double magnitude, bool negative, int decimals,
                                                   QuickDigits& digits) {
-    constexpr int MANTISSA_BITS = 52;
-    constexpr int INTEGER_EXPONENT_BIAS = 1075;  // 1023 + 52: M read as an integer
+    constexpr int MANTISSA_BITS = DOUBLE_MANTISSA_BITS;
+    // M read as an integer
+    constexpr int INTEGER_EXPONENT_BIAS = DOUBLE_EXPONENT_BIAS + DOUBLE_MANTISSA_BITS;
     if (!DIGIT_WORDS_IN_MEMORY_ORDER || decimals > WORD_DIGITS) return false;
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const int shift = INTEGER_EXPONENT_BIAS - static_cast<int>(bits >> MANTISSA_BITS);
@@ -207,33 +253,29 @@ inline std::size_t place_overflow(const QuickDigits& digits, const MaskField& fi
     return length + 1;
 }
 
-// render_field_quick for a field whose shape is known where it is called:
-// the memo's digits, or the value's split afresh into the memo, placed
-// inline, in the field or in its "%" form; whatever that leaves goes to render_field_quick_afresh, so the
-// result is render_field_quick's.
+// The characters of a value in a field whose shape is known where it is
+// called, straight into `out`: the value split directly into its digits
+// and placed inline, in the field or in its "%" form; the length, or 0 with
+// nothing decided where the exact renderer has to tell (magnitudes of 2^52
+// and more or below 2^-75, more than eight decimals, a rounding on its
+// bound, a whole part of more than eight digits, INF and NAN, the exponent
+// form, fields wider than MAX_QUICK_WIDTH).
 [[gnu::always_inline]] inline std::size_t render_known_field(double value, const MaskField& field,
-                                                             char* out, QuickFieldMemo& memo) {
+                                                             char* out) {
 #if defined(__SIZEOF_INT128__)
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const int width = field.integer_positions + (field.has_point ? 1 + field.decimals : 0);
-    if (memo.holds && memo.bits == bits && memo.decimals == field.decimals) {
-        std::size_t length = place_head_word(memo.digits, field, out);
-        if (length == 0) length = place_overflow(memo.digits, field, out);
-        if (length != 0) return length;
-    } else if (field.decimals <= WORD_DIGITS && width <= MAX_KEPT_WIDTH &&
-               (field.has_point || field.decimals == 0)) {
-        memo.holds = false;
-        memo.bits = bits;
-        memo.decimals = field.decimals;
-        if (split_directly(std::fabs(value), std::signbit(value), field.decimals, memo.digits)) {
-            memo.holds = true;
-            std::size_t length = place_head_word(memo.digits, field, out);
-            if (length == 0) length = place_overflow(memo.digits, field, out);
-            if (length != 0) return length;
-        }
+    QuickDigits digits;
+    if (field.decimals <= WORD_DIGITS && field_width(field) <= MAX_QUICK_WIDTH &&
+        (field.has_point || field.decimals == 0) &&
+        split_directly(std::fabs(value), std::signbit(value), field.decimals, digits)) {
+        const std::size_t length = place_head_word(digits, field, out);
+        return length != 0 ? length : place_overflow(digits, field, out);
     }
+#else
+    (void)value;
+    (void)field;
+    (void)out;
 #endif
-    return render_field_quick_afresh(value, field, out, memo);
+    return 0;
 }
 
 }  // namespace stormsewer::field_digits

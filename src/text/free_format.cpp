@@ -14,9 +14,6 @@ namespace stormsewer {
 
 namespace {
 
-constexpr int SINGLE_DIGITS = 7;
-constexpr int DOUBLE_DIGITS = 16;
-
 std::string_view general_format(double value, int significant_digits, NumberText& out) {
     char* first = out.data;
     char* const last = out.data + sizeof out.data;
@@ -35,19 +32,8 @@ std::string_view general_format(double value, int significant_digits, NumberText
 // the even neighbour, as the library rounds.
 inline std::uint64_t QuickSingle::scaled_to_nearest(std::uint64_t mantissa, int binary_exponent,
                                                     int k) {
-    if (k >= 0 && k <= NARROW_SCALE && binary_exponent < 0 && binary_exponent > -64) {
-        // The same in 64 bits: a mantissa of 24 bits times at most 10^11
-        // stays below 2^61.
-        const std::uint64_t scaled = mantissa * POWERS_OF_TEN[k];
-        const int shift = -binary_exponent;
-        const std::uint64_t whole = scaled >> shift;
-        const std::uint64_t remainder = scaled - (whole << shift);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        const bool up = remainder > half || (remainder == half && (whole & 1) != 0);
-        return whole + (up ? 1 : 0);
-    }
     if (k >= 0) {
-        const Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[k];
+        const Wide scaled = static_cast<Wide>(mantissa) * power_of_ten(k);
         if (binary_exponent >= 0) return static_cast<std::uint64_t>(scaled << binary_exponent);
         const int shift = -binary_exponent;
         const auto whole = static_cast<std::uint64_t>(scaled >> shift);
@@ -58,7 +44,7 @@ inline std::uint64_t QuickSingle::scaled_to_nearest(std::uint64_t mantissa, int 
     }
     // k < 0 only for magnitudes of 10^7 and more, which are whole numbers.
     const std::uint64_t number = mantissa << binary_exponent;
-    const std::uint64_t divisor = POWERS_OF_TEN[-k];
+    const std::uint64_t divisor = power_of_ten(-k);
     const std::uint64_t whole = number / divisor;
     const std::uint64_t remainder = number % divisor;
     const bool up = 2 * remainder > divisor || (2 * remainder == divisor && (whole & 1) != 0);
@@ -67,14 +53,17 @@ inline std::uint64_t QuickSingle::scaled_to_nearest(std::uint64_t mantissa, int 
 
 std::size_t QuickSingle::write_afresh(float value, char* to) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
-    if (biased == 0 || biased == 0xFF) return 0;  // zero, subnormal, INF, NAN
-    const std::uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
-    const int binary_exponent = biased - 127 - 23;  // value = mantissa x 2^binary_exponent
+    constexpr int EXPONENT_MASK = 0xFF;
+    constexpr std::uint32_t HIDDEN_BIT = std::uint32_t{1} << SINGLE_MANTISSA_BITS;
+    const auto biased = static_cast<int>(bits >> SINGLE_MANTISSA_BITS) & EXPONENT_MASK;
+    if (biased == 0 || biased == EXPONENT_MASK) return 0;  // zero, subnormal, INF, NAN
+    const std::uint64_t mantissa = (bits & (HIDDEN_BIT - 1)) | HIDDEN_BIT;
+    // value = mantissa x 2^binary_exponent
+    const int binary_exponent = biased - SINGLE_EXPONENT_BIAS - SINGLE_MANTISSA_BITS;
 
     // The decimal exponent X of the value is floor(log10 |value|): from the
     // binary exponent it is this estimate or one more.
-    int exponent = ((biased - 127) * 1233) >> 12;
+    int exponent = ((biased - SINGLE_EXPONENT_BIAS) * 1233) >> 12;
     if (exponent < LOWEST_QUICK_EXPONENT || exponent > HIGHEST_QUICK_EXPONENT) return 0;
     std::uint64_t digits =
         scaled_to_nearest(mantissa, binary_exponent, SINGLE_DIGITS - 1 - exponent);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "text/digit_words.h"
+#include "text/number_constants.h"
 
 namespace stormsewer {
 
@@ -81,33 +82,13 @@ private:
 #if defined(__SIZEOF_INT128__)
     __extension__ typedef unsigned __int128 Wide;
 
-    static constexpr std::uint64_t POWERS_OF_TEN[] = {1,
-                                                      10,
-                                                      100,
-                                                      1000,
-                                                      10000,
-                                                      100000,
-                                                      1000000,
-                                                      10000000,
-                                                      100000000,
-                                                      1000000000,
-                                                      10000000000,
-                                                      100000000000,
-                                                      1000000000000,
-                                                      10000000000000,
-                                                      100000000000000,
-                                                      1000000000000000,
-                                                      10000000000000000};
-    static constexpr int SINGLE_DIGITS = 7;
-    static constexpr std::uint64_t SEVEN_DIGIT_LOW = 1000000;
-    static constexpr std::uint64_t SEVEN_DIGIT_LIMIT = 10000000;
+    static constexpr std::uint64_t SEVEN_DIGIT_LOW = power_of_ten(SINGLE_DIGITS - 1);
+    static constexpr std::uint64_t SEVEN_DIGIT_LIMIT = power_of_ten(SINGLE_DIGITS);
     // Decimal exponents the quick way takes: every scaling it needs is exact
     // in 128 bits (a mantissa of 24 bits times at most 10^16, shifted by at
     // most 57 places).
     static constexpr int LOWEST_QUICK_EXPONENT = -10;
     static constexpr int HIGHEST_QUICK_EXPONENT = 14;
-
-    static constexpr int NARROW_SCALE = 11;
 
     // "0.000000" as a word of characters in memory order.
     static constexpr std::uint64_t LEADING_ZEROS = ZERO_BYTES - (std::uint64_t{'0' - '.'} << 8);

@@ -111,8 +111,7 @@ consteval RowMask row_mask(std::string_view text) {
         mask.after_size[mask.count] = next - position;
         // A field is at most four positions wider than its mask ("%"
         // forms); the quick path may store up to QUICK_FIELD_ROOM bytes.
-        mask.room += static_cast<std::size_t>(field.integer_positions + 1 + field.decimals) + 4 +
-                     (next - position);
+        mask.room += static_cast<std::size_t>(field_width(field)) + 4 + (next - position);
         ++mask.count;
         position = next;
     }
@@ -130,9 +129,9 @@ namespace row_detail {
 // moves past them: false where the quick path leaves the value to the
 // cursor.
 template <const RowMask& MASK, std::size_t INDEX>
-[[gnu::always_inline]] inline bool put_field(char*& at, double value, QuickFieldMemo& memo) {
+[[gnu::always_inline]] inline bool put_field(char*& at, double value) {
     static constexpr MaskField field = MASK.fields[INDEX];
-    const std::size_t length = field_digits::render_known_field(value, field, at, memo);
+    const std::size_t length = field_digits::render_known_field(value, field, at);
     if (length == 0) return false;
     at += length;
     constexpr std::size_t after = MASK.after_size[INDEX];
@@ -140,11 +139,6 @@ template <const RowMask& MASK, std::size_t INDEX>
     at += after;
     return true;
 }
-
-// What the quick fields of rows last found, a memo for each place in a
-// row: the console and the report mostly get the same values one after the
-// other.
-QuickFieldMemo* row_memos();
 
 }  // namespace row_detail
 
@@ -174,10 +168,8 @@ std::string_view put_fixed_row(TextChannel& channel, Numbers... values) {
         std::memcpy(at, MASK.text.data(), MASK.lead);
         at += MASK.lead;
     }
-    QuickFieldMemo* const memos = row_detail::row_memos();
     const bool placed = [&]<std::size_t... INDEX>(std::index_sequence<INDEX...>) {
-        return (row_detail::put_field<MASK, INDEX>(at, static_cast<double>(values), memos[INDEX]) &&
-                ...);
+        return (row_detail::put_field<MASK, INDEX>(at, static_cast<double>(values)) && ...);
     }
     (std::make_index_sequence<COUNT>{});
     if (!placed) return {};

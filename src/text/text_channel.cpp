@@ -367,40 +367,33 @@ void write_literal(TextChannel& channel, UnbrokenText text, Separator separator)
     write_item_in_full(channel, text.view(), false, separator);
 }
 
-template <bool WITHOUT_WIDTH>
-typename BasicItemWriter<WITHOUT_WIDTH>::Place BasicItemWriter<WITHOUT_WIDTH>::text_in_full(
+ItemWriter::Place ItemWriter::text_in_full(
     TextChannel& channel, Place place, std::string_view text, Separator separator) {
     if (place.limit != nullptr) settle(channel, place);
     write_item_in_full(channel, text, true, separator);
     return place_of(channel);
 }
 
-template <bool WITHOUT_WIDTH>
-typename BasicItemWriter<WITHOUT_WIDTH>::Place BasicItemWriter<WITHOUT_WIDTH>::literal_in_full(
+ItemWriter::Place ItemWriter::literal_in_full(
     TextChannel& channel, Place place, std::string_view text, Separator separator) {
     if (place.limit != nullptr) settle(channel, place);
     write_item_in_full(channel, text, false, separator);
     return place_of(channel);
 }
 
-template <bool WITHOUT_WIDTH>
-typename BasicItemWriter<WITHOUT_WIDTH>::Place BasicItemWriter<WITHOUT_WIDTH>::single_in_full(
+ItemWriter::Place ItemWriter::single_in_full(
     TextChannel& channel, Place place, float value, Separator separator) {
     if (place.limit != nullptr) settle(channel, place);
     write_single_in_full(channel, value, separator);
     return place_of(channel);
 }
 
-template <bool WITHOUT_WIDTH>
-typename BasicItemWriter<WITHOUT_WIDTH>::Place BasicItemWriter<WITHOUT_WIDTH>::int16_in_full(
+ItemWriter::Place ItemWriter::int16_in_full(
     TextChannel& channel, Place place, std::int16_t value, Separator separator) {
     if (place.limit != nullptr) settle(channel, place);
     write_int16_in_full(channel, value, separator);
     return place_of(channel);
 }
-
-template class BasicItemWriter<false>;
-template class BasicItemWriter<true>;
 
 FixedTexts::FixedTexts(std::span<const FixedText> items)
     : items_(items),

@@ -218,21 +218,15 @@ void write_fixed_texts(TextChannel& channel, FixedTexts& texts);
 // write, and one that the block has no room for, that holds a line break or
 // that the library converts goes through them. While a writer lives nothing
 // else writes on its channel.
-//
-// A writer WITHOUT_WIDTH is for a channel that has no width (a file, or a
-// console that is not a terminal), as write_items makes it: its columns only
-// grow and its zones never end a line, so it looks for no edge.
-template <bool WITHOUT_WIDTH>
-class BasicItemWriter {
+class ItemWriter {
 public:
     // Inline, every item: the place stays in registers.
-    explicit BasicItemWriter(TextChannel& channel) requires(!WITHOUT_WIDTH)
-        : channel_(channel), place_(place_of(channel)) {}
-    [[gnu::always_inline]] ~BasicItemWriter() {
+    explicit ItemWriter(TextChannel& channel) : channel_(channel), place_(place_of(channel)) {}
+    [[gnu::always_inline]] ~ItemWriter() {
         if (place_.limit != nullptr) settle(channel_, place_);
     }
-    BasicItemWriter(const BasicItemWriter&) = delete;
-    BasicItemWriter& operator=(const BasicItemWriter&) = delete;
+    ItemWriter(const ItemWriter&) = delete;
+    ItemWriter& operator=(const ItemWriter&) = delete;
 
     // A write that fails leaves the writer without a place (the channel is
     // closed by then), so that it gives nothing back when it ends.
@@ -259,13 +253,6 @@ public:
     }
 
 private:
-    template <typename Items>
-    friend void write_items(TextChannel& channel, Items&& items);
-    // Made by write_items, on a channel without a width only.
-    struct WithoutWidth {};
-    BasicItemWriter(TextChannel& channel, WithoutWidth) requires(WITHOUT_WIDTH)
-        : channel_(channel), place_(place_of(channel)) {}
-
     friend void write_separator(TextChannel& channel, Separator separator);
     friend void write_text(TextChannel& channel, std::string_view text, Separator separator);
     friend void write_single(TextChannel& channel, float value, Separator separator);
@@ -297,14 +284,8 @@ private:
     [[gnu::always_inline]] static std::size_t room(const Place& place) {
         return static_cast<std::size_t>(place.limit - place.at);
     }
-    // The width of the place's channel; 0, known at compile time, for a
-    // writer without width.
-    [[gnu::always_inline]] static int width_of(const Place& place) {
-        if constexpr (WITHOUT_WIDTH) return 0;
-        return place.width;
-    }
     [[gnu::always_inline]] static void advance(Place& place, std::size_t count) {
-        place.column = column_after(place.column, width_of(place), count);
+        place.column = column_after(place.column, place.width, count);
     }
 
     // The separator after an item of `count` characters without a line
@@ -321,7 +302,7 @@ private:
         }
         advance(place, count);
         if (separator == Separator::zone) {
-            const int blanks = zone_blanks(place.column, width_of(place));
+            const int blanks = zone_blanks(place.column, place.width);
             if (blanks < 0) {
                 std::memcpy(after, LINE_END.data(), 2);
                 after += 2;
@@ -384,22 +365,6 @@ private:
     TextChannel& channel_;
     Place place_;
 };
-
-using ItemWriter = BasicItemWriter<false>;
-
-// The items that `items` puts through the writer it is given, a writer
-// without width where the channel has none: the same bytes and column as
-// through an ItemWriter. `items` takes either writer (auto&).
-template <typename Items>
-[[gnu::always_inline]] inline void write_items(TextChannel& channel, Items&& items) {
-    if (channel.width == 0) {
-        BasicItemWriter<true> writer(channel, BasicItemWriter<true>::WithoutWidth{});
-        items(writer);
-    } else {
-        ItemWriter writer(channel);
-        items(writer);
-    }
-}
 
 // Clears the screen of a console channel (only when standard output is a
 // terminal); the column becomes 0 either way.

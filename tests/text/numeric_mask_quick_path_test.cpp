@@ -1,10 +1,9 @@
-// render_field takes a quick integer path where it can; the digits must be
-// those of the decimal expansion on every value, above all where the two
-// roundings (16 significant digits, then the field's decimals) meet a half.
-// write_masked_row writes a whole row from a compiled mask and keeps the
-// last row; its bytes and column must be the mask cursor's. So must those of
-// write_fixed_row, which places each field of a mask read when the program
-// is built straight into the channel's block.
+// The rows of the program take a quick integer path to the characters of a
+// field where it can; they must be those of render_field, the decimal
+// expansion, on every value, above all where the two roundings (16
+// significant digits, then the field's decimals) meet a half. And a row
+// placed by write_fixed_row straight into the channel's block must have the
+// bytes and column of the mask cursor.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -41,18 +40,24 @@ struct Disagreement {
     std::string expanded;
 };
 
+// The quick path's characters; empty where it leaves the value to the
+// expansion.
+std::string quick(double value, const MaskField& field) {
+    char out[QUICK_FIELD_ROOM];
+    return std::string(out, field_digits::render_known_field(value, field, out));
+}
+
+std::string expansion(double value, const MaskField& field) {
+    NumberText text;
+    return std::string(render_field(value, field, text));
+}
+
 void compare(double value, const MaskField& field, Disagreement& first) {
     if (first.found) return;
-    NumberText quick_text;
-    NumberText expanded_text;
-    const std::string_view quick = render_field(value, field, quick_text);
-    const std::string_view expanded = render_field_by_expansion(value, field, expanded_text);
-    if (quick != expanded) first = {true, value, field, std::string(quick), std::string(expanded)};
-    // The quick path alone, where it decides.
-    char alone[QUICK_FIELD_ROOM];
-    const std::size_t length = render_field_quick(value, field, alone);
-    if (!first.found && length != 0 && std::string_view(alone, length) != expanded) {
-        first = {true, value, field, std::string(alone, length), std::string(expanded)};
+    const std::string expanded = expansion(value, field);
+    const std::string alone = quick(value, field);
+    if (!alone.empty() && alone != expanded) {
+        first = {true, value, field, alone, expanded};
     }
 }
 
@@ -185,62 +190,9 @@ TEST(NumericMaskQuickPath, AgreesWithTheExpansionOnEveryFamilyOfValues) {
     }
 }
 
-// The quick path through its memo, against the expansion: `memo` is carried
-// from one call to the next, as a row position carries it from the console's
-// row to the report's.
-std::string through_memo(double value, const MaskField& field, QuickFieldMemo& memo) {
-    char out[QUICK_FIELD_ROOM];
-    return std::string(out, render_field_quick(value, field, out, memo));
-}
-
-std::string expansion(double value, const MaskField& field) {
-    NumberText text;
-    return std::string(render_field_by_expansion(value, field, text));
-}
-
-TEST(NumericMaskQuickPath, AValueKeptFromOneFieldIsExactInTheNext) {
-    // The console and the report write the same values through fields of
-    // other widths: what the memo kept from one field must give another's
-    // characters only where the padding is all that differs.
-    const std::vector<MaskField> shapes = fields();
-    for (const ValueFamily& family : families()) {
-        std::mt19937_64 random(99);
-        QuickFieldMemo memo;
-        double kept = 0;
-        MaskField field = shapes[0];
-        for (int n = 0; n < 20'000; ++n) {
-            // Mostly the same value again in a field of the same decimals
-            // and any width (no integer position at all, with a point); at
-            // times other decimals, or a new value.
-            const int draw = n == 0 ? 0 : static_cast<int>(random() % 8);
-            if (draw == 0) {
-                field = shapes[random() % shapes.size()];
-                kept = (random() % 2 ? -1 : 1) * family.draw(random, field);
-            } else if (draw == 1 && field.has_point) {
-                field.decimals = static_cast<int>(random() % 8);
-            } else {
-                field.integer_positions =
-                    static_cast<int>(random() % 17) + (field.has_point ? 0 : 1);
-            }
-            const std::string memo_text = through_memo(kept, field, memo);
-            char alone[QUICK_FIELD_ROOM];
-            const std::size_t alone_length = render_field_quick(kept, field, alone);
-            ASSERT_EQ(memo_text, std::string_view(alone, alone_length))
-                << family.name << ": value " << kept << " in P=" << field.integer_positions
-                << " D=" << field.decimals << " point " << field.has_point;
-            if (!memo_text.empty()) {
-                ASSERT_EQ(memo_text, expansion(kept, field))
-                    << family.name << ": value " << kept << " in P=" << field.integer_positions
-                    << " D=" << field.decimals << " point " << field.has_point;
-            }
-        }
-    }
-}
-
-TEST(NumericMaskQuickPath, AKeptValueTakesTheLoneZeroAndTheOverflowOfEachField) {
+TEST(NumericMaskQuickPath, TakesTheLoneZeroAndTheOverflowOfEachField) {
     // One value through a run of fields: the lone "0" comes and goes with
-    // the room before the point, a field too narrow takes the "%" form, and
-    // other decimals or a zero of the other sign are another value.
+    // the room before the point, a field too narrow takes the "%" form.
     struct Run {
         const char* name;
         std::vector<std::pair<double, MaskField>> steps;
@@ -279,12 +231,20 @@ TEST(NumericMaskQuickPath, AKeptValueTakesTheLoneZeroAndTheOverflowOfEachField) 
           {99.996, {2, 2, true}},
           {99.996, {6, 2, true}}}},
     };
+    // A field with no room for a lone "0" or the sign before the point is
+    // left to the expansion; every other step is the quick path's.
     for (const Run& run : runs) {
-        QuickFieldMemo memo;
         for (std::size_t step = 0; step < run.steps.size(); ++step) {
             const auto& [value, field] = run.steps[step];
-            EXPECT_EQ(through_memo(value, field, memo), expansion(value, field))
-                << run.name << ", step " << step;
+            const bool room_before_point =
+                field.integer_positions >= (std::signbit(value) ? 2 : 1) || std::fabs(value) >= 1;
+            const std::string by_quick = quick(value, field);
+            if (room_before_point) {
+                EXPECT_EQ(by_quick, expansion(value, field)) << run.name << ", step " << step;
+            } else {
+                EXPECT_TRUE(by_quick.empty() || by_quick == expansion(value, field))
+                    << run.name << ", step " << step << ": «" << by_quick << "»";
+            }
         }
     }
 }
@@ -328,12 +288,10 @@ TEST(NumericMaskQuickPath, AgreesOnZerosSubnormalsAndTheEdgesOfItsRange) {
 TEST(NumericMaskQuickPath, DigitWordsAgreeAtTheEdgesOfTheirLayout) {
     // The quick path splits a value at the point into two words of digits:
     // one word for both parts up to four digits each, one a part up to
-    // eight, the general way past that. Its integer positions go in as one
-    // word up to eight positions, after blanks beyond (up to the widest
-    // field of the quick path), and a kept value's from the word of
-    // characters its memo holds, sign and lone "0" in place. A value carries its
-    // memo from each field to the next, so that kept digits meet every
-    // width, every lone "0" and every sign place.
+    // eight; past that it leaves the value to the expansion. Its integer
+    // positions go in as one word up to eight positions, after blanks
+    // beyond (up to the widest field of the quick path), sign and lone "0"
+    // in place: every width, every lone "0" and every sign place.
     std::vector<MaskField> shapes;
     for (int positions : {1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 16, 17, 20, 31, 32, 33, 39}) {
         shapes.push_back({positions, 0, false});
@@ -342,7 +300,7 @@ TEST(NumericMaskQuickPath, DigitWordsAgreeAtTheEdgesOfTheirLayout) {
         }
     }
     // Magnitudes from 2^-11 up to below 10^8 split straight from their
-    // binary form, the others by way of their rounded units.
+    // binary form, smaller ones by their scaled fraction.
     std::vector<double> values = {0.0,     0.5,    0.05,   0.00049,  0.0005,
                                   1.0,     9.5,    0.125,  0.999995, 0x1p-11,
                                   0x1p-12, 0.0004, 0x1p26, 0x1p27,   99999999.995};
@@ -356,86 +314,15 @@ TEST(NumericMaskQuickPath, DigitWordsAgreeAtTheEdgesOfTheirLayout) {
     }
     for (double value : values) {
         for (double signed_value : {value, -value}) {
-            QuickFieldMemo memo;
             for (const MaskField& field : shapes) {
-                const std::string expected = expansion(signed_value, field);
-                const std::string kept = through_memo(signed_value, field, memo);
-                char alone[QUICK_FIELD_ROOM];
-                const std::size_t length = render_field_quick(signed_value, field, alone);
-                EXPECT_EQ(kept, std::string_view(alone, length))
-                    << signed_value << " in P=" << field.integer_positions
-                    << " D=" << field.decimals << " point " << field.has_point;
-                if (!kept.empty()) {
-                    EXPECT_EQ(kept, expected)
+                const std::string alone = quick(signed_value, field);
+                if (!alone.empty()) {
+                    EXPECT_EQ(alone, expansion(signed_value, field))
                         << signed_value << " in P=" << field.integer_positions
                         << " D=" << field.decimals << " point " << field.has_point;
                 }
             }
         }
-    }
-}
-
-// --- the row writer against the cursor ---
-
-// Every mask of the program, and masks the row writer leaves to the cursor:
-// no field, a line break in the literal text, more fields than it compiles,
-// a field too wide for its quick path.
-const std::vector<std::string>& row_masks() {
-    static const std::vector<std::string> masks = {
-        "### ############.### #########.### #########.### ##############",
-        "#####.## ######.### #####.### ###.### #####.###",
-        "#####.## #########.### ########.### ######.### ########.###",
-        "#####.## ######.### #####.### ###.### #####.### ######.## ####.##",
-        "#####.## #########.### ########.### ######.### ########.### ######.## ####.##",
-        "###.## ######.## ###.## ##.### ###.## ###.### ##.### ####.### ######.###",
-        "###.## ######.## ###.## ##.### #####.###### #######.### ########.## #####.### "
-        "############.###",
-        "###.### ####.## ###.### ####.## ##.###### #####.#",
-        "#######.## ########.## ##.### ####.## ###.### ###.## ##.##### ##.###",
-        "#######.##",
-        "#######.###",
-        "  ##.## lead and tail  ",
-        "no field at all",
-        "##.#\r\n###",
-        std::string(20, '#') + "." + std::string(30, '#'),
-        "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##",
-        std::string(400, '#') + " " + std::string(400, '#') + " " + std::string(400, '#'),
-    };
-    return masks;
-}
-
-MaskValue draw_value(std::mt19937_64& random) {
-    switch (random() % 6) {
-        case 0: return single_value(static_cast<float>(random() % 100000) / 100.0f);
-        case 1: return double_value(static_cast<double>(random() % 2'000'000) / 1000.0 - 1000.0);
-        case 2: return double_value(std::ldexp(static_cast<double>(random() >> 11), -40));
-        case 3: return double_value(std::pow(10.0, static_cast<double>(random() % 40)));
-        case 4: {
-            double value = 0;
-            const std::uint64_t bits = random();
-            std::memcpy(&value, &bits, sizeof value);
-            return double_value(value);  // NaN and INF included
-        }
-        default: return single_value(-static_cast<float>(random() % 1000) / 7.0f);
-    }
-}
-
-// One row of 1 to 9 values, as the program writes them (an initializer list).
-void write_row(TextChannel& channel, const std::string& mask, const std::vector<MaskValue>& v) {
-    switch (v.size()) {
-        case 1: write_masked_row(channel, mask, {v[0]}); return;
-        case 2: write_masked_row(channel, mask, {v[0], v[1]}); return;
-        case 3: write_masked_row(channel, mask, {v[0], v[1], v[2]}); return;
-        case 4: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3]}); return;
-        case 5: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4]}); return;
-        case 6: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5]}); return;
-        case 7: write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5], v[6]}); return;
-        case 8:
-            write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
-            return;
-        default:
-            write_masked_row(channel, mask, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
-            return;
     }
 }
 
@@ -449,44 +336,7 @@ void write_by_cursor(TextChannel& channel, const std::string& mask,
     finish_mask(channel, cursor);
 }
 
-TEST(MaskedRowWriter, WritesTheCursorsBytesAndColumnOnEveryMask) {
-    std::mt19937_64 random(777);
-    for (const int width : {0, 80}) {
-        TextChannel by_row = memory_channel(width);
-        TextChannel by_cursor = memory_channel(width);
-        for (int n = 0; n < 20'000; ++n) {
-            const std::string& mask = row_masks()[random() % row_masks().size()];
-            std::vector<MaskValue> values(1 + random() % 9);
-            for (MaskValue& value : values) value = draw_value(random);
-            // Rows start anywhere on a line; the same row often comes twice
-            // (console and report), which the writer keeps.
-            if (random() % 4 == 0) {
-                const std::string lead(random() % 70, 'x');
-                write_text(by_row, lead, Separator::stay);
-                write_text(by_cursor, lead, Separator::stay);
-            }
-            const int times = random() % 3 == 0 ? 2 : 1;
-            const std::size_t row_start = by_row.pending.size();
-            const std::size_t cursor_start = by_cursor.pending.size();
-            for (int time = 0; time < times; ++time) {
-                write_row(by_row, mask, values);
-                write_by_cursor(by_cursor, mask, values);
-            }
-            // Or the same values through another mask, as the console and
-            // the report get them in the speed mode.
-            if (random() % 3 == 0) {
-                const std::string& other = row_masks()[random() % row_masks().size()];
-                write_row(by_row, other, values);
-                write_by_cursor(by_cursor, other, values);
-            }
-            ASSERT_EQ(by_row.pending.substr(row_start), by_cursor.pending.substr(cursor_start))
-                << "mask «" << mask << "», row " << n << ", width " << width;
-            ASSERT_EQ(by_row.column, by_cursor.column) << "mask «" << mask << "», row " << n;
-        }
-    }
-}
-
-TEST(MaskedRowWriter, AKeptRowIsNotTakenForAnotherMaskOrOtherValues) {
+TEST(MaskedRowWriter, WritesEachRowThroughItsOwnMaskAndValues) {
     // The same values through two masks in turn, then other values through
     // the first: each row is its own.
     TextChannel channel = memory_channel();
@@ -796,11 +646,10 @@ TEST(FixedRowWriter, AWiderRowFromTheCharactersOfANarrowerIsTheCursors) {
     EXPECT_EQ(report.pending, by_cursor.pending);
 }
 
-TEST(FixedRowWriter, AFieldOfKnownShapeIsTheQuickPathsThroughItsMemo) {
-    // A value through a field whose shape the code was made for, then
-    // through others: each time the quick path's characters, from the memo
-    // or afresh, in the field or in its "%" form, and the expansion's
-    // wherever the quick path decides.
+TEST(FixedRowWriter, AFieldOfKnownShapeIsTheExpansionsWhereverTheQuickPathDecides) {
+    // A value through fields of every shape the rows meet: the quick path's
+    // characters, in the field or in its "%" form, are the expansion's; and
+    // it decides the ordinary values of the program's fields.
     std::vector<MaskField> shapes;
     for (int positions : {0, 1, 2, 3, 4, 6, 8, 9, 12, 14}) {
         shapes.push_back({positions, 0, false});
@@ -809,24 +658,19 @@ TEST(FixedRowWriter, AFieldOfKnownShapeIsTheQuickPathsThroughItsMemo) {
     std::mt19937_64 random(31337);
     for (int n = 0; n < 60'000; ++n) {
         const double value = draw_row_value(random);
-        QuickFieldMemo known_memo;
-        QuickFieldMemo memo;
         for (int step = 0; step < 3; ++step) {
             const MaskField& field = shapes[random() % shapes.size()];
-            char known[QUICK_FIELD_ROOM];
-            char quick[QUICK_FIELD_ROOM];
-            const std::string_view by_known(
-                known, field_digits::render_known_field(value, field, known, known_memo));
-            const std::string_view by_quick(quick, render_field_quick(value, field, quick, memo));
-            ASSERT_EQ(by_known, by_quick)
-                << value << " in P=" << field.integer_positions << " D=" << field.decimals
-                << " point " << field.has_point;
-            if (!by_known.empty()) {
-                ASSERT_EQ(by_known, expansion(value, field))
-                    << value << " in P=" << field.integer_positions << " D=" << field.decimals;
+            const std::string by_quick = quick(value, field);
+            if (!by_quick.empty()) {
+                ASSERT_EQ(by_quick, expansion(value, field))
+                    << value << " in P=" << field.integer_positions << " D=" << field.decimals
+                    << " point " << field.has_point;
             }
         }
     }
+    EXPECT_EQ(quick(12.345, {4, 2, true}), "  12.35");
+    EXPECT_EQ(quick(-0.5, {3, 3, true}), " -0.500");
+    EXPECT_EQ(quick(123456.0, {3, 1, true}), "%123456.0");
 }
 
 }  // namespace

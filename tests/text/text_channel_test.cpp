@@ -300,12 +300,11 @@ TEST(ItemWriter, WritesTheBytesAndColumnsOfTheOrdinaryWays) {
     }
 }
 
-// Rows through write_items, which takes a writer without width on a channel
-// without one, against the ordinary ways item by item: texts, literals,
+// Rows through an ItemWriter against the ordinary ways item by item: texts, literals,
 // singles (the library's among them) and whole numbers with any separator,
 // from many columns, on channels with and without a width and on blocks that
 // items fall across or that take every row whole.
-TEST(ItemWriter, RowsThroughWriteItemsWriteTheBytesAndColumnsOfTheOrdinaryWays) {
+TEST(ItemWriter, RowsWriteTheBytesAndColumnsOfTheOrdinaryWays) {
     const std::string texts[] = {"", "L7", "ab\r\ncd", std::string(16, 'z'), std::string(17, 'y')};
     const UnbrokenText literals[] = {"", " ", "   ", "For the line from "};
     const float singles[] = {0.0f,       -0.0f,      72.0f,
@@ -324,7 +323,8 @@ TEST(ItemWriter, RowsThroughWriteItemsWriteTheBytesAndColumnsOfTheOrdinaryWays) 
             TextChannel blocked = memory_channel_in_blocks(width, block);
             exact.column = blocked.column = static_cast<int>(draw(width == 0 ? 150 : width));
             for (int run = 0; run < 200; ++run) {
-                write_items(blocked, [&](auto& items) {
+                {
+                    ItemWriter items(blocked);
                     for (std::uint64_t n = draw(10); n > 0; --n) {
                         const Separator separator = separators[draw(3)];
                         switch (draw(4)) {
@@ -354,7 +354,7 @@ TEST(ItemWriter, RowsThroughWriteItemsWriteTheBytesAndColumnsOfTheOrdinaryWays) 
                             }
                         }
                     }
-                });
+                }
                 ASSERT_EQ(blocked.column, exact.column)
                     << "run " << run << ", width " << width << ", block " << block;
             }

@@ -1,0 +1,36 @@
+// What every fuzz target of a quick path does on a difference from the
+// exact path it stands for: tell both and stop.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "text/text_channel.h"
+
+namespace fuzzing {
+
+[[noreturn]] inline void differ(const char* what, std::string_view quick, std::string_view exact,
+                                double value) {
+    std::fprintf(stderr, "fuzz: %s for %a (%.17g): quick «%.*s», exact «%.*s»\n", what, value,
+                 value, static_cast<int>(quick.size()), quick.data(),
+                 static_cast<int>(exact.size()), exact.data());
+    std::abort();
+}
+
+// Fails when a channel written the quick way stands at another column, or
+// holds other bytes, than the one written the exact way.
+inline void same_column(const char* what, const stormsewer::TextChannel& quick,
+                        const stormsewer::TextChannel& exact, double value = 0) {
+    if (quick.column != exact.column) {
+        differ(what, std::to_string(quick.column), std::to_string(exact.column), value);
+    }
+}
+
+inline void same_bytes(const char* what, const stormsewer::TextChannel& quick,
+                       const stormsewer::TextChannel& exact) {
+    if (quick.pending != exact.pending) differ(what, quick.pending, exact.pending, 0);
+}
+
+}  // namespace fuzzing
