@@ -2,8 +2,11 @@
 // exact path it stands for: tell both and stop.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,15 @@ inline void same_column(const char* what, const stormsewer::TextChannel& quick,
 inline void same_bytes(const char* what, const stormsewer::TextChannel& quick,
                        const stormsewer::TextChannel& exact) {
     if (quick.pending != exact.pending) differ(what, quick.pending, exact.pending, 0);
+}
+
+// The single of the four bytes at `at`, zeros past the input's end.
+inline float single_at(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    std::uint8_t bytes[sizeof(float)] = {};
+    for (std::size_t i = 0; i < sizeof bytes && at + i < size; ++i) bytes[i] = data[at + i];
+    float value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
 }
 
 }  // namespace fuzzing

@@ -50,6 +50,7 @@ using namespace stormsewer;
 using fuzzing::differ;
 using fuzzing::same_bytes;
 using fuzzing::same_column;
+using fuzzing::single_at;
 
 constexpr const std::string_view* MASKS = fuzzing::PROGRAM_MASKS;
 constexpr std::size_t MASK_COUNT = fuzzing::PROGRAM_MASK_COUNT;
@@ -193,13 +194,8 @@ void check_fixed_row_pair(const std::vector<double>& raw, int column, int width,
         } else {
             write_fixed_values<SECOND, DOUBLES>(fixed, raw, std::make_index_sequence<COUNT>{});
         }
-        NumericMask cursor;
-        start_mask(cursor, mask->text);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            write_masked(by_cursor, cursor, values[i].value, values[i].precision,
-                         i + 1 == values.size());
-        }
-        finish_mask(by_cursor, cursor);
+        // The exact path: the mask cursor, value by value.
+        write_masked_row(by_cursor, mask->text, values);
         same_column("the column after a fixed row", fixed, by_cursor, raw[0]);
     }
     flush_channel(fixed);
@@ -222,13 +218,8 @@ void check_fixed_row_pair(const std::vector<double>& raw, int column, int width,
             write_fixed_values<FIRST, DOUBLES>(one, raw, std::make_index_sequence<COUNT>{});
         write_fixed_values_again<FIRST, DOUBLES>(again, row, raw,
                                                  std::make_index_sequence<COUNT>{});
-        NumericMask cursor;
-        start_mask(cursor, FIRST.text);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            write_masked(again_by_cursor, cursor, values[i].value, values[i].precision,
-                         i + 1 == values.size());
-        }
-        finish_mask(again_by_cursor, cursor);
+        // The exact path: the mask cursor, value by value.
+        write_masked_row(again_by_cursor, FIRST.text, values);
         same_column("the column after a fixed row again", again, again_by_cursor, raw[0]);
     }
     flush_channel(again);
@@ -255,13 +246,8 @@ void check_widened_row(const std::vector<double>& raw, int column, int width,
     write_fixed_values_widened<NARROW, WIDE, DOUBLES>(wide, row, raw,
                                                       std::make_index_sequence<COUNT>{});
     const std::vector<MaskValue> values = fixed_mask_values(raw, COUNT, DOUBLES);
-    NumericMask cursor;
-    start_mask(cursor, WIDE.text);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        write_masked(by_cursor, cursor, values[i].value, values[i].precision,
-                     i + 1 == values.size());
-    }
-    finish_mask(by_cursor, cursor);
+    // The exact path: the mask cursor, value by value.
+    write_masked_row(by_cursor, WIDE.text, values);
     same_column("the column after a widened row", wide, by_cursor, raw[0]);
     flush_channel(wide);
     if (wide.pending != by_cursor.pending) {
@@ -298,13 +284,6 @@ void check_fixed_rows(const std::vector<double>& raw, int column, std::uint8_t b
     }
 }
 
-float single_at(const std::uint8_t* data, std::size_t size, std::size_t at) {
-    std::uint8_t bytes[sizeof(float)] = {};
-    for (std::size_t i = 0; i < sizeof bytes && at + i < size; ++i) bytes[i] = data[at + i];
-    float value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 void check_summary_rows(const std::uint8_t* data, std::size_t size) {
     // Lines of a label (any bytes, at times long) and values from the input.
     LineStorage storage;

@@ -55,6 +55,7 @@ namespace {
 
 using namespace stormsewer;
 using fuzzing::differ;
+using fuzzing::single_at;
 
 // Whether two input channels stand at the same place: the bytes read, those
 // read ahead, those pushed back and the end.
@@ -282,14 +283,6 @@ void check_line_index(const std::uint8_t* data, std::size_t size) {
                    std::to_string(line), static_cast<double>(offset));
         }
     }
-}
-
-float single_at(const std::uint8_t* data, std::size_t size, std::size_t at) {
-    std::uint8_t bytes[sizeof(float)] = {};
-    for (std::size_t i = 0; i < sizeof bytes && at + i < size; ++i) bytes[i] = data[at + i];
-    float value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
 }
 
 void check_nearest_row(const std::uint8_t* data, std::size_t size) {
