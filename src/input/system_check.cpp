@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -152,6 +154,47 @@ std::string quoted(std::string_view text) {
     return shown + "\"";
 }
 
+// The description of a value or label line: what follows its first comma,
+// without the blanks around it.
+std::string_view description_of(std::string_view line) {
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return {};
+    std::string_view text = line.substr(comma + 1);
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+bool holds_word(std::string_view text, std::string_view word) {
+    const auto is_word_character = [](char c) {
+        return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    for (std::size_t at = text.find(word); at != std::string_view::npos;
+         at = text.find(word, at + 1)) {
+        const bool starts = at == 0 || !is_word_character(text[at - 1]);
+        const std::size_t end = at + word.size();
+        if (starts && (end == text.size() || !is_word_character(text[end]))) return true;
+    }
+    return false;
+}
+
+// A line of the layout that may be the one missing: what it holds, a value
+// line that fits it (put back in its place to try), and how to tell its
+// description: as the same line of a record read in step has it, or else
+// by a word it holds (a parameter's symbol, "surface").
+struct LayoutRole {
+    std::string what;
+    std::string stand_in;
+    std::string keyword;
+    std::string reference;
+
+    bool fits(std::string_view description) const {
+        if (!reference.empty()) return description == reference;
+        return keyword.empty() || holds_word(description, keyword);
+    }
+};
+
 // What a line of the layout holds: a text alone (a title, the heading), a
 // label and its description, or a number and its description.
 enum class LineShape { text, label, value };
@@ -191,6 +234,7 @@ public:
     }
 
     bool at_end() const { return at_end_of_file(file_); }
+    std::string_view bytes() const { return file_.buffer; }
     std::uint64_t offset() const { return read_offset(file_); }
 
 private:
@@ -200,14 +244,23 @@ private:
     LineRead read_;  // the last read, its fields' storage kept for the next
 };
 
+// Whether a check looks for the line missing where the fields shift: a
+// check of the file with a line put back to try does not.
+enum class MissingLines { looked_for, not_looked_for };
+
 class SystemChecker {
 public:
-    SystemChecker(std::string bytes, KeptRecords kept) : reader_(std::move(bytes)), kept_(kept) {}
+    SystemChecker(std::string bytes, KeptRecords kept,
+                  MissingLines missing = MissingLines::looked_for)
+        : reader_(std::move(bytes)), kept_(kept), missing_(missing) {}
 
     SystemCheck run() {
-        if (read_header()) read_records();
+        read_in_step_ = read_header() && read_records();
         return std::move(check_);
     }
+
+    // After run: every record was read in step with the layout.
+    bool read_in_step() const { return read_in_step_; }
 
 private:
     void problem(std::size_t line, std::string message) {
@@ -349,6 +402,14 @@ private:
             }
             if (value_line.value_single) *value_line.value_single = field_to_single(read.fields[0]);
             if (value_line.value_double) *value_line.value_double = field_to_double(read.fields[0]);
+            // N takes the heading where a parameter line is missing.
+            if (line == LINE_COUNT_LINE && !read.fields[0].characters.empty() &&
+                !is_whole_number(read.fields[0].characters) &&
+                tell_missing_line(3, parameter_roles(),
+                                  "N takes " + quoted(read.fields[0].characters) + " from line " +
+                                      std::to_string(LINE_COUNT_LINE))) {
+                return false;
+            }
             // A value that is not a number is told first: when a line is
             // missing, that is what the line in its place shows.
             if (!number_of(read, value_line.what)) {
@@ -377,6 +438,13 @@ private:
             case 3: positive(line, "KS", p.ks); break;
             case 4: positive(line, "a", p.a); break;
             case 5: within_0_1(line, "n", p.n); break;
+            case 6:
+                if (!(p.variability == 0 || p.variability == 1)) {
+                    problem(line, "the variability must be 0 or 1, not " +
+                                      shortest_decimal(p.variability) +
+                                      ": a run takes any value but 1 as 0");
+                }
+                break;
             case 7: positive(line, "v0", p.v0); break;
             case 8:
                 if (!(tolerance >= 0) || !std::isfinite(tolerance)) {
@@ -393,9 +461,123 @@ private:
         }
     }
 
+    // The lines KS to N, by the symbols their descriptions hold.
+    std::vector<LayoutRole> parameter_roles() const {
+        // Put back in place of N: as many records as the lines after the
+        // heading hold.
+        const std::size_t lines_after =
+            line_count() + 1 > RECORDS_HEADING_LINE ? line_count() + 1 - RECORDS_HEADING_LINE : 0;
+        const std::string records = std::to_string(lines_after / LINES_PER_RECORD);
+        return {{"KS", "1, KS", "KS", {}},
+                {"a", "1, a", "a", {}},
+                {"n", "0.5, n", "n", {}},
+                {"the variability", "0, variability", "variability", {}},
+                {"v0", "1, v0", "v0", {}},
+                {"MIN", "0, MIN", "MIN", {}},
+                {"N", records + ", N", "N", {}}};
+    }
+
+    // The five lines of record k, from `line`; their descriptions as those
+    // of the record before (read in step), or for the first record those of
+    // the second, one line early.
+    std::vector<LayoutRole> record_roles(std::uint64_t k, std::size_t line,
+                                         const std::string& label) const {
+        const std::size_t reference_line = k > 1 ? line - LINES_PER_RECORD : line + 4;
+        const auto reference = [&](std::size_t r) {
+            const std::size_t at = reference_line + r;
+            return at <= line_count() ? std::string(description_of(reader_.index().text_of(at)))
+                                      : std::string();
+        };
+        const std::string of = "of record " + std::to_string(k) + " (" + label + ")";
+        return {{"the label of record " + std::to_string(k), "missing, label", {}, reference(0)},
+                {"the surface " + of, "1, surface", "surface", reference(1)},
+                {"the length " + of, "1, length", "length", reference(2)},
+                {"PHI " + of, "0.5, PHI", "PHI", reference(3)},
+                {"the kind " + of, "0, kind", "kind", reference(4)}};
+    }
+
+    // The lines from `first` on hold the roles but one, and the fields
+    // shift after them (`consequence` tells how). Each line in turn is put
+    // back, and the file read again: the line that makes every record read
+    // in step, with the fewest errors and then the most descriptions that
+    // fit their lines, is told as missing; several that do alike are told
+    // from the first to the last. False, with nothing told, when no line put
+    // back makes the file read in step (the slip is another).
+    bool tell_missing_line(std::size_t first, const std::vector<LayoutRole>& roles,
+                           const std::string& consequence, bool file_ends = false) {
+        if (missing_ == MissingLines::not_looked_for) return false;
+        const std::string_view bytes = reader_.bytes();
+        struct Trial {
+            std::size_t errors;
+            std::size_t misfits;
+        };
+        std::vector<std::optional<Trial>> trials;
+        for (std::size_t put_back = 0; put_back < roles.size(); ++put_back) {
+            const auto start = static_cast<std::size_t>(reader_.index().start_of(first + put_back));
+            std::string text(bytes.substr(0, start));
+            if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+            text += roles[put_back].stand_in + "\r\n";
+            text.append(bytes.substr(start));
+            SystemChecker trial(std::move(text), KeptRecords::none, MissingLines::not_looked_for);
+            const SystemCheck read = trial.run();
+            if (!trial.read_in_step()) {
+                trials.emplace_back();
+                continue;
+            }
+            // The lines of the file hold the roles before the one put back
+            // as they stand, and the roles after it one line early.
+            std::size_t misfits = 0;
+            for (std::size_t r = 0; r < roles.size(); ++r) {
+                if (r == put_back) continue;
+                const std::size_t at = first + (r < put_back ? r : r - 1);
+                misfits += !roles[r].fits(description_of(reader_.index().text_of(at)));
+            }
+            std::size_t errors = 0;
+            for (const CheckProblem& found : read.problems)
+                errors += found.severity == Severity::error;
+            trials.push_back(Trial{errors, misfits});
+        }
+        std::optional<Trial> best;
+        for (const std::optional<Trial>& trial : trials) {
+            if (trial && (!best || std::tie(trial->errors, trial->misfits) <
+                                       std::tie(best->errors, best->misfits))) {
+                best = trial;
+            }
+        }
+        if (!best) return false;
+        std::vector<std::size_t> alike;
+        for (std::size_t r = 0; r < trials.size(); ++r) {
+            if (trials[r] && trials[r]->errors == best->errors &&
+                trials[r]->misfits == best->misfits) {
+                alike.push_back(r);
+            }
+        }
+        const std::string shift =
+            ", and every later field is read one line early (" + consequence + ")";
+        // What was judged of the lines read one line early is told no more.
+        const std::size_t told_at = first + alike.front();
+        while (!check_.problems.empty() && check_.problems.back().line >= told_at) {
+            check_.problems.pop_back();
+        }
+        if (alike.size() == 1 && file_ends && alike[0] + 1 == roles.size()) {
+            problem(told_at, "a line is missing here: " + roles[alike[0]].what +
+                                 " is expected, and the file ends before it");
+        } else if (alike.size() == 1) {
+            problem(told_at,
+                    "a line is missing here: " + roles[alike[0]].what + " is expected" + shift);
+        } else {
+            problem(told_at, "a line is missing here or below, up to line " +
+                                 std::to_string(first + alike.back()) + " (one of " +
+                                 roles[alike.front()].what + " to " + roles[alike.back()].what +
+                                 ")" + shift);
+        }
+        return true;
+    }
+
     enum class RecordOutcome { read, ended, out_of_step };
 
-    void read_records() {
+    // False when the records are read out of step, or fewer than N.
+    bool read_records() {
         const std::uint64_t wanted = records_to_read(check_.parameters.line_count);
         // Room for a label a record the file can hold, at once: grown by
         // doubling, the labels of millions of records would for a while be
@@ -414,13 +596,13 @@ private:
             ++complete;
         }
         tell_labels_used_twice();
-        if (outcome == RecordOutcome::out_of_step) return;
+        if (outcome == RecordOutcome::out_of_step) return false;
         const std::string count = shortest_decimal(check_.parameters.line_count);
         if (complete < wanted) {
             problem(LINE_COUNT_LINE, "N is " + count + ", but the file holds " +
                                          std::to_string(complete) + " records" +
                                          (partial ? " and part of another" : ""));
-            return;
+            return false;
         }
         if (!reader_.at_end()) {
             const std::size_t first_extra = reader_.index().line_of(reader_.offset());
@@ -438,6 +620,7 @@ private:
                                              ": a run does not read the rest");
             }
         }
+        return true;
     }
 
     RecordOutcome read_record(std::uint64_t k, std::size_t line, bool& partial) {
@@ -462,8 +645,22 @@ private:
             const std::size_t value_line = line + 1 + i;
             const LineRead& read = reader_.read(value_line, {FieldType::number, FieldType::text});
             if (read.fields[0].ended) {
+                // The last record a line short: the file ends before its kind.
+                if (i == 3 && tell_missing_line(line, record_roles(k, line, record.label),
+                                                "the file ends before " + values[3].text(), true)) {
+                    return RecordOutcome::out_of_step;
+                }
                 partial = true;
                 return RecordOutcome::ended;
+            }
+            // The kind takes the label of the next record where a line of
+            // this one is missing.
+            if (i == 3 && !read.fields[0].characters.empty() &&
+                !is_whole_number(read.fields[0].characters) &&
+                tell_missing_line(line, record_roles(k, line, record.label),
+                                  values[3].text() + " takes " + quoted(read.fields[0].characters) +
+                                      " from line " + std::to_string(value_line))) {
+                return RecordOutcome::out_of_step;
             }
             if (!number_of(read, values[i],
                            "; a line missing above puts every later field out of step")) {
@@ -623,6 +820,8 @@ private:
 
     LayoutReader reader_;
     KeptRecords kept_;
+    MissingLines missing_;
+    bool read_in_step_ = false;
     SystemCheck check_;
     std::vector<KeptLabel> labels_;
     std::string label_bytes_;

@@ -406,7 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
         SlippedFile{"PhiOutOfRange", with_line(OUTFALL, 14, "1.5, PHI"), 1,
                     "b.dat:14: error: PHI of record 1 (M3) must lie between 0 and 1, not 1.5"},
         SlippedFile{"LineMissing", without_line(OUTFALL, 13), 1,
-                    "b.dat:9: error: N is 1, but the file holds 0 records and part of another"},
+                    "b.dat:13: error: a line is missing here: the length of record 1 (M3) is "
+                    "expected, and every later field is read one line early (the file ends before "
+                    "the kind of record 1 (M3))"},
         // Warnings only.
         SlippedFile{"LabelEndsWithABlank", with_line(OUTFALL, 11, "M3 , main line"), 0,
                     "b.dat:11: warning: the label \"M3 \" of record 1 ends with a blank, which is "
@@ -574,8 +576,9 @@ TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
               std::string::npos);
     // The warnings of the file written, as its check tells them.
     EXPECT_EQ(8u, count_of(run.errors, "stormsewer: join: out.dat:"));
-    EXPECT_NE(lf_only(run.errors).find("stormsewer: join: out.dat:51: warning: the label \"A1\" of record 9 "
-                              "is already the label of record 1 (line 11)\n"),
+    EXPECT_NE(lf_only(run.errors)
+                  .find("stormsewer: join: out.dat:51: warning: the label \"A1\" of record 9 "
+                        "is already the label of record 1 (line 11)\n"),
               std::string::npos)
         << run.errors;
 }

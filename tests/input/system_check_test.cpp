@@ -128,20 +128,57 @@ INSTANTIATE_TEST_SUITE_P(
                  {insert_line(6, "  ")},
                  6,
                  "an empty line, where the variability was expected"},
-        // A line missing: the record after it is read one line early, and
-        // the kind of the record takes the next label.
+        // A line missing: what follows it is read one line early, and the
+        // kind of the record takes the next label (or N the heading). Told
+        // at the line where the shift begins: the line put back that makes
+        // the file read in step, its descriptions fitting their lines.
         SlipCase{"MissingLineInARecord",
                  {remove_line(18)},
-                 20,
-                 "the kind of record 2 (A2) is expected here, but \"M1\" is not a number"},
+                 18,
+                 "a line is missing here: the length of record 2 (A2) is expected, and every "
+                 "later field is read one line early (the kind of record 2 (A2) takes \"M1\" from "
+                 "line 20)"},
+        SlipCase{"MissingLabelLine",
+                 {remove_line(16)},
+                 16,
+                 "a line is missing here: the label of record 2 is expected"},
+        SlipCase{"MissingKindLine",
+                 {remove_line(15)},
+                 15,
+                 "a line is missing here: the kind of record 1 (A1) is expected"},
         SlipCase{"MissingParameterLine",
                  {remove_line(4)},
-                 9,
-                 "N is expected here, but \"Lines\" is not a number"},
+                 4,
+                 "a line is missing here: a is expected, and every later field is read one line "
+                 "early (N takes \"Lines\" from line 9)"},
+        SlipCase{"MissingCountLine", {remove_line(9)}, 9, "a line is missing here: N is expected"},
         SlipCase{"LastLineMissing",
                  {remove_line(25)},
-                 9,
-                 "N is 3, but the file holds 2 records and part of another"},
+                 25,
+                 "a line is missing here: the kind of record 3 (M1) is expected, and the file ends "
+                 "before it"},
+        // Descriptions that do not tell the lines apart: the first line the
+        // shift may begin at, and the last.
+        SlipCase{
+            "MissingLineDescriptionsAlike",
+            {replace_line(12, "18500, x"), replace_line(13, "140, x"), replace_line(14, "0.65, x"),
+             replace_line(15, "0, x"), replace_line(17, "12000, x"), replace_line(19, "0.55, x"),
+             replace_line(20, "1, x"), remove_line(18)},
+            17,
+            "a line is missing here or below, up to line 20 (one of the surface of record 2 "
+            "(A2) to the kind of record 2 (A2)), and every later field is read one line early "
+            "(the kind of record 2 (A2) takes \"M1\" from line 20)"},
+        // Text where the kind is expected, but no line missing: put back
+        // anywhere, a line leaves the file out of step.
+        SlipCase{"KindWrittenAsAWord",
+                 {replace_line(20, "INT, kind")},
+                 20,
+                 "the kind of record 2 (A2) is expected here, but \"INT\" is not a number: a run "
+                 "reads 0"},
+        SlipCase{"VariabilityTwo",
+                 {replace_line(6, "2, variability")},
+                 6,
+                 "the variability must be 0 or 1, not 2: a run takes any value but 1 as 0"},
         // Values.
         SlipCase{"NotANumber",
                  {replace_line(13, "14O, length")},
