@@ -24,6 +24,7 @@
 #include "report/report_file.h"
 #include "report/result_files.h"
 #include "text/console.h"
+#include "text/temporary_files.h"
 
 namespace stormsewer {
 
@@ -117,6 +118,9 @@ Outcome open_system_file(RunState& run) {
         return Stop{std::string("another run is designing this system: ") + SYSTEM_FILE_NAME +
                     " of this folder is in use"};
     }
+    // The lock proves no other run writes in the folder: what a killed run
+    // left behind goes.
+    remove_left_temporaries(".");
     // The slips of the system file, on standard error only, shown under the
     // banner (the banner first, so a cleared screen does not hide them).
     flush_channel(run.channels.console);
@@ -194,6 +198,13 @@ Outcome begin_report(RunState& run) {
     // Its bytes go to the disk while the lines are designed, not all at its
     // commit at the end.
     run.system_copy.start_writeback();
+    // A copy whose name is too long for the folder stops the run here, where
+    // a report that cannot be created stops it, before anything is made.
+    if (std::string too_long; console::name_fits(run.report_file_name, too_long) &&
+                              !console::name_fits(run.copy_file_name, too_long)) {
+        return Stop{std::string("cannot copy ") + SYSTEM_FILE_NAME + " to " +
+                    run.copy_file_name + ": " + too_long};
+    }
     TextChannel& report = run.channels.report;
     open_report(report, run.report_file_name);
     if (!report.is_open()) {

@@ -85,6 +85,15 @@ enum class LockOutcome { locked, held_elsewhere };
 // locked.
 LockOutcome lock_exclusively(ReadableFile& file);
 
+// Whether the process of that number runs (one of another user's counts);
+// true when that cannot be told.
+bool process_running(std::uint64_t process);
+
+// Whether a file of that name can be made in its folder as far as its name
+// goes: false, with `reason`, when the name is too long for the file system.
+// Nothing is made or changed.
+bool name_fits(const std::string& name, std::string& reason);
+
 // A file the user keeps, written whole or not at all. The bytes go to a new
 // temporary file in the same folder, created exclusively (so never through a
 // link planted under its name); commit flushes it to the disk and renames it
@@ -102,8 +111,9 @@ public:
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
 
-    // Creates the temporary, named after `stem` (a file name of the folder).
-    bool begin(const std::string& stem, std::string& reason);
+    // Creates the temporary in the folder of `beside` (a file name of that
+    // folder: the final name, say).
+    bool begin(const std::string& beside, std::string& reason);
     bool is_open() const;
     void write(std::string_view bytes);
     // Why the file cannot be whole: the first failed write or the failure of

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "text/console.h"
+#include "text/temporary_files.h"
 
 namespace stormsewer::console {
 
@@ -315,6 +316,19 @@ void open_missing_standard_descriptors() {
 
 void make_closed_pipes_write_errors() { std::signal(SIGPIPE, SIG_IGN); }
 
+bool process_running(std::uint64_t process) {
+    const auto id = static_cast<pid_t>(process);
+    if (id <= 0 || static_cast<std::uint64_t>(id) != process) return false;
+    return ::kill(id, 0) == 0 || errno != ESRCH;
+}
+
+bool name_fits(const std::string& name, std::string& reason) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) == 0 || errno != ENAMETOOLONG) return true;
+    reason = error_text(ENAMETOOLONG);
+    return false;
+}
+
 struct ReadableFile {
     int descriptor = -1;
     std::uint64_t size = 0;
@@ -398,10 +412,10 @@ struct WholeFile::Temporary {
 
 namespace {
 
-// Creates a new temporary named after `stem`, registered for removal on a
+// Creates a new temporary in the folder of `beside`, registered for removal on a
 // signal. The signals wait meanwhile, so none can come between the creation
 // and the registration.
-bool create_temporary(const std::string& stem, WholeFile::Temporary& temporary,
+bool create_temporary(const std::string& beside, WholeFile::Temporary& temporary,
                       std::string& reason) {
     sigset_t ending{};
     sigset_t previous{};
@@ -417,7 +431,7 @@ bool create_temporary(const std::string& stem, WholeFile::Temporary& temporary,
     } else {
         for (int attempt = 0; attempt < 100 && !created; ++attempt) {
             std::string name =
-                stem + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+                temporary_name(beside, static_cast<std::uint64_t>(::getpid()), attempt);
             if (name.size() >= MAX_TEMPORARY_NAME) {
                 reason = error_text(ENAMETOOLONG);
                 break;
@@ -468,10 +482,10 @@ WholeFile::WholeFile() = default;
 
 WholeFile::~WholeFile() { abandon(); }
 
-bool WholeFile::begin(const std::string& stem, std::string& reason) {
+bool WholeFile::begin(const std::string& beside, std::string& reason) {
     abandon();
     auto temporary = std::make_unique<Temporary>();
-    if (!create_temporary(stem, *temporary, reason)) return false;
+    if (!create_temporary(beside, *temporary, reason)) return false;
     temporary_ = std::move(temporary);
     return true;
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "text/console.h"
+#include "text/temporary_files.h"
 
 namespace stormsewer::console {
 
@@ -246,6 +247,25 @@ void write_stderr_line(std::string_view message) {
 
 void make_closed_pipes_write_errors() {}
 
+bool process_running(std::uint64_t process) {
+    if (process > MAXDWORD) return false;
+    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                static_cast<DWORD>(process));
+    if (handle == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(handle, &code) == 0 || code == STILL_ACTIVE;
+    CloseHandle(handle);
+    return running;
+}
+
+bool name_fits(const std::string& name, std::string& reason) {
+    if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILENAME_EXCED_RANGE) return true;
+    reason = system_error_text(error);
+    return false;
+}
+
 void open_missing_standard_descriptors() {
     for (int descriptor = STDIN_DESCRIPTOR; descriptor <= STDERR_DESCRIPTOR; ++descriptor) {
         // -2: the runtime's mark of a standard stream with no handle; a
@@ -393,11 +413,10 @@ bool rename_onto(const std::string& temporary, const std::string& name) {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool create_temporary(const std::string& stem, WholeFile::Temporary& temporary,
+bool create_temporary(const std::string& beside, WholeFile::Temporary& temporary,
                       std::string& reason) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = stem + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(attempt) + ".tmp";
+        std::string name = temporary_name(beside, GetCurrentProcessId(), attempt);
         // CREATE_NEW: never a file or a link that was there.
         // Shared for deletion only, so that it can be renamed while open.
         HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
@@ -431,10 +450,10 @@ WholeFile::WholeFile() = default;
 
 WholeFile::~WholeFile() { abandon(); }
 
-bool WholeFile::begin(const std::string& stem, std::string& reason) {
+bool WholeFile::begin(const std::string& beside, std::string& reason) {
     abandon();
     auto temporary = std::make_unique<Temporary>();
-    if (!create_temporary(stem, *temporary, reason)) return false;
+    if (!create_temporary(beside, *temporary, reason)) return false;
     temporary_ = std::move(temporary);
     return true;
 }

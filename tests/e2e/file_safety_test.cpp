@@ -677,4 +677,152 @@ TEST(OutOfMemory, IsAStopWithAMessage) {
     EXPECT_TRUE(left_behind(folder).empty()) << *left_behind(folder).begin();
 }
 
+// ---- Temporaries: names that fit, those a killed run left, a signal at creation ----
+
+bool is_temporary_name(const std::string& name) {
+    return name.rfind("stormsewer-", 0) == 0 && name.size() > 4 &&
+           name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+// A run killed outright (no handler runs) leaves its temporary; the next
+// run that holds the folder's lock removes it and designs as usual.
+TEST(KilledRun, ItsTemporaryGoesWithTheNextRun) {
+    SKIP_UNDER_WINE("POSIX signals do not reach the Windows program as such");
+    const std::string input = system_with_trailing(30 * 1024 * 1024);
+    const fs::path folder = prepare("killed_run", input);
+    {
+        WaitingRun run(folder);
+        ASSERT_TRUE(run.wait_until([&] { return !left_behind(folder).empty(); }));
+        run.signal(SIGKILL);
+        const int status = run.wait_status();
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    }
+    const std::set<std::string> left = left_behind(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(is_temporary_name(*left.begin())) << *left.begin();
+
+    const int status =
+        run_in(folder, quoted_program_path() + " < run.answers > run.stdout 2> run.stderr");
+    ASSERT_EQ(status, 0) << messages(folder / "run.stderr");
+    EXPECT_EQ(left_behind(folder), (std::set<std::string>{REPORT, COPY}));
+    EXPECT_EQ(file_bytes(folder / COPY), input);
+}
+
+// A run that does not get the lock touches nothing: the temporary may be
+// the other run's.
+TEST(KilledRun, ARunRefusedByTheLockRemovesNothing) {
+    SKIP_UNDER_WINE("the process numbers of Wine are not those of the system");
+    const fs::path folder = prepare("refused_removes_nothing", SystemFile{}.text());
+    WaitingRun first(folder);
+    ASSERT_TRUE(first.wait_until([&] { return first.shows("DATA FOR THE SYSTEM"); }));
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string left = "stormsewer-" + std::to_string(ended) + "-0.tmp";
+    write_file_bytes(folder / left, "left by a killed run");
+
+    EXPECT_EQ(run_in(folder, quoted_program_path() +
+                                 " < run.answers > run.second_stdout 2> run.second_stderr"),
+              1);
+    EXPECT_EQ(file_bytes(folder / left), "left by a killed run");
+    first.answer(ONE_LINE_ANSWERS);
+    const int status = first.wait_status();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << messages(folder / "run.stderr");
+    EXPECT_TRUE(fs::exists(folder / left)) << "removed by the first run, which began before it";
+}
+
+// The report's name, from labels of a line of the given size, is as long as
+// a name may be or nearly: the temporaries never make it too long, and a copy
+// whose name does not fit stops the run before anything is made.
+struct LongName {
+    const char* name;
+    std::size_t label_size;
+    int status;
+    std::string message;  // empty: none
+};
+
+void PrintTo(const LongName& c, std::ostream* out) { *out << c.name; }
+
+std::string label_of(std::size_t size) { return std::string(size, 'L'); }
+
+std::string report_of(std::size_t size) {
+    return "line_from_" + label_of(size) + "_to_" + label_of(size) + ".txt";
+}
+
+const LongName LONG_NAME_CASES[] = {
+    // The report 246 bytes, the copy 254.
+    {"every_name_fits", 114, 0, ""},
+    // The report 248 bytes, the copy 256.
+    {"copy_name_too_long", 115, 1,
+     "stormsewer: cannot copy input_system.dat to input_system_from_" + label_of(115) + "_to_" +
+         label_of(115) + ".dat: File name too long\n"},
+    // The report 256 bytes.
+    {"report_name_too_long", 119, 1,
+     "stormsewer: cannot create the report " + report_of(119) + ": File name too long\n"},
+};
+
+class LongNames : public ::testing::TestWithParam<LongName> {};
+
+TEST_P(LongNames, AreMadeWhenTheyFitOrStopTheRunBeforeAnythingIsMade) {
+    SKIP_UNDER_WINE("a Windows path has a limit of its own on its whole length");
+    const LongName& c = GetParam();
+    SystemFile system;
+    system.lines[0].label = label_of(c.label_size);
+    const fs::path folder = prepare(std::string("long_name_") + c.name, system.text());
+    const int status = run_in(folder, quoted_program_path() +
+                                          " --record --csv --plot < run.answers > run.stdout "
+                                          "2> run.stderr");
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(messages(folder / "run.stderr"), c.message);
+    const std::set<std::string> left = left_behind(folder);
+    const std::string console = file_bytes(folder / "run.stdout");
+    if (c.status == 0) {
+        const std::string labels = label_of(c.label_size) + "_to_" + label_of(c.label_size);
+        EXPECT_EQ(left, (std::set<std::string>{report_of(c.label_size),
+                                               "input_system_from_" + labels + ".dat",
+                                               "answers_from_" + labels + ".txt",
+                                               "line_from_" + labels + ".csv",
+                                               "line_from_" + labels + ".svg"}));
+        EXPECT_EQ(report_of(c.label_size).size(), 246u);
+    } else {
+        EXPECT_TRUE(left.empty()) << *left.begin();
+        EXPECT_EQ(console.find("Check the reference variable"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongNames, ::testing::ValuesIn(LONG_NAME_CASES),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
+// A signal that comes right as the copy's temporary is created (sent from
+// within the open that creates it) waits until the temporary is registered
+// for removal: the run ends by the signal and leaves nothing behind.
+TEST(SignalAtCreation, WaitsUntilTheTemporaryIsRegisteredForRemoval) {
+    SKIP_UNDER_WINE("POSIX signals do not reach the Windows program as such");
+    if (ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's runtime must be loaded first";
+    const fs::path folder = prepare("signal_at_creation", SystemFile{}.text());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(127);
+        const int in = ::open("run.answers", O_RDONLY);
+        const int out = ::open("run.stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open("run.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::signal(SIGTERM, SIG_DFL);
+        ::setenv("LD_PRELOAD", STORMSEWER_SIGNAL_AT_CREATION_PATH, 1);
+        const std::string binary = program_path();
+        ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal never came: exit status "
+                                     << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(left_behind(folder).empty()) << *left_behind(folder).begin();
+    EXPECT_EQ(file_bytes(folder / "input_system.dat"), SystemFile{}.text());
+}
+
 }  // namespace
