@@ -15,6 +15,7 @@
 #include "driver/check_command.h"
 #include "driver/levels_file.h"
 #include "driver/line_dialog.h"
+#include "driver/out_of_memory.h"
 #include "driver/resumed_answers.h"
 #include "hydrology/sewer_network.h"
 #include "input/line_records.h"
@@ -334,7 +335,7 @@ int run_program(RunState& run) {
         source = automatic.get();
     } else if (run.options.resume_file) {
         resumed = std::make_unique<ResumedAnswers>(*run.options.resume_file,
-                                                   run.options.resume_answers, keyboard);
+                                                   std::move(run.options.resume_answers), keyboard);
         source = resumed.get();
     }
     run.answers_record.active = run.options.record;
@@ -380,9 +381,7 @@ int run_program(RunState& run) {
         // The memory held so far goes first, so the stop itself has room.
         run.lines.records.clear();
         run.lines.results.clear();
-        return stopped(
-            "out of memory: the system is too large to design with the memory "
-            "available");
+        return stopped(std::string(OUT_OF_MEMORY_MESSAGE));
     }
 }
 

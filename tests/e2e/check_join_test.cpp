@@ -463,7 +463,6 @@ struct SpecialOutput {
     const char* name;
     // Makes the special file at the path; false when it cannot be made here.
     bool (*make)(const std::filesystem::path&);
-    bool posix_only;  // no such file among the files of a Windows folder
 };
 
 void PrintTo(const SpecialOutput& c, std::ostream* out) { *out << c.name; }
@@ -500,11 +499,11 @@ bool make_dangling_link(const std::filesystem::path& path) {
 }
 
 const SpecialOutput SPECIAL_OUTPUTS[] = {
-    {"fifo", make_fifo, true},
-    {"device", make_device, true},
-    {"socket", make_socket, true},
-    {"link_to_a_file", make_link_to_file, false},
-    {"dangling_link", make_dangling_link, false},
+    {"fifo", make_fifo},
+    {"device", make_device},
+    {"socket", make_socket},
+    {"link_to_a_file", make_link_to_file},
+    {"dangling_link", make_dangling_link},
 };
 
 // The type, inode and link target of a name, unfollowed.
@@ -520,15 +519,9 @@ class JoinOntoSpecialFile : public ::testing::TestWithParam<std::tuple<SpecialOu
 
 TEST_P(JoinOntoSpecialFile, IsRefusedAndLeftAsItWas) {
     const auto& [c, force] = GetParam();
-    const bool wine =
-        std::getenv("STORMSEWER_BINARY") != nullptr &&
-        std::string(std::getenv("STORMSEWER_BINARY")).find("under-wine") != std::string::npos;
-    if (c.posix_only && wine) GTEST_SKIP() << "no such file in a Windows folder";
-    // Wine shows a symbolic link of the Linux folder as the file it points to
-    // (and a dangling one as no file at all), so the program there cannot
-    // tell it from a regular file.
-    if (wine && std::string_view(c.name).find("link") != std::string_view::npos) {
-        GTEST_SKIP() << "Wine shows a link as the file it points to";
+    if (under_wine()) {
+        GTEST_SKIP() << "a Windows folder holds no FIFO, device or socket, and Wine shows a link "
+                        "as the file it points to (a dangling one as no file at all)";
     }
     const auto folder = run_command(std::string("join_special_") + c.name + (force ? "_force" : ""),
                                     {{"a.dat", NORTH}, {"b.dat", OUTFALL}}, "--version")

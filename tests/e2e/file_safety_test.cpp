@@ -659,14 +659,20 @@ constexpr bool ADDRESS_SANITIZER = false;
 constexpr bool ADDRESS_SANITIZER = false;
 #endif
 
-TEST(OutOfMemory, IsAStopWithAMessage) {
-    if (ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's shadow memory needs no address limit";
-    SKIP_UNDER_WINE("an address-space limit stops Wine itself");
-    // Three million short records: far more than the limit lets the run hold.
+// Three million short records (60 MB): far more than a limit of 160 MB lets
+// a run hold.
+std::string huge_system() {
     constexpr int RECORDS = 3000000;
     std::string input = "Huge\r\nsystem\r\n80,\r\n40,\r\n0.5,\r\n0,\r\n40,\r\n1e30,\r\n" +
                         std::to_string(RECORDS) + ",\r\nLines\r\n";
     for (int k = 0; k < RECORDS; ++k) input += "L,\r\n1,\r\n1,\r\n1,\r\n0,\r\n";
+    return input;
+}
+
+TEST(OutOfMemory, IsAStopWithAMessage) {
+    if (ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's shadow memory needs no address limit";
+    SKIP_UNDER_WINE("an address-space limit stops Wine itself");
+    const std::string input = huge_system();
     const fs::path folder = prepare("out_of_memory", input);
     const int status = run_in(folder, "ulimit -v 160000; " + quoted_program_path() +
                                           " < run.answers > run.stdout 2> run.stderr");
@@ -676,6 +682,48 @@ TEST(OutOfMemory, IsAStopWithAMessage) {
               "available\n");
     EXPECT_TRUE(left_behind(folder).empty()) << *left_behind(folder).begin();
 }
+
+// The commands that read a file whole before they write anything: each stops
+// with the same message and status 1, under a limit smaller than that file,
+// and writes nothing.
+struct MemoryShort {
+    const char* name;
+    const char* arguments;
+    const char* big_file;  // made larger than the limit
+    bool answers;          // the big file holds answers, else a system
+};
+
+const MemoryShort MEMORY_CASES[] = {
+    {"check", "check big.dat", "big.dat", false},
+    {"join", "join -o out.dat big.dat big.dat", "big.dat", false},
+    {"resume", "--resume big.txt", "big.txt", true},
+};
+
+void PrintTo(const MemoryShort& c, std::ostream* out) { *out << c.name; }
+
+class OutOfMemoryCommand : public ::testing::TestWithParam<MemoryShort> {};
+
+TEST_P(OutOfMemoryCommand, StopsWithTheMessageAndWritesNothing) {
+    if (ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's shadow memory needs no address limit";
+    SKIP_UNDER_WINE("an address-space limit stops Wine itself");
+    const MemoryShort& c = GetParam();
+    const fs::path folder = prepare(std::string("out_of_memory_") + c.name, SystemFile{}.text());
+    write_file_bytes(folder / c.big_file,
+                     c.answers ? std::string(60 * 1024 * 1024, '\n') : huge_system());
+    // 40 MB: room for the program, not for the file's bytes.
+    const int status = run_in(folder, std::string("ulimit -v 40000; ") + quoted_program_path() +
+                                          " " + c.arguments +
+                                          " < run.answers > run.stdout 2> run.stderr");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(messages(folder / "run.stderr"),
+              "stormsewer: out of memory: the system is too large to design with the memory "
+              "available\n");
+    EXPECT_EQ(file_bytes(folder / "run.stdout"), "");
+    EXPECT_EQ(left_behind(folder), (std::set<std::string>{c.big_file}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfMemoryCommand, ::testing::ValuesIn(MEMORY_CASES),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // ---- Temporaries: names that fit, those a killed run left, a signal at creation ----
 
