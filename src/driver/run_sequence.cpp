@@ -308,7 +308,7 @@ int run_steps(RunState& run, AnswerSource& answers) {
     tell_limit_warnings(run, system);
     pause(answers);
     flush_channel(run.channels.console);
-    write_kept_answers(run.answers_record);
+    close_answers_file(run.answers_record);
     return written ? 0 : 1;
 }
 

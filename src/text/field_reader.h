@@ -87,10 +87,17 @@ bool read_text(InputSource& source, std::string& value);
 // Reads the next text field as read_text does, without keeping it.
 bool skip_text(InputSource& source);
 
+// Whether the next number field (an answer) can be scanned whole from what
+// the channel holds already, by the rules of the scan: it ends at a comma, a
+// line end or a byte 26 read ahead, or at a blank or its limit followed by
+// the character that decides its delimiter (the one after a CR too). False
+// when the scan would read on: a piped answer may then wait.
+bool has_buffered_field(const InputChannel& channel);
+
 // read_single from a channel, where the number field is of the common shape
 // and its delimiter is a line end, both read ahead: the same value, and the
 // channel left the same. A line end not yet taken was then read ahead, as
-// has_buffered_line tells before the read. False, with nothing taken, for
+// has_buffered_field tells before the read. False, with nothing taken, for
 // any other field. read_single_ending_line_by_scan does the same by the
 // quick scan alone.
 bool read_single_ending_line_by_scan(InputChannel& channel, float& value);

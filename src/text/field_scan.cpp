@@ -448,6 +448,42 @@ bool read_single(InputSource& source, float& value) {
     return read_number<float, field_text_to_single>(source, value);
 }
 
+bool has_buffered_field(const InputChannel& channel) {
+    // The characters the next scan takes, in order: those given back first,
+    // then the bytes read ahead.
+    const auto pushed = static_cast<std::size_t>(channel.pushed_back_count);
+    const std::size_t start = std::min(channel.buffer_position, channel.buffer.size());
+    const std::size_t count = pushed + channel.buffer.size() - start;
+    const auto at = [&](std::size_t i) {
+        return static_cast<unsigned char>(i < pushed ? channel.pushed_back[pushed - 1 - i]
+                                                     : channel.buffer[start + i - pushed]);
+    };
+    // After a field ended at a blank or at its limit, the first character
+    // that is not a blank decides the delimiter; after a CR, the next one.
+    const auto delimiter_at_hand = [&](std::size_t i) {
+        while (i < count && is_blank(at(i))) ++i;
+        return i < count && (at(i) != '\r' || i + 1 < count);
+    };
+    std::size_t i = 0;
+    while (i < count && is_blank(at(i))) ++i;
+    bool quoted = i < count && at(i) == '"';
+    if (quoted) ++i;
+    std::size_t taken = 0;
+    for (; i < count; ++i) {
+        const unsigned char character = at(i);
+        if (character == '\n' || character == END_OF_DATA_BYTE) return true;
+        if (character == '\r') return i + 1 < count;
+        if (quoted && character == '"') {
+            quoted = false;
+            continue;
+        }
+        if (!quoted && character == ',') return true;
+        if (!quoted && is_blank(character)) return delimiter_at_hand(i + 1);
+        if (++taken == NUMBER_FIELD_LIMIT) return delimiter_at_hand(i + 1);
+    }
+    return false;
+}
+
 bool read_single_ending_line_by_scan(InputChannel& channel, float& value) {
     if (!channel.is_open()) return false;
     QuickField quick;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "text/console.h"
+#include "text/field_reader.h"
 
 namespace stormsewer {
 
@@ -143,15 +144,9 @@ void push_back(InputChannel& channel, char character) {
     }
 }
 
-bool has_buffered_line(const InputChannel& channel) {
-    if (channel.buffer_position >= channel.buffer.size()) return false;
-    return std::memchr(channel.buffer.data() + channel.buffer_position, '\n',
-                       channel.buffer.size() - channel.buffer_position) != nullptr;
-}
-
 void read_input_at_hand(InputChannel& channel) {
     if (channel.origin != InputChannel::Origin::standard_input) return;
-    while (!has_buffered_line(channel) &&
+    while (!has_buffered_field(channel) &&
            channel.buffer.size() - channel.buffer_position < 2 * BLOCK_SIZE &&
            console::stdin_ready()) {
         // The bytes taken go; those not taken yet move to the front.

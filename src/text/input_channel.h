@@ -80,13 +80,10 @@ inline int next_char(InputChannel& channel) {
 }
 void push_back(InputChannel& channel, char character);
 
-// True when the bytes read ahead hold a line end not yet taken: the next
-// answer field can be scanned whole without waiting for the origin.
-bool has_buffered_line(const InputChannel& channel);
-
 // For standard input: what it holds already is read onto the bytes read ahead
-// and not yet taken, without waiting for more, until they hold a line end,
-// the input ends or nothing more is there (a pipe's writer has not written
+// and not yet taken, without waiting for more, until they hold the next
+// answer field whole (has_buffered_field), the input ends or nothing more is
+// there (a pipe's writer has not written
 // it yet, a terminal's user has not typed it). Nothing is done for another
 // origin, or once twice a block is read ahead: a line longer than that is
 // scanned as it comes.

@@ -48,7 +48,7 @@ Keyboard typed_keyboard(std::vector<std::string> lines) {
 }
 
 bool answer_may_wait(const Keyboard& keyboard) {
-    return keyboard.interactive || !has_buffered_line(keyboard.piped);
+    return keyboard.interactive || !has_buffered_field(keyboard.piped);
 }
 
 bool ask(Channels& channels, std::string_view prompt, bool with_question_mark) {

@@ -46,7 +46,7 @@ Keyboard typed_keyboard(std::vector<std::string> lines);
 struct InputEnded {};
 
 // The flush policy: true when the next answer may make the program wait (at
-// a terminal always; piped, when no whole answer line is read ahead). Report
+// a terminal always; piped, when its whole field is not read ahead). Report
 // and console are flushed exactly then, so a waiting run has everything
 // before its question on disk and on the screen.
 bool answer_may_wait(const Keyboard& keyboard);

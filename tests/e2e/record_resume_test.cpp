@@ -4,6 +4,10 @@
 // design.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -294,5 +298,87 @@ TEST(ResumedDesign, StopsAtAnAnswerOfTheFileThatIsRefused) {
         EXPECT_EQ(run.file(ANSWERS), first_lines(c.file, line_count(c.file) - 1));
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Answers on one line, separated by commas, blanks or lone CRs, are all
+// there at once as much as answers one a line are: the run waits for none of
+// them, and its answers file is made once and written on, never made anew
+// for a question (each new file would be a rename onto its name).
+struct Separated {
+    const char* name;
+    const char* separator;
+};
+
+const Separated SEPARATED_CASES[] = {
+    {"line_feeds", "\n"}, {"commas", ","},         {"blanks", " "},
+    {"lone_crs", "\r"},   {"commas_and_blanks", ", "},
+};
+
+class AnswersSeparatedBy : public ::testing::TestWithParam<Separated> {};
+
+// Renames onto `name` in the folder while the command runs.
+int renames_onto(const std::filesystem::path& folder, const std::string& name,
+                 const std::string& command) {
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    // The creation and the leaving of each temporary are watched too: an
+    // event the same as the one before it, not yet read, would count once.
+    constexpr std::uint32_t WATCHED = IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO;
+    if (watch == -1 || ::inotify_add_watch(watch, folder.c_str(), WATCHED) == -1) return -1;
+    const int status = std::system(command.c_str());
+    int renames = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1000000;
+    alignas(inotify_event) char events[64 * 1024];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) renames += 1000000;
+            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name == event->name) {
+                ++renames;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    return renames;
+}
+
+TEST_P(AnswersSeparatedBy, MakeTheAnswersFileOnce) {
+    constexpr int LINES = 300;
+    SystemFile system;
+    system.lines.clear();
+    for (int k = 1; k <= LINES; ++k) {
+        system.lines.push_back({"L" + std::to_string(k), "1", "50", "0.5", k == 1 ? "0" : "1"});
+    }
+    // "1" for every question: the speed mode, v = 1, D = 1 (the surfaces
+    // are tiny), each line accepted, and any pause; a few to spare.
+    std::string answers;
+    for (int i = 0; i < 3 + LINES * 25 + 8; ++i) answers += std::string("1") + GetParam().separator;
+    const std::string name = std::string("separated_") + GetParam().name;
+    const std::filesystem::path folder = scratch_folder(name);
+    write_file_bytes(folder / "input_system.dat", system.text());
+    write_file_bytes(folder / "circular_duct.dat", shipped("circular_duct.dat"));
+    write_file_bytes(folder / "run.answers", answers);
+    const std::string answers_file = "answers_from_L1_to_L" + std::to_string(LINES) + ".txt";
+
+    const int renames = renames_onto(folder, answers_file,
+                                     "cd '" + folder.string() + "' && timeout 60 '" +
+                                         program_path() +
+                                         "' --record < run.answers > run.stdout 2> run.stderr");
+    EXPECT_EQ(renames, 1) << file_bytes(folder / "run.stderr");
+    // The same design, and the same answers kept, whatever the separator.
+    std::string kept = "\n\n1\n";
+    const std::string recorded = file_bytes(folder / answers_file);
+    EXPECT_EQ(recorded.substr(0, kept.size()), kept);
+    EXPECT_EQ(count_of(recorded, "1\n1\n"), static_cast<std::size_t>(LINES))
+        << "D and the confirmation of every line";
+    static std::string first;
+    if (first.empty()) first = recorded;
+    EXPECT_EQ(recorded, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnswersSeparatedBy, ::testing::ValuesIn(SEPARATED_CASES),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

@@ -712,3 +712,71 @@ TEST(DecimalConversion, QuickGivesWhatTheFullConversionGives) {
 
 }  // namespace
 }  // namespace stormsewer
+
+namespace stormsewer {
+namespace {
+
+// Whether the next answer is there follows the scan, whatever separates the
+// answers: read ahead whole (has_buffered_field), the field read from those
+// bytes alone is the field read with every later byte, so that the scan asks
+// for no more (a piped answer does not wait).
+struct BufferedFieldCase {
+    std::string bytes;
+    bool field_there;  // for the first field of the bytes
+};
+
+const BufferedFieldCase BUFFERED_FIELD_CASES[] = {
+    {"1,", true},           {"1\n", true},      {"1\r2", true},  {"1\r", false},
+    {"1 2", true},          {"1 ", false},      {"1  \t", false}, {"1 \r", false},
+    {"1 \r\n", true},       {"  1,", true},     {"  ", false},   {"", false},
+    {"1", false},           {"\"1,5\"", false}, {"\"1,5\",", true}, {"\"1 5\" ,", true},
+    {"\"1\n", true},        {",", true},        {"\x1a", true},  {"12\x1a", true},
+    {std::string(66, '9'), false},              {std::string(67, '9'), false},
+    {std::string(67, '9') + "8", true},         {std::string(67, '9') + " ", false},
+};
+
+TEST(BufferedField, IsThereExactlyWhenItsSeparatorIsReadAhead) {
+    for (const BufferedFieldCase& c : BUFFERED_FIELD_CASES) {
+        EXPECT_EQ(has_buffered_field(memory_input(c.bytes)), c.field_there) << "«" << c.bytes << "»";
+    }
+}
+
+TEST(BufferedField, WhenThereTheScanNeedsNoLaterByte) {
+    const std::string answers[] = {
+        "1,2,,3.5,\r\n7",   "1\r2\r\r3\r",  "1 2  3\t4 ,5 \r\n6", "\"1,5\",2\"3\"4, 5",
+        " 1e5 , -2 ,\n\n", "0\n1\n\n2\r\n", std::string(70, '9') + " 1," + std::string(67, '8') + "\n2",
+        "4\x1a" "5",
+    };
+    for (const std::string& all : answers) {
+        InputChannel whole = memory_input(all);
+        for (int field = 0; field < 40 && !at_end_of_file(whole); ++field) {
+            for (std::size_t cut = whole.buffer_position; cut <= all.size(); ++cut) {
+                InputChannel ahead = whole;
+                ahead.buffer.resize(cut);
+                if (!has_buffered_field(ahead)) continue;
+                SCOPED_TRACE(testing::Message() << "«" << all << "», field " << field << ", "
+                                                << cut << " bytes read ahead");
+                InputChannel later = whole;
+                InputSource from_ahead;
+                InputSource from_later;
+                begin_read(from_ahead, ahead);
+                begin_read(from_later, later);
+                float by_ahead = -1;
+                float by_later = -1;
+                EXPECT_EQ(read_single(from_ahead, by_ahead), read_single(from_later, by_later));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(by_ahead),
+                          std::bit_cast<std::uint32_t>(by_later));
+                EXPECT_EQ(ahead.position, later.position);
+                EXPECT_EQ(std::string(ahead.pushed_back, ahead.pushed_back_count),
+                          std::string(later.pushed_back, later.pushed_back_count));
+            }
+            InputSource source;
+            begin_read(source, whole);
+            float value = 0;
+            read_single(source, value);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace stormsewer

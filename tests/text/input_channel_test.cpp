@@ -396,10 +396,10 @@ TEST(InputAtHand, ReadsOnlyWhatStandardInputHoldsAlready) {
     ASSERT_EQ(next_char(channel), '2');
     // "." is read ahead, the rest of its line not yet written: no wait.
     read_input_at_hand(channel);
-    const bool line_before_rest = has_buffered_line(channel);
+    const bool line_before_rest = has_buffered_field(channel);
     send("5\n3\n");
     read_input_at_hand(channel);
-    const bool line_after_rest = has_buffered_line(channel);
+    const bool line_after_rest = has_buffered_field(channel);
     std::string taken;
     for (int c = next_char(channel); c != '3'; c = next_char(channel)) {
         taken.push_back(static_cast<char>(c));

@@ -230,9 +230,10 @@ TEST_F(ReportBeforeQuestion, TypedPauseFindsTheReportOnDisk) {
     EXPECT_EQ("Kc = 12\r\n", on_disk_while_waiting);
 }
 
-// Piped, the program waits only when no whole answer line is read ahead:
-// then report and console are flushed; while answers are buffered they
-// gather into large blocks.
+// Piped, the program waits only when the next answer's field is not read
+// ahead whole, by the rules of the field reader (a comma, a blank, a CR or an
+// LF ends it): then report and console are flushed; while answers are
+// buffered they gather into large blocks, whatever separates them.
 TEST_F(ReportBeforeQuestion, PipedQuestionFlushesOnlyWhenItMayWait) {
     struct Case {
         const char* answers;
@@ -242,7 +243,11 @@ TEST_F(ReportBeforeQuestion, PipedQuestionFlushesOnlyWhenItMayWait) {
     const Case cases[] = {
         {"", 0, true},                           // nothing read ahead: the read waits
         {"5\r\n", 0, false},                     // a whole line buffered
-        {"5, 6", 0, true},                       // no line end yet: the scan may wait for it
+        {"5, 6", 0, false},                      // the comma ends the field
+        {"5, 6", 1, true},                       // the last field has no end yet
+        {"5 6", 0, false},                       // a blank and the next field
+        {"5 ", 0, true},                         // a blank may come before a comma
+        {"5\r6", 0, false},                      // a CR alone ends a line
         {"5\n6", 1, true},                       // the last line has no line end yet
         {"5\n6\n", 1, false}, {"5\r", 0, true},  // a CR waits for a possible LF
     };
