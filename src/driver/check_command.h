@@ -25,8 +25,9 @@ struct CheckFindings {
 // levels file, the errors of that file.
 CheckFindings system_file_findings(const CheckRequest& request);
 // The same of the bytes of the system file of the request (a file about to
-// be written, say).
-CheckFindings system_text_findings(const CheckRequest& request, std::string bytes);
+// be written, say), read where they stand: they are the caller's again,
+// unchanged, afterwards.
+CheckFindings system_text_findings(const CheckRequest& request, std::string& bytes);
 
 // Checks the system file, its levels file when given, and the
 // circular_duct.dat beside it; 1 when there is an error, 0 when there are

@@ -67,12 +67,14 @@ int refuse(const std::vector<std::string>& reasons) {
 
 }  // namespace
 
-std::string joined_system(const std::vector<JoinInput>& inputs, const std::string& output,
+std::string joined_system(std::vector<JoinInput> inputs, const std::string& output,
                           std::vector<std::string>& refusals, std::vector<std::string>& warnings) {
     // The warnings of an input are those of the joined file too, told there.
+    // Of each input's check only the parameters and the count of its records
+    // are kept: the records are copied from its bytes.
     std::vector<SystemCheck> checks;
-    for (const JoinInput& input : inputs) {
-        checks.push_back(check_system_text(input.bytes));
+    for (JoinInput& input : inputs) {
+        checks.push_back(check_system_text_in_place(input.bytes, KeptRecords::none));
         for (const CheckProblem& problem : checks.back().problems) {
             if (problem.severity == Severity::error)
                 refusals.push_back(located_problem(input.name, problem));
@@ -92,7 +94,7 @@ std::string joined_system(const std::vector<JoinInput>& inputs, const std::strin
                                    shown(expected, parameter.single) + " in " + inputs[0].name);
             }
         }
-        total += checks[i].records.size();
+        total += checks[i].records_read;
     }
     if (total > LARGEST_EXACT_LINE_COUNT) {
         refusals.push_back("the joined system would hold " + std::to_string(total) +
@@ -100,19 +102,33 @@ std::string joined_system(const std::vector<JoinInput>& inputs, const std::strin
     }
     if (!refusals.empty()) return {};
 
+    // Room for the whole text at once (a line end may grow by a CR): never
+    // a copy of it while it grows.
+    std::size_t room = 0;
+    for (const JoinInput& input : inputs) room += input.bytes.size();
     std::string text;
-    const LineIndex head(inputs[0].bytes);
-    for (std::size_t line = 1; line < LINE_COUNT_LINE; ++line)
-        append_line(text, head.text_of(line));
-    append_line(text, std::to_string(total) + ", " + checks[0].line_count_description);
-    append_line(text, head.text_of(RECORDS_HEADING_LINE));
+    text.reserve(room + static_cast<std::size_t>(total) * LINES_PER_RECORD + 2 * FIRST_RECORD_LINE +
+                 checks[0].line_count_description.size() + 32);
+    {
+        const LineIndex head(inputs[0].bytes);
+        for (std::size_t line = 1; line < LINE_COUNT_LINE; ++line)
+            append_line(text, head.text_of(line));
+        append_line(text, std::to_string(total) + ", " + checks[0].line_count_description);
+        append_line(text, head.text_of(RECORDS_HEADING_LINE));
+    }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const LineIndex index(inputs[i].bytes);
-        for (const CheckedRecord& checked : checks[i].records) {
-            for (std::size_t line = 0; line < LINES_PER_RECORD; ++line) {
-                append_line(text, index.text_of(checked.label_line + line));
+        // A file without errors holds its records in step with the layout:
+        // five lines each from the first record's line. Its bytes go once
+        // copied, so that the inputs and the joined text are not held twice.
+        {
+            const LineIndex index(inputs[i].bytes);
+            const std::size_t lines =
+                static_cast<std::size_t>(checks[i].records_read) * LINES_PER_RECORD;
+            for (std::size_t line = FIRST_RECORD_LINE; line < FIRST_RECORD_LINE + lines; ++line) {
+                append_line(text, index.text_of(line));
             }
         }
+        std::string().swap(inputs[i].bytes);
     }
 
     // What joining makes (a label of two files, a second outfall) shows only
@@ -166,7 +182,7 @@ int run_join(const JoinRequest& request) {
     if (!refusals.empty()) return refuse(refusals);
 
     std::vector<std::string> warnings;
-    const std::string text = joined_system(inputs, request.output, refusals, warnings);
+    const std::string text = joined_system(std::move(inputs), request.output, refusals, warnings);
     if (!refusals.empty()) {
         refusals.push_back("nothing written to " + request.output);
         return refuse(refusals);

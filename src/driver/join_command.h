@@ -22,8 +22,10 @@ struct JoinInput {
 // CR LF line ends. Otherwise empty, with the reasons in `refusals` (an
 // error as "FILE:LINE: error: message"). The warnings of the joined file,
 // as a check of `output` tells them, go to `warnings`: labels found in more
-// than one input among them.
-std::string joined_system(const std::vector<JoinInput>& inputs, const std::string& output,
+// than one input among them. The records are copied as they stand, each
+// input's bytes given up once copied, and the joined text is checked where
+// it stands: the inputs and the joined text are never held twice.
+std::string joined_system(std::vector<JoinInput> inputs, const std::string& output,
                           std::vector<std::string>& refusals, std::vector<std::string>& warnings);
 
 // Writes OUT whole or not at all; 0 when written, 1 when refused.

@@ -209,6 +209,8 @@ public:
     LayoutReader& operator=(const LayoutReader&) = delete;
 
     const LineIndex& index() const { return index_; }
+    // The bytes read, given back once the reading is over.
+    std::string release_bytes() { return std::move(file_.buffer); }
 
     // A text after the first field is a description: unless it is to be
     // kept, it is skipped, its field telling only whether it was there.
@@ -258,6 +260,7 @@ public:
         read_in_step_ = read_header() && read_records();
         return std::move(check_);
     }
+    std::string release_bytes() { return reader_.release_bytes(); }
 
     // After run: every record was read in step with the layout.
     bool read_in_step() const { return read_in_step_; }
@@ -688,6 +691,7 @@ private:
             problem(line + 4, values[3].text() + " must be 0 (EXT), 1 (INT) or 2 (MAIN), not " +
                                   shortest_decimal(kind));
         }
+        ++check_.records_read;
         if (kept_ == KeptRecords::all) check_.records.push_back(std::move(checked));
         return RecordOutcome::read;
     }
@@ -852,6 +856,13 @@ std::string located_problem(std::string_view file, const CheckProblem& problem) 
 
 SystemCheck check_system_text(std::string bytes, KeptRecords kept) {
     return SystemChecker(std::move(bytes), kept).run();
+}
+
+SystemCheck check_system_text_in_place(std::string& bytes, KeptRecords kept) {
+    SystemChecker checker(std::move(bytes), kept);
+    SystemCheck check = checker.run();
+    bytes = checker.release_bytes();
+    return check;
 }
 
 std::vector<CheckProblem> check_duct_text(std::string bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,14 +53,20 @@ struct SystemCheck {
     // The records read in step with the layout: all N of them when there is
     // no problem; otherwise those before the first field read out of step.
     std::vector<CheckedRecord> records;
+    // How many records were read in step, kept or not.
+    std::uint64_t records_read = 0;
 };
 
-// Whether a check keeps the records it reads (a join needs them; the
-// warnings before a run and `check` need the problems only).
+// Whether a check keeps the records it reads (the check of the network
+// needs them; the warnings before a run and a join's inputs need the
+// problems and the count only).
 enum class KeptRecords { all, none };
 
 // The bytes of a system file, as input_system.dat is read by a run.
 SystemCheck check_system_text(std::string bytes, KeptRecords kept = KeptRecords::all);
+// The same check of bytes the caller keeps: they are read where they stand,
+// not copied, and are the caller's again, unchanged, when the check returns.
+SystemCheck check_system_text_in_place(std::string& bytes, KeptRecords kept = KeptRecords::all);
 
 // The bytes of a duct table, as circular_duct.dat is read by a run: 900
 // values, each a number, the fill column y/D rising row by row.

@@ -3,10 +3,13 @@
 // normal run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -574,6 +577,62 @@ TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
                         "is already the label of record 1 (line 11)\n"),
               std::string::npos)
         << run.errors;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// A join holds its inputs' bytes and copies their records through: its peak
+// stays within those bytes, 128 bytes a record and 16 MB, however many
+// records there are (a join that held every record apart, or the joined
+// file whole, went far beyond).
+TEST(JoinCommand, MemoryStaysWithinTheInputsAndAFewBytesARecord) {
+    if (SANITIZED) GTEST_SKIP() << "the sanitizer's own memory is no measure";
+    if (under_wine()) GTEST_SKIP() << "Wine's memory is not the program's";
+    constexpr int RECORDS = 100000;
+    std::map<std::string, std::string> files;
+    for (const char* name : {"north", "south"}) {
+        SystemFile system;
+        system.lines.clear();
+        for (int k = 1; k <= RECORDS; ++k) {
+            system.lines.push_back({std::string(name) + std::to_string(k), "1.25", "72", "0.6",
+                                    k == 1 ? "0" : "1"});
+        }
+        files[std::string(name) + ".dat"] = system.text();
+    }
+    const auto folder = run_command("join_memory", files, "--version").folder;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(127);
+        const int err = ::open("run.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
+        const std::string binary = program_path();
+        ::execl(binary.c_str(), binary.c_str(), "join", "-o", "out.dat", "north.dat", "south.dat",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << file_bytes(folder / "run.stderr");
+    const std::size_t inputs = files["north.dat"].size() + files["south.dat"].size();
+    const std::size_t bound = inputs + 128 * std::size_t{2 * RECORDS} + (std::size_t{16} << 20);
+    EXPECT_LE(static_cast<std::size_t>(usage.ru_maxrss) * 1024, bound)
+        << "peak " << usage.ru_maxrss << " KB for " << inputs << " bytes of inputs";
+    // Nothing lost: the head of one file (its N as long) and every record of
+    // both.
+    const std::size_t south_head = files["south.dat"].find("south1,");
+    EXPECT_EQ(std::filesystem::file_size(folder / "out.dat"), inputs - south_head);
 }
 
 }  // namespace
