@@ -579,24 +579,12 @@ TEST(JoinCommand, ForceReplacesAnOutputAndALabelOfTwoFilesIsWarnedOf) {
         << run.errors;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 // A join holds its inputs' bytes and copies their records through: its peak
 // stays within those bytes, 128 bytes a record and 16 MB, however many
 // records there are (a join that held every record apart, or the joined
 // file whole, went far beyond).
 TEST(JoinCommand, MemoryStaysWithinTheInputsAndAFewBytesARecord) {
-    if (SANITIZED) GTEST_SKIP() << "the sanitizer's own memory is no measure";
+    if (ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's own memory is no measure";
     if (under_wine()) GTEST_SKIP() << "Wine's memory is not the program's";
     constexpr int RECORDS = 100000;
     std::map<std::string, std::string> files;

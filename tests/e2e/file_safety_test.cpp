@@ -502,6 +502,24 @@ TEST(ClosedStandardDescriptor, StdinClosedIsNoAnswersNotTheSystemFile) {
 
 // ---- A run kept waiting at a pause, by answers that have not come ----
 
+// In a child just forked: the program in the folder, with standard input
+// from the file named and standard output and error into run.stdout and
+// run.stderr, and the stopping signals at their defaults, whatever this test
+// process has.
+[[noreturn]] void become_program(const fs::path& folder, const char* input) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    const int in = ::open(input, O_RDONLY);
+    const int out = ::open("run.stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open("run.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal_number, SIG_DFL);
+    const std::string binary = program_path();
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
 // The program with standard input from a FIFO that this process holds open
 // and writes later: the run waits at its first question meanwhile.
 class WaitingRun {
@@ -510,22 +528,7 @@ public:
         const fs::path fifo = folder / "run.fifo";
         ::mkfifo(fifo.c_str(), 0600);
         pid_ = ::fork();
-        if (pid_ == 0) {
-            if (::chdir(folder.c_str()) != 0) ::_exit(127);
-            const int in = ::open("run.fifo", O_RDONLY);
-            const int out = ::open("run.stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open("run.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            // Signals at their defaults, whatever this test process has.
-            for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-                std::signal(signal_number, SIG_DFL);
-            }
-            const std::string binary = program_path();
-            ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        if (pid_ == 0) become_program(folder, "run.fifo");
         writer_ = ::open(fifo.c_str(), O_WRONLY);
     }
     ~WaitingRun() {
@@ -646,18 +649,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT
                          });
 
 // ---- Memory ----
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ADDRESS_SANITIZER = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool ADDRESS_SANITIZER = true;
-#else
-constexpr bool ADDRESS_SANITIZER = false;
-#endif
-#else
-constexpr bool ADDRESS_SANITIZER = false;
-#endif
 
 // Three million short records (60 MB): far more than a limit of 160 MB lets
 // a run hold.
@@ -851,18 +842,8 @@ TEST(SignalAtCreation, WaitsUntilTheTemporaryIsRegisteredForRemoval) {
     const fs::path folder = prepare("signal_at_creation", SystemFile{}.text());
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::chdir(folder.c_str()) != 0) ::_exit(127);
-        const int in = ::open("run.answers", O_RDONLY);
-        const int out = ::open("run.stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open("run.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::signal(SIGTERM, SIG_DFL);
         ::setenv("LD_PRELOAD", STORMSEWER_SIGNAL_AT_CREATION_PATH, 1);
-        const std::string binary = program_path();
-        ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        become_program(folder, "run.answers");
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -39,6 +39,20 @@ inline std::string program_path() {
 // lines with CR LF.
 inline bool under_wine() { return program_path().find("under-wine") != std::string::npos; }
 
+// Whether the tests (and so the program) are built with AddressSanitizer,
+// whose shadow memory makes a limit on memory, or a peak, no measure.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool ADDRESS_SANITIZER = true;
+#else
+inline constexpr bool ADDRESS_SANITIZER = false;
+#endif
+#else
+inline constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
 // Stands for a folder, not a file, among the files of a run.
 inline const std::string FOLDER = "<folder>";
 

@@ -2,7 +2,8 @@
 // has created its first temporary, and before open returns to it, a SIGTERM
 // is sent to it, as a Ctrl-C that comes between the creation of the file and
 // its registration for removal would be. Only the first: a later one would
-// come while the first is being handled.
+// come while the first is being handled. The program opens its files through
+// open, or __open_2 where the checked C library stands in for it.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -52,22 +53,8 @@ int open(const char* path, int flags, ...) {
     return after_open(real(path, flags, mode), path, flags);
 }
 
-int open64(const char* path, int flags, ...) {
-    static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open64"));
-    va_list arguments;
-    va_start(arguments, flags);
-    const int mode = mode_of(flags, arguments);
-    va_end(arguments);
-    return after_open(real(path, flags, mode), path, flags);
-}
-
 int __open_2(const char* path, int flags) {
     static const auto real = reinterpret_cast<CheckedOpen>(::dlsym(RTLD_NEXT, "__open_2"));
-    return after_open(real(path, flags), path, flags);
-}
-
-int __open64_2(const char* path, int flags) {
-    static const auto real = reinterpret_cast<CheckedOpen>(::dlsym(RTLD_NEXT, "__open64_2"));
     return after_open(real(path, flags), path, flags);
 }
 
