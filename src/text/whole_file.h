@@ -1,6 +1,6 @@
 // Files in one piece: a system file the program checks or joins and an
-// answers file a run resumes from, read whole; the answers, a joined system
-// and the result files, written whole.
+// answers file a run resumes from, read whole; a joined system, written
+// whole.
 #pragma once
 
 #include <filesystem>

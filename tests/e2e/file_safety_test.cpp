@@ -506,7 +506,8 @@ TEST(ClosedStandardDescriptor, StdinClosedIsNoAnswersNotTheSystemFile) {
 // from the file named and standard output and error into run.stdout and
 // run.stderr, and the stopping signals at their defaults, whatever this test
 // process has.
-[[noreturn]] void become_program(const fs::path& folder, const char* input) {
+[[noreturn]] void become_program(const fs::path& folder, const char* input,
+                                 const char* option = nullptr) {
     if (::chdir(folder.c_str()) != 0) ::_exit(127);
     const int in = ::open(input, O_RDONLY);
     const int out = ::open("run.stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -516,7 +517,7 @@ TEST(ClosedStandardDescriptor, StdinClosedIsNoAnswersNotTheSystemFile) {
     ::dup2(err, 2);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal_number, SIG_DFL);
     const std::string binary = program_path();
-    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::execl(binary.c_str(), binary.c_str(), option, static_cast<char*>(nullptr));
     ::_exit(127);
 }
 
@@ -524,11 +525,11 @@ TEST(ClosedStandardDescriptor, StdinClosedIsNoAnswersNotTheSystemFile) {
 // and writes later: the run waits at its first question meanwhile.
 class WaitingRun {
 public:
-    explicit WaitingRun(const fs::path& folder) : folder_(folder) {
+    explicit WaitingRun(const fs::path& folder, const char* option = nullptr) : folder_(folder) {
         const fs::path fifo = folder / "run.fifo";
         ::mkfifo(fifo.c_str(), 0600);
         pid_ = ::fork();
-        if (pid_ == 0) become_program(folder, "run.fifo");
+        if (pid_ == 0) become_program(folder, "run.fifo", option);
         writer_ = ::open(fifo.c_str(), O_WRONLY);
     }
     ~WaitingRun() {
@@ -621,6 +622,36 @@ TEST(AnswersHeldBack, TheRunWaitsWithEverythingBeforeTheQuestionWritten) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << messages(folder / "run.stderr");
     EXPECT_EQ(file_bytes(folder / REPORT), normal_report());
     EXPECT_EQ(file_bytes(folder / COPY), SystemFile{}.text());
+}
+
+// Answers separated by commas, sent a few at a time: the answers file is
+// written as the answers are kept and holds every answer taken whenever the
+// run waits for the next.
+TEST(AnswersHeldBack, EveryAnswerTakenIsInTheAnswersFileWhileTheRunWaits) {
+    SKIP_UNDER_WINE("a FIFO does not reach the Windows program as it reaches a POSIX one");
+    const fs::path folder = prepare("held_back_recorded", SystemFile{}.text());
+    const fs::path answers = folder / "answers_from_A1_to_A1.txt";
+    WaitingRun run(folder, "--record");
+    // Each piece ends with a field's comma: the run takes it and waits for
+    // the next question's answer.
+    const struct {
+        const char* piece;
+        const char* kept;  // the answers file while the run waits after it
+    } pieces[] = {
+        {",,1,", "\n\n1\n"},              // the two pauses and the menu
+        {",1,,1,", "\n\n1\n\n1\n\n1\n"},  // the catchment pause, v, a pause and D
+    };
+    for (const auto& piece : pieces) {
+        run.send(piece.piece);
+        EXPECT_TRUE(run.wait_until([&] { return file_bytes(answers) == piece.kept; }))
+            << "after «" << piece.piece << "»: «" << file_bytes(answers) << "»";
+    }
+    run.answer("1,,,");
+    const int status = run.wait_status();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << messages(folder / "run.stderr");
+    EXPECT_EQ(file_bytes(answers), ONE_LINE_ANSWERS);
+    EXPECT_EQ(file_bytes(folder / REPORT), normal_report());
 }
 
 class Interrupted : public ::testing::TestWithParam<int> {};
