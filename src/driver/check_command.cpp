@@ -54,12 +54,13 @@ CheckFindings system_file_findings(const CheckRequest& request) {
         cannot_read(findings, request.system_file, reason);
         return findings;
     }
-    return system_text_findings(request, bytes);
+    // The bytes go with the check that reads them, before the network is
+    // checked.
+    return system_check_findings(request, check_system_text(std::move(bytes), KeptRecords::all));
 }
 
-CheckFindings system_text_findings(const CheckRequest& request, std::string& bytes) {
+CheckFindings system_check_findings(const CheckRequest& request, SystemCheck check) {
     CheckFindings findings;
-    SystemCheck check = check_system_text_in_place(bytes, KeptRecords::all);
     add_problems(findings, request.system_file, check.problems);
     std::vector<std::string> errors;
     check_network_and_levels(request, check, errors, findings.told);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "input/system_check.h"
 #include "text/console.h"
 
 namespace stormsewer {
@@ -24,10 +25,9 @@ struct CheckFindings {
 // <reason>" when it cannot be), the warnings of its network and, with a
 // levels file, the errors of that file.
 CheckFindings system_file_findings(const CheckRequest& request);
-// The same of the bytes of the system file of the request (a file about to
-// be written, say), read where they stand: they are the caller's again,
-// unchanged, afterwards.
-CheckFindings system_text_findings(const CheckRequest& request, std::string& bytes);
+// The same from a check (KeptRecords::all) of the system file of the request
+// already made (of a file about to be written, say).
+CheckFindings system_check_findings(const CheckRequest& request, SystemCheck check);
 
 // Checks the system file, its levels file when given, and the
 // circular_duct.dat beside it; 1 when there is an error, 0 when there are

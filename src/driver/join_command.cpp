@@ -136,7 +136,9 @@ std::string joined_system(std::vector<JoinInput> inputs, const std::string& outp
     // and what that check tells is told.
     CheckRequest joined;
     joined.system_file = output;
-    CheckFindings findings = system_text_findings(joined, text);
+    // Checked where it stands: the text is held once.
+    CheckFindings findings =
+        system_check_findings(joined, check_system_text_in_place(text, KeptRecords::all));
     if (findings.error) {
         refusals = std::move(findings.told);
         return {};

@@ -35,7 +35,9 @@ void check_network_and_levels(const CheckRequest& request, SystemCheck& check,
         storage.records.push_back(std::move(checked.record));
         label_lines.push_back(checked.label_line);
     }
-    check.records.clear();
+    // Given back, not only emptied: the records are not held twice while
+    // the network is checked.
+    std::vector<CheckedRecord>().swap(check.records);
 
     const SewerNetwork network = sewer_network(storage);
     for (const NetworkWarning& warning : network_warnings(storage, network)) {

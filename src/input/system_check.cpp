@@ -589,6 +589,11 @@ private:
                                        ? 0
                                        : (line_count() - FIRST_RECORD_LINE) / LINES_PER_RECORD + 1;
         labels_.reserve(static_cast<std::size_t>(std::min(wanted, room)));
+        // The records kept likewise: room made at once, never a copy of
+        // them all while they grow.
+        if (kept_ == KeptRecords::all) {
+            check_.records.reserve(static_cast<std::size_t>(std::min(wanted, room)));
+        }
         std::size_t line = FIRST_RECORD_LINE;
         std::uint64_t complete = 0;
         bool partial = false;
