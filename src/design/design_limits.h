@@ -36,4 +36,10 @@ std::vector<LimitWarning> limit_warnings(const LineStorage& storage, const Sewer
                                          const std::vector<PipeLevels>* laid,
                                          const DesignLimits& limits);
 
+// The same for line k alone, appended to `warnings`: a run tells a system's
+// warnings line by line, without holding those of every line.
+void add_limit_warnings(const LineStorage& storage, const SewerNetwork& network,
+                        const std::vector<PipeLevels>* laid, const DesignLimits& limits,
+                        std::size_t k, std::vector<LimitWarning>& warnings);
+
 }  // namespace stormsewer

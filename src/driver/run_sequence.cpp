@@ -281,14 +281,33 @@ bool write_design_files(RunState& run, const LaidSystem& system) {
 // pause, while the summary is on the screen (and before a window that
 // closes with the program is gone).
 void tell_limit_warnings(RunState& run, const LaidSystem& system) {
-    const std::vector<LimitWarning> warnings =
-        limit_warnings(run.lines, system.network, system.pipes(), run.options.limits);
-    if (warnings.empty()) return;
-    flush_channel(run.channels.console);
-    for (const LimitWarning& warning : warnings) {
-        console::write_stderr_line("stormsewer: warning: line " +
-                                   run.lines.record(warning.line).label + ": " + warning.message);
+    // Told in blocks of lines, a few writes for a large system and never the
+    // warnings of every line held at once.
+    constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+    std::vector<LimitWarning> warnings;
+    std::vector<std::string> block;
+    std::size_t block_bytes = 0;
+    bool console_flushed = false;
+    const auto tell_block = [&] {
+        if (block.empty()) return;
+        if (!console_flushed) flush_channel(run.channels.console);
+        console_flushed = true;
+        console::write_stderr_lines(block);
+        block.clear();
+        block_bytes = 0;
+    };
+    for (std::size_t k = 1; k <= run.lines.size(); ++k) {
+        warnings.clear();
+        add_limit_warnings(run.lines, system.network, system.pipes(), run.options.limits, k,
+                           warnings);
+        for (const LimitWarning& warning : warnings) {
+            block.push_back("stormsewer: warning: line " + run.lines.record(k).label + ": " +
+                            warning.message);
+            block_bytes += block.back().size();
+        }
+        if (block_bytes >= BLOCK_BYTES) tell_block();
     }
+    tell_block();
 }
 
 int run_steps(RunState& run, AnswerSource& answers) {

@@ -314,6 +314,15 @@ void open_missing_standard_descriptors() {
     }
 }
 
+void write_stderr_lines(std::span<const std::string> messages) {
+    std::string lines;
+    for (const std::string& message : messages) {
+        lines += message;
+        lines += '\n';
+    }
+    (void)write_all(STDERR_FILENO, lines);  // nowhere left to tell of a failure
+}
+
 void make_closed_pipes_write_errors() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool process_running(std::uint64_t process) {

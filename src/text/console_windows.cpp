@@ -245,12 +245,22 @@ void write_stderr_line(std::string_view message) {
     (void)write_all(STDERR_DESCRIPTOR, line);  // nowhere left to tell of a failure
 }
 
+void write_stderr_lines(std::span<const std::string> messages) {
+    streams();
+    std::string lines;
+    for (const std::string& message : messages) {
+        lines += message;
+        lines += "\r\n";
+    }
+    (void)write_all(STDERR_DESCRIPTOR, lines);  // nowhere left to tell of a failure
+}
+
 void make_closed_pipes_write_errors() {}
 
 bool process_running(std::uint64_t process) {
     if (process > MAXDWORD) return false;
-    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                static_cast<DWORD>(process));
+    HANDLE handle =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
     if (handle == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
     DWORD code = 0;
     const bool running = GetExitCodeProcess(handle, &code) == 0 || code == STILL_ACTIVE;
