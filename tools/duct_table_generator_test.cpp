@@ -1,7 +1,7 @@
 // The duct table generator: the geometry of each row against the circle, the
 // shape of the columns, the text of the file, and the committed
 // data/circular_duct.dat against what the generator writes now.
-#include "../tools/duct_geometry.h"
+#include "duct_geometry.h"
 
 #include <gtest/gtest.h>
 
