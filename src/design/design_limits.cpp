@@ -1,6 +1,9 @@
 #include "design/design_limits.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 #include "text/shortest_decimal.h"
 
@@ -8,48 +11,71 @@ namespace stormsewer {
 
 namespace {
 
-// A value to `decimals` places, as the summary shows speeds and stresses
-// and the CSV levels; whatever the locale.
-std::string fixed(double value, int decimals) {
-    char digits[64];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-    return std::string(digits, written.ptr);
+// A value to three places, as the summary shows speeds and stresses and the
+// CSV levels; whatever the locale. A value of a sewer is a whole number of
+// thousandths once rounded, which is quick to write; one near a half
+// thousandth, where the product's own rounding could tip it, and any value
+// out of a sewer's range go through the library, which rounds the exact value.
+void append_thousandths(std::string& text, double value) {
+    constexpr double LARGEST_QUICK = 1e9;
+    constexpr double NEAR_A_HALF = 1e-3;
+    const double scaled = value * 1000;
+    const double below = std::floor(scaled);
+    if (!(std::abs(value) < LARGEST_QUICK) || std::abs(scaled - below - 0.5) < NEAR_A_HALF) {
+        char digits[64];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value,
+                                           std::chars_format::fixed, 3);
+        text.append(digits, written.ptr);
+        return;
+    }
+    const auto thousandths = static_cast<long long>(std::nearbyint(scaled));
+    if (thousandths < 0 || (thousandths == 0 && std::signbit(value))) text += '-';
+    const auto whole = static_cast<unsigned long long>(std::llabs(thousandths));
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, whole / 1000);
+    text.append(digits, written.ptr);
+    const auto fraction = static_cast<unsigned>(whole % 1000);
+    text += '.';
+    text += static_cast<char>('0' + fraction / 100);
+    text += static_cast<char>('0' + fraction / 10 % 10);
+    text += static_cast<char>('0' + fraction % 10);
 }
 
-std::string limit(double value) { return shortest_decimal(value); }
+std::string with_value(std::string_view before, double value, std::string_view after) {
+    std::string message(before);
+    append_thousandths(message, value);
+    message += after;
+    return message;
+}
 
 }  // namespace
 
-std::vector<LimitWarning> limit_warnings(const LineStorage& storage, const SewerNetwork& network,
-                                         const std::vector<PipeLevels>* laid,
-                                         const DesignLimits& limits) {
-    std::vector<LimitWarning> warnings;
-    for (std::size_t k = 1; k <= storage.size(); ++k) {
-        add_limit_warnings(storage, network, laid, limits, k, warnings);
-    }
-    return warnings;
-}
+LimitWarnings::LimitWarnings(const DesignLimits& limits)
+    : limits_(limits),
+      slow_(" m/s is below " + shortest_decimal(limits.v_min_ms) +
+            " m/s (--v-min): solids may settle in the pipe"),
+      fast_(" m/s is above " + shortest_decimal(limits.v_max_ms) +
+            " m/s (--v-max): the flow may scour the pipe"),
+      low_tau_(" N/m^2 is below " + shortest_decimal(limits.tau_min) +
+               " N/m^2 (--tau-min): the flow may not clear the solids that settle"),
+      drop_(" m at its upstream end, above " + shortest_decimal(LARGEST_DROP_M) + " m"),
+      deep_(" m below the ground, deeper than " + shortest_decimal(limits.max_depth_m) +
+            " m (--max-depth)") {}
 
-void add_limit_warnings(const LineStorage& storage, const SewerNetwork& network,
-                        const std::vector<PipeLevels>* laid, const DesignLimits& limits,
-                        std::size_t k, std::vector<LimitWarning>& warnings) {
+void LimitWarnings::add(const LineStorage& storage, const SewerNetwork& network,
+                        const std::vector<PipeLevels>* laid, std::size_t k,
+                        std::vector<LimitWarning>& warnings) const {
     const LineResult& result = storage.result(k);
     const auto warn = [&](std::string message) { warnings.push_back({k, std::move(message)}); };
 
     const double v = result.speed_ms;
-    if (v < limits.v_min_ms) {
-        warn("the speed " + fixed(v, 3) + " m/s is below " + limit(limits.v_min_ms) +
-             " m/s (--v-min): solids may settle in the pipe");
-    } else if (v > limits.v_max_ms) {
-        warn("the speed " + fixed(v, 3) + " m/s is above " + limit(limits.v_max_ms) +
-             " m/s (--v-max): the flow may scour the pipe");
+    if (v < limits_.v_min_ms) {
+        warn(with_value("the speed ", v, slow_));
+    } else if (v > limits_.v_max_ms) {
+        warn(with_value("the speed ", v, fast_));
     }
     const double tau = result.shear_stress;
-    if (tau < limits.tau_min) {
-        warn("the shear stress " + fixed(tau, 3) + " N/m^2 is below " + limit(limits.tau_min) +
-             " N/m^2 (--tau-min): the flow may not clear the solids that settle");
-    }
+    if (tau < limits_.tau_min) warn(with_value("the shear stress ", tau, low_tau_));
     // The largest diameter among the lines flowing into it, the first
     // of them on a tie.
     std::size_t largest = 0;
@@ -65,19 +91,27 @@ void add_limit_warnings(const LineStorage& storage, const SewerNetwork& network,
 
     if (laid == nullptr) return;
     const PipeLevels& pipe = (*laid)[k - 1];
-    if (pipe.drop_m > LARGEST_DROP_M) {
-        warn("a drop of " + fixed(pipe.drop_m, 3) + " m at its upstream end, above " +
-             limit(LARGEST_DROP_M) + " m");
-    }
+    if (pipe.drop_m > LARGEST_DROP_M) warn(with_value("a drop of ", pipe.drop_m, drop_));
     const double depth_up = pipe.ground_up_m - pipe.invert_up_m;
     const double depth_down = pipe.ground_down_m - pipe.invert_down_m;
     const bool deeper_down = depth_down > depth_up;
     const double depth = deeper_down ? depth_down : depth_up;
-    if (depth > limits.max_depth_m) {
-        warn(std::string("the invert at its ") + (deeper_down ? "downstream" : "upstream") +
-             " end is " + fixed(depth, 3) + " m below the ground, deeper than " +
-             limit(limits.max_depth_m) + " m (--max-depth)");
+    if (depth > limits_.max_depth_m) {
+        warn(with_value(deeper_down ? "the invert at its downstream end is "
+                                    : "the invert at its upstream end is ",
+                        depth, deep_));
     }
+}
+
+std::vector<LimitWarning> limit_warnings(const LineStorage& storage, const SewerNetwork& network,
+                                         const std::vector<PipeLevels>* laid,
+                                         const DesignLimits& limits) {
+    const LimitWarnings warner(limits);
+    std::vector<LimitWarning> warnings;
+    for (std::size_t k = 1; k <= storage.size(); ++k) {
+        warner.add(storage, network, laid, k, warnings);
+    }
+    return warnings;
 }
 
 }  // namespace stormsewer

@@ -27,19 +27,34 @@ struct LimitWarning {
     std::string message;   // the value and the limit, without the line's name
 };
 
-// In file order, for each line, at most one warning per limit: the speed
-// below v_min or above v_max, the shear stress below tau_min, a diameter
-// smaller than that of a line flowing into it and, with the pipes laid on
-// the ground (null without), a drop above LARGEST_DROP_M and an invert
-// deeper than max_depth_m below the ground at either end.
+// The words of each warning around its value, with the limit in them,
+// made once for a run: a system outside its limits on every line is told at
+// the cost of its values alone.
+class LimitWarnings {
+public:
+    explicit LimitWarnings(const DesignLimits& limits);
+
+    // Appends to `warnings` those of line k, at most one per limit: the speed
+    // below v_min or above v_max, the shear stress below tau_min, a diameter
+    // smaller than that of a line flowing into it and, with the pipes laid
+    // on the ground (null without), a drop above LARGEST_DROP_M and an invert
+    // deeper than max_depth_m below the ground at either end.
+    void add(const LineStorage& storage, const SewerNetwork& network,
+             const std::vector<PipeLevels>* laid, std::size_t k,
+             std::vector<LimitWarning>& warnings) const;
+
+private:
+    DesignLimits limits_;
+    std::string slow_;  // after the speed, below v_min
+    std::string fast_;  // after the speed, above v_max
+    std::string low_tau_;
+    std::string drop_;
+    std::string deep_;  // after the depth of an invert
+};
+
+// The warnings of every line, in file order.
 std::vector<LimitWarning> limit_warnings(const LineStorage& storage, const SewerNetwork& network,
                                          const std::vector<PipeLevels>* laid,
                                          const DesignLimits& limits);
-
-// The same for line k alone, appended to `warnings`: a run tells a system's
-// warnings line by line, without holding those of every line.
-void add_limit_warnings(const LineStorage& storage, const SewerNetwork& network,
-                        const std::vector<PipeLevels>* laid, const DesignLimits& limits,
-                        std::size_t k, std::vector<LimitWarning>& warnings);
 
 }  // namespace stormsewer

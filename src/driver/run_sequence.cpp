@@ -203,8 +203,8 @@ Outcome begin_report(RunState& run) {
     // a report that cannot be created stops it, before anything is made.
     if (std::string too_long; console::name_fits(run.report_file_name, too_long) &&
                               !console::name_fits(run.copy_file_name, too_long)) {
-        return Stop{std::string("cannot copy ") + SYSTEM_FILE_NAME + " to " +
-                    run.copy_file_name + ": " + too_long};
+        return Stop{std::string("cannot copy ") + SYSTEM_FILE_NAME + " to " + run.copy_file_name +
+                    ": " + too_long};
     }
     TextChannel& report = run.channels.report;
     open_report(report, run.report_file_name);
@@ -284,9 +284,9 @@ void tell_limit_warnings(RunState& run, const LaidSystem& system) {
     // Told in blocks of lines, a few writes for a large system and never the
     // warnings of every line held at once.
     constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+    const LimitWarnings warner(run.options.limits);
     std::vector<LimitWarning> warnings;
-    std::vector<std::string> block;
-    std::size_t block_bytes = 0;
+    std::string block;
     bool console_flushed = false;
     const auto tell_block = [&] {
         if (block.empty()) return;
@@ -294,18 +294,18 @@ void tell_limit_warnings(RunState& run, const LaidSystem& system) {
         console_flushed = true;
         console::write_stderr_lines(block);
         block.clear();
-        block_bytes = 0;
     };
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
         warnings.clear();
-        add_limit_warnings(run.lines, system.network, system.pipes(), run.options.limits, k,
-                           warnings);
+        warner.add(run.lines, system.network, system.pipes(), k, warnings);
         for (const LimitWarning& warning : warnings) {
-            block.push_back("stormsewer: warning: line " + run.lines.record(k).label + ": " +
-                            warning.message);
-            block_bytes += block.back().size();
+            block += "stormsewer: warning: line ";
+            block += run.lines.record(k).label;
+            block += ": ";
+            block += warning.message;
+            block += '\n';
         }
-        if (block_bytes >= BLOCK_BYTES) tell_block();
+        if (block.size() >= BLOCK_BYTES) tell_block();
     }
     tell_block();
 }

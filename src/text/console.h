@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,9 +47,9 @@ bool stdin_ready();
 
 // Writes a message line to standard error.
 void write_stderr_line(std::string_view message);
-// Writes message lines to standard error in one write, each ended as
-// write_stderr_line ends it.
-void write_stderr_lines(std::span<const std::string> messages);
+// Writes message lines to standard error in one write: `lines` holds them
+// each ended by LF, and each is ended there as write_stderr_line ends it.
+void write_stderr_lines(std::string_view lines);
 
 // Standard input, output and error that are closed at start are opened on
 // the null device, so that no file the run opens takes their place (a

@@ -314,12 +314,7 @@ void open_missing_standard_descriptors() {
     }
 }
 
-void write_stderr_lines(std::span<const std::string> messages) {
-    std::string lines;
-    for (const std::string& message : messages) {
-        lines += message;
-        lines += '\n';
-    }
+void write_stderr_lines(std::string_view lines) {
     (void)write_all(STDERR_FILENO, lines);  // nowhere left to tell of a failure
 }
 

@@ -245,14 +245,15 @@ void write_stderr_line(std::string_view message) {
     (void)write_all(STDERR_DESCRIPTOR, line);  // nowhere left to tell of a failure
 }
 
-void write_stderr_lines(std::span<const std::string> messages) {
+void write_stderr_lines(std::string_view lines) {
     streams();
-    std::string lines;
-    for (const std::string& message : messages) {
-        lines += message;
-        lines += "\r\n";
+    std::string ended;
+    ended.reserve(lines.size() + lines.size() / 32);
+    for (const char c : lines) {
+        if (c == '\n') ended += '\r';
+        ended += c;
     }
-    (void)write_all(STDERR_DESCRIPTOR, lines);  // nowhere left to tell of a failure
+    (void)write_all(STDERR_DESCRIPTOR, ended);  // nowhere left to tell of a failure
 }
 
 void make_closed_pipes_write_errors() {}
