@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "text/console.h"
@@ -17,6 +15,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -431,7 +430,11 @@ TEST(InputAtHand, StopsAtItsBoundAndLeavesOtherOriginsAlone) {
     // A writer of a line far longer than the bound, with no line end: the
     // read on stops near the bound instead of holding all of it.
     const std::size_t long_line = 1024 * 1024;
-    std::thread writer([&] {
+    // The writer is a child process: the program it tests runs on one thread.
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(pipe_ends[0]);
         const std::string digits(long_line, '7');
         std::size_t sent = 0;
         while (sent < digits.size()) {
@@ -439,19 +442,21 @@ TEST(InputAtHand, StopsAtItsBoundAndLeavesOtherOriginsAlone) {
             if (put <= 0) break;
             sent += static_cast<std::size_t>(put);
         }
-        ::close(pipe_ends[1]);
-    });
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
     InputChannel channel = standard_input_channel();
     ASSERT_EQ(next_char(channel), '7');
     // Time for the writer to fill the pipe again after every read.
     for (int round = 0; round < 100; ++round) {
         read_input_at_hand(channel);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::usleep(1000);
     }
     const std::size_t held = channel.buffer.size() - channel.buffer_position;
     std::size_t rest = 0;
     while (next_char(channel) == '7') ++rest;
-    writer.join();
+    int writer_status = 0;
+    ::waitpid(writer, &writer_status, 0);
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     ::close(pipe_ends[0]);
