@@ -1,8 +1,5 @@
 #include "design/design_limits.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 #include "text/shortest_decimal.h"
@@ -12,38 +9,10 @@ namespace stormsewer {
 namespace {
 
 // A value to three places, as the summary shows speeds and stresses and the
-// CSV levels; whatever the locale. A value of a sewer is a whole number of
-// thousandths once rounded, which is quick to write; one near a half
-// thousandth, where the product's own rounding could tip it, and any value
-// out of a sewer's range go through the library, which rounds the exact value.
-void append_thousandths(std::string& text, double value) {
-    constexpr double LARGEST_QUICK = 1e9;
-    constexpr double NEAR_A_HALF = 1e-3;
-    const double scaled = value * 1000;
-    const double below = std::floor(scaled);
-    if (!(std::abs(value) < LARGEST_QUICK) || std::abs(scaled - below - 0.5) < NEAR_A_HALF) {
-        char digits[64];
-        const auto written = std::to_chars(digits, digits + sizeof digits, value,
-                                           std::chars_format::fixed, 3);
-        text.append(digits, written.ptr);
-        return;
-    }
-    const auto thousandths = static_cast<long long>(std::nearbyint(scaled));
-    if (thousandths < 0 || (thousandths == 0 && std::signbit(value))) text += '-';
-    const auto whole = static_cast<unsigned long long>(std::llabs(thousandths));
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, whole / 1000);
-    text.append(digits, written.ptr);
-    const auto fraction = static_cast<unsigned>(whole % 1000);
-    text += '.';
-    text += static_cast<char>('0' + fraction / 100);
-    text += static_cast<char>('0' + fraction / 10 % 10);
-    text += static_cast<char>('0' + fraction % 10);
-}
-
+// CSV levels, between the words around it.
 std::string with_value(std::string_view before, double value, std::string_view after) {
     std::string message(before);
-    append_thousandths(message, value);
+    message += fixed_places(value, 3, TrailingZeros::kept);
     message += after;
     return message;
 }

@@ -1,9 +1,10 @@
 #include "report/profile_drawing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "text/shortest_decimal.h"
 
 namespace stormsewer {
 
@@ -118,28 +119,9 @@ std::string shortened_label(const std::string& label) {
            label.substr(character_start(label, count - tail));
 }
 
-// A number with a fixed count of decimals, trailing zeros dropped, in the C
-// locale whatever the user's.
-std::string decimal_text(double value, int decimals, bool trim) {
-    if (!std::isfinite(value)) {
-        return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
-    }
-    char digits[64];
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-    std::string text(digits, result.ptr);
-    if (trim && text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-    }
-    // A negative value that rounds to zero is written as zero.
-    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-    return text;
-}
-
 std::string level_pair(const char* name, double up, double down) {
-    return std::string(name) + " " + decimal_text(up, 2, false) + " " + ARROW + " " +
-           decimal_text(down, 2, false);
+    return std::string(name) + " " + fixed_places(up, 2, TrailingZeros::kept) + " " + ARROW + " " +
+           fixed_places(down, 2, TrailingZeros::kept);
 }
 
 // The caption of a line, one value a line: the label, D, i, Q, v and y/D;
@@ -157,14 +139,16 @@ CaptionText caption_text(const ProfileSource& source, std::size_t k) {
     CaptionText caption;
     caption.lines.push_back(shortened_label(record.label));
     if (source.levels) {
-        caption.lines.push_back("L " + decimal_text(record.length_m, 2, true) + " m");
+        caption.lines.push_back("L " + fixed_places(record.length_m, 2, TrailingZeros::dropped) +
+                                " m");
     }
-    caption.lines.push_back("D " + decimal_text(result.diameter_m, 3, false) + " m");
+    caption.lines.push_back("D " + fixed_places(result.diameter_m, 3, TrailingZeros::kept) + " m");
     caption.lines.push_back(
-        "i " + decimal_text(static_cast<double>(result.slope) * 1000, 3, false) + " " + PER_MILLE);
-    caption.lines.push_back("Q " + decimal_text(result.flow_ls, 1, false) + " l/s");
-    caption.lines.push_back("v " + decimal_text(result.speed_ms, 3, false) + " m/s");
-    caption.lines.push_back("y/D " + decimal_text(result.fill_ratio, 2, false));
+        "i " + fixed_places(static_cast<double>(result.slope) * 1000, 3, TrailingZeros::kept) +
+        " " + PER_MILLE);
+    caption.lines.push_back("Q " + fixed_places(result.flow_ls, 1, TrailingZeros::kept) + " l/s");
+    caption.lines.push_back("v " + fixed_places(result.speed_ms, 3, TrailingZeros::kept) + " m/s");
+    caption.lines.push_back("y/D " + fixed_places(result.fill_ratio, 2, TrailingZeros::kept));
     caption.group_end = caption.lines.size();
     if (source.levels) {
         const PipeLevels& laid = (*source.levels)[k - 1];
@@ -172,7 +156,8 @@ CaptionText caption_text(const ProfileSource& source, std::size_t k) {
         caption.lines.push_back(level_pair("invert", laid.invert_up_m, laid.invert_down_m));
         caption.lines.push_back(level_pair("cover ", laid.cover_up_m, laid.cover_down_m));
         if (laid.drop_m >= SHOWN_DROP_M) {
-            caption.lines.push_back("drop " + decimal_text(laid.drop_m, 2, false) + " m");
+            caption.lines.push_back("drop " + fixed_places(laid.drop_m, 2, TrailingZeros::kept) +
+                                    " m");
         }
     }
     return caption;
@@ -251,7 +236,7 @@ template <typename Place>
 std::vector<AxisTick> ticks(double low, double high, double count, Place place) {
     std::vector<AxisTick> found;
     if (!(high > low)) {
-        found.push_back({place(low), decimal_text(low, 2, true)});
+        found.push_back({place(low), fixed_places(low, 2, TrailingZeros::dropped)});
         return found;
     }
     const double step = series_above((high - low) / std::max(1.0, count));
@@ -259,7 +244,7 @@ std::vector<AxisTick> ticks(double low, double high, double count, Place place) 
     for (double index = std::ceil(low / step - FIT_TOLERANCE);
          index * step <= high + step * FIT_TOLERANCE; index += 1) {
         const double value = index * step;
-        found.push_back({place(value), decimal_text(value, decimals, false)});
+        found.push_back({place(value), fixed_places(value, decimals, TrailingZeros::kept)});
     }
     return found;
 }
@@ -399,7 +384,7 @@ std::string heading_of(const ProfileSource& source, const PanelPlan& panel,
         heading += " to " + label_of(source, extent.last_line);
     }
     heading += ": " + std::to_string(extent.lines) + (extent.lines == 1 ? " line, " : " lines, ") +
-               decimal_text(extent.length_m, 2, true) + " m, ";
+               fixed_places(extent.length_m, 2, TrailingZeros::dropped) + " m, ";
     const std::size_t into = source.network.downstream(extent.last_line);
     heading += into == 0 ? "to an outfall" : "into " + label_of(source, into);
     const std::size_t first = row.pipes.front().line;
@@ -408,8 +393,8 @@ std::string heading_of(const ProfileSource& source, const PanelPlan& panel,
         heading += " (" + label_of(source, first) + " to " + label_of(source, last) +
                    (row_in_panel > 0 ? ", continued)" : ")");
     }
-    return heading + ", vertical scale exaggerated " + decimal_text(panel.exaggeration, 3, true) +
-           TIMES;
+    return heading + ", vertical scale exaggerated " +
+           fixed_places(panel.exaggeration, 3, TrailingZeros::dropped) + TIMES;
 }
 
 PageRow lay_out_row(const ProfileSource& source, const PanelPlan& panel, const PanelExtent& extent,
@@ -687,7 +672,7 @@ ProfilePage plan_profile(const ProfileSource& source,
         page.scale_note =
             "Elevations in m as laid on the ground levels given, every panel on that "
             "datum and exaggerated " +
-            decimal_text(exaggeration, 3, true) + TIMES +
+            fixed_places(exaggeration, 3, TrailingZeros::dropped) + TIMES +
             "; pipes at their inverts, crowns aligned where the ground allows";
     } else {
         page.scale_note =

@@ -1,9 +1,10 @@
 #include "report/profile_svg.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "text/shortest_decimal.h"
 
 namespace stormsewer {
 
@@ -35,17 +36,7 @@ constexpr double LEVEL_TITLE_OFFSET = 60;  // the level title's centre, left of 
 constexpr std::size_t PIECE_BYTES = 1 << 16;
 
 // A pixel position: two decimals at most, in the C locale.
-std::string px(double value) {
-    if (!std::isfinite(value)) value = 0;
-    char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, std::round(value * 100) / 100,
-                                      std::chars_format::fixed, 2);
-    std::string text(digits, result.ptr);
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    if (text == "-0") text = "0";
-    return text;
-}
+std::string px(double value) { return fixed_decimal(std::round(value * 100) / 100, 2); }
 
 std::string point(double x, double y) { return px(x) + "," + px(y); }
 

@@ -21,12 +21,8 @@ void append_value(std::string& row, const std::string& value) {
 // A level in m to the millimetre; a value that rounds to zero is written
 // "0.000", never "-0.000".
 void append_millimetres(std::string& row, double metres) {
-    char digits[64];
-    const double rounded = std::round(metres * 1000) / 1000;
-    const auto result = std::to_chars(digits, digits + sizeof digits, rounded == 0 ? 0.0 : rounded,
-                                      std::chars_format::fixed, 3);
     row += ',';
-    row.append(digits, result.ptr);
+    row += fixed_places(std::round(metres * 1000) / 1000, 3, TrailingZeros::kept);
 }
 
 }  // namespace
