@@ -18,15 +18,18 @@ std::vector<PipeLevels> lay_pipes(const LineStorage& storage, const SewerNetwork
 
         // Every line flowing in was laid before k: it comes earlier in the file.
         double aligned = std::numeric_limits<double>::infinity();
+        double lowest_arriving = std::numeric_limits<double>::infinity();
         for (const std::size_t j : network.upstream(k)) {
             const PipeLevels& in = laid[j - 1];
             const double crown = in.invert_down_m + storage.result(j).diameter_m;
             aligned = std::min(aligned, crown - diameter);
+            lowest_arriving = std::min(lowest_arriving, in.invert_down_m);
         }
         const double by_cover = std::min(pipe.ground_up_m - least_cover_m - diameter,
                                          pipe.ground_down_m - least_cover_m - diameter + fall);
         pipe.invert_up_m = std::min(aligned, by_cover);
         pipe.invert_down_m = pipe.invert_up_m - fall;
+        pipe.floor_up_m = std::min(pipe.invert_up_m, lowest_arriving);
         pipe.drop_m = network.is_head(k) ? 0 : aligned - pipe.invert_up_m;
         pipe.cover_up_m = pipe.ground_up_m - pipe.invert_up_m - diameter;
         pipe.cover_down_m = pipe.ground_down_m - pipe.invert_down_m - diameter;

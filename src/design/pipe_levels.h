@@ -24,6 +24,9 @@ struct PipeLevels {
     double cover_up_m = 0;  // ground over the crown
     double cover_down_m = 0;
     double drop_m = 0;  // from the crowns aligned down to the invert laid; 0 at a head
+    // The lowest invert of the lines that meet at its upstream node: its own
+    // and those of the lines flowing into it (the floor of the manhole).
+    double floor_up_m = 0;
 };
 
 // Lays the lines in file order, each after the lines that flow into it:

@@ -536,17 +536,7 @@ std::vector<LegendItem> legend_items(bool levels) {
 
 ProfileSource profile_source(const LineStorage& storage, const SewerNetwork& network,
                              const std::vector<PipeLevels>* levels) {
-    ProfileSource source{storage, network, levels, {}};
-    if (!levels) return source;
-    source.manhole_floor_m.resize(storage.size());
-    for (std::size_t k = 1; k <= storage.size(); ++k) {
-        double floor = (*levels)[k - 1].invert_up_m;
-        for (const std::size_t j : network.upstream(k)) {
-            floor = std::min(floor, (*levels)[j - 1].invert_down_m);
-        }
-        source.manhole_floor_m[k - 1] = floor;
-    }
-    return source;
+    return ProfileSource{storage, network, levels};
 }
 
 std::size_t panel_predecessor(const ProfileSource& source, std::size_t k) {
@@ -587,10 +577,10 @@ ProfilePipe profile_pipe(const ProfileSource& source, std::size_t k, const Profi
         pipe.invert_end_m = finite_or_zero(laid.invert_down_m);
         pipe.ground_start_m = finite_or_zero(laid.ground_up_m);
         pipe.ground_end_m = finite_or_zero(laid.ground_down_m);
-        pipe.floor_start_m = finite_or_zero(source.manhole_floor_m[k - 1]);
+        pipe.floor_start_m = finite_or_zero(laid.floor_up_m);
         const std::size_t into = source.network.downstream(k);
         pipe.floor_end_m =
-            into == 0 ? pipe.invert_end_m : finite_or_zero(source.manhole_floor_m[into - 1]);
+            into == 0 ? pipe.invert_end_m : finite_or_zero((*source.levels)[into - 1].floor_up_m);
         return pipe;
     }
     // Where D grows the crowns line up (the invert drops by the growth),

@@ -26,12 +26,9 @@ struct ProfileSource {
     const LineStorage& storage;
     const SewerNetwork& network;
     const std::vector<PipeLevels>* levels = nullptr;
-    // With levels: entry k - 1, the lowest invert of every line that meets
-    // at the upstream node of line k (the floor of its manhole).
-    std::vector<double> manhole_floor_m;
 };
 
-// The source of a drawing, the floors of the manholes found once.
+// The source of a drawing.
 ProfileSource profile_source(const LineStorage& storage, const SewerNetwork& network,
                              const std::vector<PipeLevels>* levels);
 

@@ -170,9 +170,12 @@ std::string clock_time(int minutes) {
 // "MM/DD/YYYY" of the day that many days after 1 January 2000.
 std::string calendar_date(int days) {
     int year = 2000;
-    const auto year_days = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0 ? 366 : 365; };
+    const auto year_days = [](int y) {
+        return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0 ? 366 : 365;
+    };
     while (days >= year_days(year)) days -= year_days(year++);
-    int month_days[] = {31, year_days(year) == 366 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int month_days[] = {31, year_days(year) == 366 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30,
+                        31};
     int month = 0;
     while (days >= month_days[month]) days -= month_days[month++];
     std::string date;
@@ -212,8 +215,8 @@ struct Nodes {
     std::vector<std::string> line_ids;
     std::vector<std::string> outfall_ids;  // empty for a line that flows into another
     std::vector<std::string> surface_ids;  // the subcatchment of each line
-    std::vector<double> junction_invert;    // the lowest invert at each line's upstream end
-    std::vector<double> junction_top;       // the ground there, or over the highest crown
+    std::vector<double> junction_invert;   // the lowest invert at each line's upstream end
+    std::vector<double> junction_top;      // the ground there, or over the highest crown
 };
 
 Nodes network_nodes(const LineStorage& storage, const SewerNetwork& network,
@@ -233,13 +236,11 @@ Nodes network_nodes(const LineStorage& storage, const SewerNetwork& network,
         }
         nodes.surface_ids[k - 1] =
             node_ids.unique(nodes.line_ids[k - 1] + std::string(SURFACE_SUFFIX));
-        double lowest = levels[k - 1].invert_up_m;
         double crown = levels[k - 1].invert_up_m + storage.result(k).diameter_m;
         for (const std::size_t j : network.upstream(k)) {
-            lowest = std::min(lowest, levels[j - 1].invert_down_m);
             crown = std::max(crown, levels[j - 1].invert_down_m + storage.result(j).diameter_m);
         }
-        nodes.junction_invert[k - 1] = lowest;
+        nodes.junction_invert[k - 1] = levels[k - 1].floor_up_m;
         nodes.junction_top[k - 1] = std::max(levels[k - 1].ground_up_m, crown + CROWN_CLEARANCE_M);
     }
     return nodes;
@@ -285,8 +286,8 @@ void append_options(std::string& file, const LineStorage& storage, const SewerNe
          {"THREADS", "1"}});
 }
 
-void append_storm(std::string& file, const SystemParameters& parameters,
-                  const DesignStorm& storm, const std::vector<double>& intensities) {
+void append_storm(std::string& file, const SystemParameters& parameters, const DesignStorm& storm,
+                  const std::vector<double>& intensities) {
     const std::string step = clock_time(storm.step_min);
     append_section(file, "[RAINGAGES]", {},
                    {{";;Name", "Format", "Interval", "SCF", "Source"},
@@ -350,23 +351,22 @@ void append_surfaces(std::string& file, const LineStorage& storage, const Nodes&
     append_section(file, "[SUBAREAS]",
                    {"No depression storage: the impervious part runs off all of its rain."},
                    subareas);
-    append_section(file, "[INFILTRATION]",
-                   {"The pervious part takes in " + rate +
-                        " mm/h, more than the storm's highest intensity:",
-                    "nothing runs off it, so what runs off is PHI times the rain, as the design",
-                    "assumes."},
-                   infiltration);
+    append_section(
+        file, "[INFILTRATION]",
+        {"The pervious part takes in " + rate + " mm/h, more than the storm's highest intensity:",
+         "nothing runs off it, so what runs off is PHI times the rain, as the design", "assumes."},
+        infiltration);
 }
 
 void append_network(std::string& file, const LineStorage& storage, const SewerNetwork& network,
                     const std::vector<PipeLevels>& levels, const Nodes& nodes, float ks) {
-    std::vector<Row> junctions = {{";;Name", "Elevation", "MaxDepth", "InitDepth", "SurDepth",
-                                   "Aponded"}};
+    std::vector<Row> junctions = {
+        {";;Name", "Elevation", "MaxDepth", "InitDepth", "SurDepth", "Aponded"}};
     std::vector<Row> outfalls = {{";;Name", "Elevation", "Type", "Gated"}};
     std::vector<Row> conduits = {{";;Name", "From Node", "To Node", "Length", "Roughness",
                                   "InOffset", "OutOffset", "InitFlow", "MaxFlow"}};
-    std::vector<Row> sections = {{";;Link", "Shape", "Geom1", "Geom2", "Geom3", "Geom4",
-                                  "Barrels"}};
+    std::vector<Row> sections = {
+        {";;Link", "Shape", "Geom1", "Geom2", "Geom3", "Geom4", "Barrels"}};
     const std::string roughness = fixed_decimal(1.0 / static_cast<double>(ks), ROUGHNESS_DECIMALS);
     for (std::size_t k = 1; k <= storage.size(); ++k) {
         const PipeLevels& pipe = levels[k - 1];
@@ -388,15 +388,15 @@ void append_network(std::string& file, const LineStorage& storage, const SewerNe
         }
         conduits.push_back({id, id, to_node, length(storage.record(k).length_m), roughness,
                             elevation(inlet), elevation(outlet), "0", "0"});
-        sections.push_back({id, "CIRCULAR", length(storage.result(k).diameter_m), "0", "0", "0",
-                            "1"});
+        sections.push_back(
+            {id, "CIRCULAR", length(storage.result(k).diameter_m), "0", "0", "0", "1"});
     }
     append_section(file, "[JUNCTIONS]",
                    {"A junction at the upstream end of every line, at the lowest invert there;",
                     "its depth reaches the ground, or 1 mm over a crown that stands higher."},
                    junctions);
-    append_section(file, "[OUTFALLS]",
-                   {"A free outfall where a line flows into no other."}, outfalls);
+    append_section(file, "[OUTFALLS]", {"A free outfall where a line flows into no other."},
+                   outfalls);
     append_section(file, "[CONDUITS]",
                    {"Every line as designed: its length, Manning n = 1/KS, offsets over the",
                     "junction inverts, in the order of the system file."},
@@ -409,9 +409,7 @@ void append_map(std::string& file, const LineStorage& storage, const SewerNetwor
     const SchematicPlan plan = schematic_plan(storage, network);
     const double margin = plan.row_spacing_m;
     const double side = plan.row_spacing_m / 4;
-    const auto point = [](const PlanPoint& at) {
-        return Row{length(at.x_m), length(at.y_m)};
-    };
+    const auto point = [](const PlanPoint& at) { return Row{length(at.x_m), length(at.y_m)}; };
     std::vector<Row> coordinates = {{";;Node", "X-Coord", "Y-Coord"}};
     std::vector<Row> polygons = {{";;Subcatchment", "X-Coord", "Y-Coord"}};
     for (std::size_t k = 1; k <= storage.size(); ++k) {
@@ -436,12 +434,13 @@ void append_map(std::string& file, const LineStorage& storage, const SewerNetwor
             polygons.push_back({nodes.surface_ids[k - 1], row[0], row[1]});
         }
     }
-    append_section(file, "[MAP]",
-                   {"A schematic plan in metres: each branch and the main lines a row, the",
-                    "nodes at their distance along it, every row ending where it flows in."},
-                   {{"DIMENSIONS", length(plan.lowest.x_m - margin), length(plan.lowest.y_m - margin),
-                     length(plan.highest.x_m + margin), length(plan.highest.y_m + margin)},
-                    {"Units", "Meters"}});
+    append_section(
+        file, "[MAP]",
+        {"A schematic plan in metres: each branch and the main lines a row, the",
+         "nodes at their distance along it, every row ending where it flows in."},
+        {{"DIMENSIONS", length(plan.lowest.x_m - margin), length(plan.lowest.y_m - margin),
+          length(plan.highest.x_m + margin), length(plan.highest.y_m + margin)},
+         {"Units", "Meters"}});
     append_section(file, "[COORDINATES]", {}, coordinates);
     append_section(file, "[POLYGONS]", {}, polygons);
 }
@@ -463,13 +462,13 @@ std::string swmm_input(const SystemParameters& parameters, const LineStorage& st
                        const DesignStorm& storm) {
     const Nodes nodes = network_nodes(storage, network, levels);
     const std::vector<double> intensities = chicago_intensities(parameters.a, parameters.n, storm);
-    const double peak = intensities.empty()
-                            ? 0
-                            : *std::max_element(intensities.begin(), intensities.end());
+    const double peak =
+        intensities.empty() ? 0 : *std::max_element(intensities.begin(), intensities.end());
 
     std::string file;
-    append_section(file, "[TITLE]", {},
-                   {{title_line(parameters.title_lines[0])}, {title_line(parameters.title_lines[1])}});
+    append_section(
+        file, "[TITLE]", {},
+        {{title_line(parameters.title_lines[0])}, {title_line(parameters.title_lines[1])}});
     append_options(file, storage, network, storm);
     append_storm(file, parameters, storm, intensities);
     append_surfaces(file, storage, nodes, peak);
