@@ -26,4 +26,7 @@ fi
 [ -e build/CMakeCache.txt ] || cmake --preset default
 cmake --build --preset default --target e2e_tests
 
+# A shard that fails is run once more (the windows test preset): Wine's own
+# start-up now and then fails a run of the program outright, in a few
+# milliseconds and without a word, under the load of eight shards at once.
 cmake --workflow --preset windows
