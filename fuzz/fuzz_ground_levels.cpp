@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t line_count = 1 + data[0] % 8;
     LineStorage storage;
     for (std::size_t k = 1; k <= line_count; ++k) {
-        storage.records.push_back({"A" + std::to_string(k), 1, 100, 0.5f, EXT});
+        storage.records.add({"A" + std::to_string(k), 1, 100, 0.5f, EXT});
     }
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     const GroundLevelsRead read = read_ground_levels(bytes, storage);

@@ -305,7 +305,7 @@ void check_summary_rows(const std::uint8_t* data, std::size_t size) {
         result.slope = single_at(data, size, at + 12);
         result.shear_stress = single_at(data, size, at + 14);
         at += 8;
-        storage.records.push_back(record);
+        storage.records.add(record);
         storage.results.push_back(result);
     }
     const int width = data[size - 1] % 3 == 0 ? 0 : 20 + data[size - 1] % 100;

@@ -43,7 +43,7 @@ std::vector<Told> told_of(const LimitsCase& c) {
         record.kind = line.kind;
         record.surface_ha = 1;
         record.length_m = 100;
-        storage.records.push_back(record);
+        storage.records.add(record);
         LineResult result;
         result.diameter_m = line.d;
         result.speed_ms = line.v;

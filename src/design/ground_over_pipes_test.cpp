@@ -28,7 +28,7 @@ LineStorage storage_of(const std::vector<Line>& lines) {
         LineResult result;
         result.diameter_m = line.diameter_m;
         result.slope = line.slope;
-        storage.records.push_back(record);
+        storage.records.add(record);
         storage.results.push_back(result);
     }
     return storage;

@@ -56,7 +56,7 @@ TEST(PipeLevels, LaidFromTheGroundTheCoverAndTheDesign) {
         LineStorage storage;
         std::vector<GroundLevels> ground;
         for (const Line& line : c.lines) {
-            storage.records.push_back({"L", 1, line.length_m, 0.5f, line.kind});
+            storage.records.add({"L", 1, line.length_m, 0.5f, line.kind});
             LineResult result;
             result.diameter_m = line.diameter_m;
             result.slope = line.slope;

@@ -248,8 +248,9 @@ LineWork design_line(RunState& run, std::size_t k, AnswerSource& answers) {
     LineCatchment& figures = work.catchment;
     figures = accumulate_catchment(run.lines, k, run.catchment);
     figures.kc = rainfall_coefficient(run.parameters, figures.phi_tot);
+    const LineRecord record = run.lines.record(k);
     const LineContext line{.k = k,
-                           .record = run.lines.record(k),
+                           .record = record,
                            .table = run.duct_table,
                            .parameters = run.parameters,
                            .total_surface_ha = figures.total_surface_ha,

@@ -27,6 +27,8 @@ public:
     std::optional<float> answer(const AskedQuestion& question) override {
         asked.push_back(question.question);
         views.push_back(question.line);
+        // The record is the line's only while it is asked about.
+        labels.push_back(question.line.record ? question.line.record->label : "(none)");
         if (question.question == Q::pause) return 0.0f;
         if (next_ >= script_.size()) return std::nullopt;
         return script_[next_++];
@@ -35,6 +37,7 @@ public:
 
     std::vector<Question> asked;
     std::vector<LineView> views;
+    std::vector<std::string> labels;  // of the record each question came with
     std::vector<std::string> refusals;
 
 private:
@@ -70,7 +73,7 @@ struct OneLineRun {
         record.length_m = 100;
         record.phi = 0.5f;
         record.kind = EXT;
-        run.lines.records.push_back(record);
+        run.lines.records.add(record);
         run.lines.results.emplace_back();
         run.design_mode = mode;
     }
@@ -150,10 +153,8 @@ TEST_P(LineDialog, AsksTheQuestionsOfItsPathAndStoresTheResult) {
 
     // Every question is asked about the line, as it stands when it is asked:
     // the last confirmation sees the accepted y/D, and the iteration's A'.
-    for (const LineView& view : answers.views) {
-        EXPECT_EQ(view.record, &one.run.lines.record(1));
-        EXPECT_EQ(view.table, &one.run.duct_table);
-    }
+    for (const LineView& view : answers.views) EXPECT_EQ(view.table, &one.run.duct_table);
+    for (const std::string& label : answers.labels) EXPECT_EQ(one.run.lines.record(1).label, label);
     const auto last_confirmation =
         std::find(answers.asked.rbegin(), answers.asked.rend(), Q::confirmation);
     ASSERT_NE(last_confirmation, answers.asked.rend());

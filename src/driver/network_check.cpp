@@ -32,7 +32,7 @@ void check_network_and_levels(const CheckRequest& request, SystemCheck& check,
     std::vector<std::size_t> label_lines;
     label_lines.reserve(check.records.size());
     for (CheckedRecord& checked : check.records) {
-        storage.records.push_back(std::move(checked.record));
+        storage.records.add(std::move(checked.record));
         label_lines.push_back(checked.label_line);
     }
     // Given back, not only emptied: the records are not held twice while

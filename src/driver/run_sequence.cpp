@@ -70,6 +70,7 @@ int stop(RunState& run, std::string message, const std::vector<std::string>& tol
     run.system_file.copy = nullptr;
     close_channel(run.system_file);
     run.system_copy.abandon();
+    run.lines.records.clear();  // the file of the records goes
     for (const std::string& line : told_before) console::write_stderr_line("stormsewer: " + line);
     console::write_stderr_line("stormsewer: " + message);
     return 1;
@@ -167,11 +168,18 @@ Outcome load_table_and_lines(RunState& run) {
     }
 
     clear_screen(console);
+    // The records of a large system wait in a file of the folder while the
+    // lines are designed: it holds only the results in memory.
+    run.lines.records.spill_beside(SYSTEM_FILE_NAME);
     const std::uint64_t line_count = records_to_read(run.parameters.line_count);
     if (read_line_records(run.system_file, run.channels.input, console, line_count, run.lines) ==
         RecordsOutcome::incomplete) {
         return Stop{std::string(SYSTEM_FILE_NAME) + " holds fewer line records than " +
                     "the number of lines to design"};
+    }
+    if (std::string reason; !run.lines.records.finish_adding(reason)) {
+        return Stop{std::string("cannot keep the lines of ") + SYSTEM_FILE_NAME +
+                    " in the current folder: " + reason};
     }
 
     if (run.options.levels_file) {
@@ -396,9 +404,12 @@ int run_program(RunState& run) {
                            "; the report is incomplete");
         }
         return stopped("cannot write to " + failure.name + ": " + failure.reason, !answers_failed);
+    } catch (const RecordsUnreadable& failure) {
+        return stopped(std::string("cannot read back the lines of ") + SYSTEM_FILE_NAME +
+                       " kept in the current folder: " + failure.reason);
     } catch (const std::bad_alloc&) {
         // The memory held so far goes first, so the stop itself has room.
-        run.lines.records.clear();
+        run.lines.records.clear();  // its file goes too
         run.lines.results.clear();
         return stopped(std::string(OUT_OF_MEMORY_MESSAGE));
     }

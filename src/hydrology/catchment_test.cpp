@@ -28,7 +28,7 @@ LineStorage make_storage(const std::vector<LineInput>& lines) {
         record.length_m = 100;
         record.phi = line.phi;
         record.kind = line.kind;
-        storage.records.push_back(record);
+        storage.records.add(record);
         storage.results.push_back(LineResult{});
     }
     return storage;

@@ -13,7 +13,7 @@ namespace {
 // Lists of lines longer than this name their first ones and count the rest.
 constexpr std::size_t LINES_NAMED = 10;
 
-std::string labels_of(const LineStorage& storage, std::span<const std::size_t> lines) {
+std::string labels_of(const LineStorage& storage, std::span<const LineNumber> lines) {
     std::string text;
     const std::size_t named = lines.size() > LINES_NAMED ? LINES_NAMED - 1 : lines.size();
     for (std::size_t i = 0; i < named; ++i) {
@@ -33,7 +33,7 @@ std::string hectares(double surface_ha) {
 std::vector<NetworkWarning> network_warnings(const LineStorage& storage,
                                              const SewerNetwork& network) {
     std::vector<NetworkWarning> warnings;
-    const std::vector<std::size_t> outfalls = outfall_lines(network);
+    const std::vector<LineNumber> outfalls = outfall_lines(network);
     if (outfalls.size() > 1) {
         warnings.push_back({outfalls.front(), "the lines end at " +
                                                   std::to_string(outfalls.size()) +
@@ -67,7 +67,7 @@ std::vector<NetworkWarning> network_warnings(const LineStorage& storage,
         for (const std::size_t j : network.upstream(k)) brought += total[j];
         const double own = storage.record(k).surface_ha;
         if (std::abs(total[k] - (own + brought)) <= tolerance) continue;
-        const std::span<const std::size_t> upstream = network.upstream(k);
+        const std::span<const LineNumber> upstream = network.upstream(k);
         std::string message = "S tot. of " + storage.record(k).label + " (" + hectares(total[k]) +
                               ") is not its own surface (" + hectares(own) + ")";
         if (upstream.empty()) {

@@ -14,7 +14,7 @@ namespace {
 LineStorage lines_of_kinds(const std::vector<std::int16_t>& kinds) {
     LineStorage storage;
     for (std::size_t k = 1; k <= kinds.size(); ++k) {
-        storage.records.push_back(
+        storage.records.add(
             {"L" + std::to_string(k), static_cast<float>(k), 100, 0.5f, kinds[k - 1]});
     }
     return storage;
@@ -77,10 +77,10 @@ TEST(NetworkWarnings, ManyOutfallsNameTheFirstAndCountTheRest) {
 TEST(NetworkWarnings, RoundingIsNoWarningButASmallLineMissingIs) {
     LineStorage tree;
     for (int branch = 0; branch < 200; ++branch) {
-        tree.records.push_back({"E", 0.1f * static_cast<float>(branch % 7 + 1), 100, 0.5f, EXT});
-        for (int k = 0; k < 9; ++k) tree.records.push_back({"I", 0.37f, 100, 0.5f, INT});
+        tree.records.add({"E", 0.1f * static_cast<float>(branch % 7 + 1), 100, 0.5f, EXT});
+        for (int k = 0; k < 9; ++k) tree.records.add({"I", 0.37f, 100, 0.5f, INT});
     }
-    tree.records.push_back({"M", 1.3f, 100, 0.5f, MAIN});
+    tree.records.add({"M", 1.3f, 100, 0.5f, MAIN});
     EXPECT_TRUE(network_warnings(tree, sewer_network(tree)).empty());
 
     LineStorage missing;

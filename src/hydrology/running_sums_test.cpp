@@ -97,7 +97,7 @@ RandomSystem random_system(std::mt19937& random) {
         record.surface_ha = zero_surface(random) ? 0.0f : surface(random);
         record.phi = phi(random);
         record.length_m = 100;
-        storage.records.push_back(record);
+        storage.records.add(record);
         storage.results.push_back(LineResult{});
         system.volumes.push_back(volume(random));
     }

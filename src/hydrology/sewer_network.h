@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -14,20 +15,24 @@
 
 namespace stormsewer {
 
+// A line's number, from 1, in the network's arrays: 32 bits, so that the
+// network of a large system takes 12 bytes a line.
+using LineNumber = std::uint32_t;
+
 struct SewerNetwork {
     // Entry k - 1 belongs to line k: the line it flows into, counted from 1,
     // or 0 where it ends at an outfall.
-    std::vector<std::size_t> flows_into;
+    std::vector<LineNumber> flows_into;
     // The lines that flow into each line, in file order, all in one array:
     // those of line k stand from inflow_start[k - 1] up to inflow_start[k].
     // None at a head.
-    std::vector<std::size_t> inflow_start;
-    std::vector<std::size_t> inflow_lines;
+    std::vector<LineNumber> inflow_start;
+    std::vector<LineNumber> inflow_lines;
 
     std::size_t size() const { return flows_into.size(); }
     std::size_t downstream(std::size_t k) const { return flows_into[k - 1]; }
-    std::span<const std::size_t> upstream(std::size_t k) const {
-        return std::span<const std::size_t>(inflow_lines)
+    std::span<const LineNumber> upstream(std::size_t k) const {
+        return std::span<const LineNumber>(inflow_lines)
             .subspan(inflow_start[k - 1], inflow_start[k] - inflow_start[k - 1]);
     }
     bool is_head(std::size_t k) const { return inflow_start[k] == inflow_start[k - 1]; }
@@ -35,9 +40,11 @@ struct SewerNetwork {
 };
 
 // The network of the lines of the storage, in one pass from the last line up.
+// A system of more lines than a LineNumber counts throws std::bad_alloc: it
+// could not be held in memory anyway.
 SewerNetwork sewer_network(const LineStorage& storage);
 
 // The lines that end at an outfall, in file order.
-std::vector<std::size_t> outfall_lines(const SewerNetwork& network);
+std::vector<LineNumber> outfall_lines(const SewerNetwork& network);
 
 }  // namespace stormsewer

@@ -13,12 +13,12 @@ namespace {
 LineStorage lines_of_kinds(const std::vector<std::int16_t>& kinds) {
     LineStorage storage;
     for (std::size_t k = 1; k <= kinds.size(); ++k) {
-        storage.records.push_back({"L" + std::to_string(k), 1, 100, 0.5f, kinds[k - 1]});
+        storage.records.add({"L" + std::to_string(k), 1, 100, 0.5f, kinds[k - 1]});
     }
     return storage;
 }
 
-using Lines = std::vector<std::size_t>;
+using Lines = std::vector<LineNumber>;
 
 TEST(SewerNetwork, EachLineFlowsIntoTheFirstLaterLineThatGathersIt) {
     const struct {
@@ -71,7 +71,7 @@ TEST(SewerNetwork, EachLineFlowsIntoTheFirstLaterLineThatGathersIt) {
         }
         Lines outfalls;
         for (std::size_t k = 1; k <= c.kinds.size(); ++k) {
-            if (c.flows_into[k - 1] == 0) outfalls.push_back(k);
+            if (c.flows_into[k - 1] == 0) outfalls.push_back(static_cast<LineNumber>(k));
         }
         EXPECT_EQ(outfalls, outfall_lines(network)) << c.name;
     }

@@ -31,7 +31,7 @@ std::vector<float> base_vo_of_each_line(const std::vector<std::int16_t>& kinds,
         record.kind = kinds[j];
         record.surface_ha = surfaces.empty() ? std::ldexp(1.0f, static_cast<int>(j)) : surfaces[j];
         record.length_m = 100;
-        storage.records.push_back(record);
+        storage.records.add(record);
         storage.results.push_back(LineResult{});
     }
     const SystemParameters parameters = parameters_with(V0, 0.5f);

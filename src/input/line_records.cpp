@@ -87,7 +87,7 @@ RecordsOutcome read_line_records(InputChannel& file, InputSource& source, TextCh
             break;
         }
         write_lines_summary_row(console, read.record, read.surface_m2);
-        storage.records.push_back(std::move(read.record));
+        storage.records.add(std::move(read.record));
         storage.results.push_back(LineResult{});
     }
 

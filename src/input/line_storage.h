@@ -2,21 +2,12 @@
 // its result, entry k (counted from 1) belonging to line k.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <deque>
-#include <string>
+
+#include "input/record_store.h"
 
 namespace stormsewer {
-
-enum LineKind : std::int16_t { EXT = 0, INT = 1, MAIN = 2 };
-
-struct LineRecord {
-    std::string label;
-    float surface_ha = 0;
-    float length_m = 0;
-    float phi = 0;
-    std::int16_t kind = EXT;  // any value is stored as read; not 0 or 1 counts as MAIN
-};
 
 // What the summary shows of a line, kept for every line of the system.
 struct LineResult {
@@ -36,14 +27,15 @@ inline float add_to_sum(float sum, double term) {
 }
 
 // Grows with the records actually read, so a huge N costs nothing up front;
-// in blocks, not by doubling, so a large system takes no more than it holds.
+// the results in blocks, not by doubling, so a large system takes no more
+// than it holds.
 struct LineStorage {
-    std::deque<LineRecord> records;
+    RecordStore records;
     std::deque<LineResult> results;
 
     std::size_t size() const { return records.size(); }
-    LineRecord& record(std::size_t k) { return records[k - 1]; }
-    const LineRecord& record(std::size_t k) const { return records[k - 1]; }
+    // The record as read; a copy, not a place in the storage.
+    LineRecord record(std::size_t k) const { return records.record(k); }
     LineResult& result(std::size_t k) { return results[k - 1]; }
     const LineResult& result(std::size_t k) const { return results[k - 1]; }
 };

@@ -252,15 +252,32 @@ enum class MissingLines { looked_for, not_looked_for };
 
 class SystemChecker {
 public:
+    // `repeated`, when given: the hashes of labels that a first check found
+    // more than once, sorted; the labels of these hashes are kept and those
+    // used twice told. Without it, the hashes of all labels are kept.
     SystemChecker(std::string bytes, KeptRecords kept,
-                  MissingLines missing = MissingLines::looked_for)
-        : reader_(std::move(bytes)), kept_(kept), missing_(missing) {}
+                  MissingLines missing = MissingLines::looked_for,
+                  const std::vector<std::uint64_t>* repeated = nullptr)
+        : reader_(std::move(bytes)), kept_(kept), missing_(missing), repeated_(repeated) {}
 
     SystemCheck run() {
         read_in_step_ = read_header() && read_records();
         return std::move(check_);
     }
     std::string release_bytes() { return reader_.release_bytes(); }
+
+    // The hashes that more than one label of the records has, sorted: none
+    // when no label is used twice. The hashes of the labels go.
+    std::vector<std::uint64_t> repeated_label_hashes() {
+        std::vector<std::uint64_t> hashes = std::move(label_hashes_);
+        std::sort(hashes.begin(), hashes.end());
+        std::vector<std::uint64_t> repeated;
+        for (std::size_t i = 1; i < hashes.size(); ++i) {
+            if (hashes[i] == hashes[i - 1] && (repeated.empty() || repeated.back() != hashes[i]))
+                repeated.push_back(hashes[i]);
+        }
+        return repeated;
+    }
 
     // After run: every record was read in step with the layout.
     bool read_in_step() const { return read_in_step_; }
@@ -588,7 +605,7 @@ private:
         const std::uint64_t room = line_count() < FIRST_RECORD_LINE
                                        ? 0
                                        : (line_count() - FIRST_RECORD_LINE) / LINES_PER_RECORD + 1;
-        labels_.reserve(static_cast<std::size_t>(std::min(wanted, room)));
+        if (!repeated_) label_hashes_.reserve(static_cast<std::size_t>(std::min(wanted, room)));
         // The records kept likewise: room made at once, never a copy of
         // them all while they grow.
         if (kept_ == KeptRecords::all) {
@@ -710,9 +727,14 @@ private:
             warning(line, "the label of record " + std::to_string(k) + " is empty");
             return;
         }
-        labels_.push_back({label_bytes_.size(), static_cast<std::uint32_t>(label.size()),
-                           static_cast<std::uint32_t>(check_.problems.size()), k});
-        label_bytes_ += label;
+        const std::uint64_t hash = label_hash(label);
+        if (!repeated_) {
+            label_hashes_.push_back(hash);
+        } else if (std::binary_search(repeated_->begin(), repeated_->end(), hash)) {
+            labels_.push_back({label_bytes_.size(), static_cast<std::uint32_t>(label.size()),
+                               static_cast<std::uint32_t>(check_.problems.size()), k});
+            label_bytes_ += label;
+        }
         std::string replaced;
         for (char character : label) {
             if (is_replaced_in_file_name(character) &&
@@ -744,10 +766,9 @@ private:
     // A label used by an earlier record is told at the later record's label
     // line, naming the first record that used it, in the place of the
     // problems its record was judged at (before what else its label line
-    // holds). The labels are sorted rather than kept in a map: a system of
-    // millions of records then costs a few bytes a record.
+    // holds). The labels are sorted rather than kept in a map.
     void tell_labels_used_twice() {
-        if (!may_hold_a_label_twice()) return;
+        if (!repeated_ || labels_.empty()) return;
         const auto text_of = [this](const KeptLabel& kept) { return this->text_of(kept); };
         std::vector<KeptLabel>& sorted = labels_;  // not needed in reading order again
         std::sort(sorted.begin(), sorted.end(), [&](const KeptLabel& x, const KeptLabel& y) {
@@ -806,20 +827,13 @@ private:
         return std::string_view(label_bytes_).substr(kept.offset, kept.length);
     }
 
-    // Labels used twice have the same hash: when no two labels' hashes are
-    // the same, no label is used twice, and the labels need no sort.
-    bool may_hold_a_label_twice() const {
-        std::vector<std::uint64_t> hashes;
-        hashes.reserve(labels_.size());
-        for (const KeptLabel& kept : labels_) {
-            std::uint64_t hash = 0xcbf29ce484222325u;  // 64-bit FNV-1a
-            for (const char character : text_of(kept)) {
-                hash = (hash ^ static_cast<unsigned char>(character)) * 0x100000001b3u;
-            }
-            hashes.push_back(hash);
+    // 64-bit FNV-1a: labels used twice have the same hash.
+    static std::uint64_t label_hash(std::string_view label) {
+        std::uint64_t hash = 0xcbf29ce484222325u;
+        for (const char character : label) {
+            hash = (hash ^ static_cast<unsigned char>(character)) * 0x100000001b3u;
         }
-        std::sort(hashes.begin(), hashes.end());
-        return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
+        return hash;
     }
 
     // The label line of a record read in step with the layout.
@@ -832,9 +846,28 @@ private:
     MissingLines missing_;
     bool read_in_step_ = false;
     SystemCheck check_;
-    std::vector<KeptLabel> labels_;
+    const std::vector<std::uint64_t>* repeated_;
+    std::vector<std::uint64_t> label_hashes_;  // without `repeated_`: of every label, in order
+    std::vector<KeptLabel> labels_;            // with it: the labels of those hashes
     std::string label_bytes_;
 };
+
+// The check, and where two labels have the same hash, the same check once
+// more keeping the labels of those hashes only: the search of labels used
+// twice then costs a large system the hash of each label, not the labels.
+// The bytes are the caller's again when it returns.
+SystemCheck checked_system_text(std::string& bytes, KeptRecords kept) {
+    SystemChecker first(std::move(bytes), kept);
+    SystemCheck check = first.run();
+    const std::vector<std::uint64_t> repeated = first.repeated_label_hashes();
+    bytes = first.release_bytes();
+    if (repeated.empty()) return check;
+    check = SystemCheck{};
+    SystemChecker again(std::move(bytes), kept, MissingLines::looked_for, &repeated);
+    check = again.run();
+    bytes = again.release_bytes();
+    return check;
+}
 
 }  // namespace
 
@@ -860,14 +893,11 @@ std::string located_problem(std::string_view file, const CheckProblem& problem) 
 }
 
 SystemCheck check_system_text(std::string bytes, KeptRecords kept) {
-    return SystemChecker(std::move(bytes), kept).run();
+    return checked_system_text(bytes, kept);
 }
 
 SystemCheck check_system_text_in_place(std::string& bytes, KeptRecords kept) {
-    SystemChecker checker(std::move(bytes), kept);
-    SystemCheck check = checker.run();
-    bytes = checker.release_bytes();
-    return check;
+    return checked_system_text(bytes, kept);
 }
 
 std::vector<CheckProblem> check_duct_text(std::string bytes) {

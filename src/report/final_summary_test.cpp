@@ -26,7 +26,7 @@ void add_line(LineStorage& storage, const std::string& label, float length_m,
     LineRecord record;
     record.label = label;
     record.length_m = length_m;
-    storage.records.push_back(record);
+    storage.records.add(record);
     storage.results.push_back(result);
 }
 
@@ -225,10 +225,11 @@ TEST_F(FinalSummary, ConsoleRowsAreTheRowsEachChannelWrites) {
         result.flow_ls = -length;
         result.slope = 1 / (length * 3);
         result.shear_stress = length;
-        add_line(storage_, label, length, result);
+        // The last label is longer than any row.
+        const bool last = label == labels[std::size(labels) - 1];
+        add_line(storage_, last ? std::string(300, 'w') : label, length, result);
         length *= 3.5f;
     }
-    storage_.records.back().label = std::string(300, 'w');
     const LineStorage lines = storage_;
     const auto summary_with_a_new_copy = [this] {
         console::WholeFile copy;
@@ -268,8 +269,9 @@ TEST_F(FinalSummary, ConsoleRowsAreTheRowsEachChannelWrites) {
 }
 
 TEST_F(FinalSummary, NoLengthShowsNegativeNotANumberMeans) {
-    storage_.records[0].length_m = 0;
-    storage_.records[1].length_m = 0;
+    const LineStorage lines = storage_;
+    storage_ = LineStorage{};
+    for (std::size_t k = 1; k <= lines.size(); ++k) add_line(storage_, lines.record(k).label, 0, lines.result(k));
     run_summary();
     const std::string nan_field = "       -NAN";
     const std::string totals =

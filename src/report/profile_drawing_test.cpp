@@ -28,7 +28,7 @@ void add_line(LineStorage& storage, const std::string& label, std::int16_t kind,
     result.fill_ratio = fill;
     result.speed_ms = 1;
     result.flow_ls = 100;
-    storage.records.push_back(record);
+    storage.records.add(record);
     storage.results.push_back(result);
 }
 

@@ -41,8 +41,10 @@ std::vector<std::string> all_of(const std::string& text, const std::regex& patte
 }
 
 TEST(ProfileSvg, OnePipeElementPerLineWithItsLabelAndHeight) {
-    LineStorage storage = testing_support::generated_system(40);
-    storage.records[3].label = "B<&\"4>";
+    const LineStorage storage = testing_support::with_records_changed(
+        testing_support::generated_system(40), [](std::size_t k, LineRecord& record) {
+            if (k == 4) record.label = "B<&\"4>";
+        });
     const SewerNetwork network = sewer_network(storage);
     const ProfileSource source = profile_source(storage, network, nullptr);
     const ProfilePage page = plan_profile(source, {"North & south", "<draft>"});

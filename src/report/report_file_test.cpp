@@ -52,7 +52,7 @@ LineRecord line(std::string label, float surface_ha = 0, float length_m = 0, flo
 LineStorage storage_of(std::vector<LineRecord> records) {
     LineStorage storage;
     for (LineRecord& record : records) {
-        storage.records.push_back(std::move(record));
+        storage.records.add(std::move(record));
         storage.results.push_back(LineResult{});
     }
     return storage;

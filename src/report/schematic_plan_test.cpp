@@ -18,7 +18,7 @@ LineStorage storage_of(const std::vector<std::int16_t>& kinds, const std::vector
         record.label = "L" + std::to_string(at + 1);
         record.kind = kinds[at];
         record.length_m = lengths[at];
-        storage.records.push_back(record);
+        storage.records.add(record);
         storage.results.push_back(LineResult{});
     }
     return storage;

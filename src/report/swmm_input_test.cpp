@@ -75,7 +75,7 @@ TEST(SwmmLineIds, LabelsMadeFreeOfSeparatorsAndUnique) {
     for (const IdCase& c : cases) {
         LineStorage storage;
         for (const std::string& label : c.labels) {
-            storage.records.push_back(record(label, EXT));
+            storage.records.add(record(label, EXT));
             storage.results.push_back(result(0.5f, 0.01f));
         }
         EXPECT_EQ(swmm_line_ids(storage), c.ids) << c.labels.front();
@@ -212,11 +212,11 @@ struct GeneratedSystem {
 
 GeneratedSystem generated(std::size_t lines) {
     GeneratedSystem system;
-    system.storage = testing_support::generated_system(lines);
-    for (std::size_t k = 1; k <= lines; ++k) {
-        system.storage.record(k).surface_ha = 0.05f + static_cast<float>(k % 7) * 0.03f;
-        system.storage.record(k).phi = 0.3f + static_cast<float>(k % 5) * 0.1f;
-    }
+    system.storage = testing_support::with_records_changed(
+        testing_support::generated_system(lines), [](std::size_t k, LineRecord& record) {
+            record.surface_ha = 0.05f + static_cast<float>(k % 7) * 0.03f;
+            record.phi = 0.3f + static_cast<float>(k % 5) * 0.1f;
+        });
     system.network = sewer_network(system.storage);
     // A slow fall with a wave of 6 m over it, at each end of each line.
     const auto ground_at = [](std::size_t end) {

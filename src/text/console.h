@@ -80,6 +80,11 @@ std::uint64_t size_at_opening(const ReadableFile& file);
 // Back to the first byte, to read the same open file once more; false, with
 // `reason`, when the file cannot be read again.
 bool rewind_file(ReadableFile& file, std::string& reason);
+// Exactly `size` bytes from `offset` on, whatever the place of the reads
+// (read_file's place does not move); false, with `reason`, on a read error
+// or when the file ends before them.
+bool read_file_at(ReadableFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+                  std::string& reason);
 
 enum class LockOutcome { locked, held_elsewhere };
 // An exclusive lock on the file (flock on POSIX, LockFileEx on Windows),
@@ -134,6 +139,11 @@ public:
     bool commit(const std::string& name, std::string& reason);
     // Removes the temporary; the final name is left as it was.
     void abandon();
+    // A reader of the bytes written so far (read_file_at), which stays
+    // readable after the commit or the abandon; null, with `reason`, when the
+    // file failed or the reader cannot be made. Made once the writing is
+    // done: the file is not written through it.
+    std::shared_ptr<ReadableFile> reader(std::string& reason) const;
 
     struct Temporary;
 

@@ -397,6 +397,24 @@ bool rewind_file(ReadableFile& file, std::string& reason) {
     return true;
 }
 
+bool read_file_at(ReadableFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+                  std::string& reason) {
+    while (size > 0) {
+        const ssize_t got = ::pread(file.descriptor, buffer, size, static_cast<off_t>(offset));
+        if (got > 0) {
+            buffer += got;
+            size -= static_cast<std::size_t>(got);
+            offset += static_cast<std::uint64_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        reason = got == 0 ? std::string("the file ends before the bytes written to it")
+                          : error_text(errno);
+        return false;
+    }
+    return true;
+}
+
 LockOutcome lock_exclusively(ReadableFile& file) {
     while (::flock(file.descriptor, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -442,7 +460,7 @@ bool create_temporary(const std::string& beside, WholeFile::Temporary& temporary
             }
             // O_EXCL and O_NOFOLLOW: never a file or a link that was there.
             constexpr int NEW_FILE_ONLY =
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
             const int descriptor = ::open(name.c_str(), NEW_FILE_ONLY, 0666);
             if (descriptor == -1) {
                 if (errno == EEXIST) continue;
@@ -551,6 +569,25 @@ void WholeFile::abandon() {
     if (!temporary_) return;
     remove_temporary(*temporary_);
     temporary_.reset();
+}
+
+std::shared_ptr<ReadableFile> WholeFile::reader(std::string& reason) const {
+    if (!temporary_ || temporary_->descriptor == -1) {
+        reason = temporary_ && !temporary_->failure.empty() ? temporary_->failure
+                                                            : std::string("nothing was written");
+        return nullptr;
+    }
+    const int descriptor = ::fcntl(temporary_->descriptor, F_DUPFD_CLOEXEC, 0);
+    struct stat status {};
+    if (descriptor == -1 || ::fstat(descriptor, &status) != 0) {
+        reason = error_text(errno);
+        if (descriptor != -1) ::close(descriptor);
+        return nullptr;
+    }
+    auto file = std::make_shared<ReadableFile>();
+    file->descriptor = descriptor;
+    file->size = static_cast<std::uint64_t>(status.st_size);
+    return file;
 }
 
 std::FILE* create_new_file(const std::string& name, std::string& reason) {

@@ -354,6 +354,34 @@ std::size_t read_file(ReadableFile& file, char* buffer, std::size_t size, std::s
 
 std::uint64_t size_at_opening(const ReadableFile& file) { return file.size; }
 
+bool read_file_at(ReadableFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+                  std::string& reason) {
+    while (size > 0) {
+        // A read at its own offset: the place of read_file does not move.
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD wanted = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+        DWORD got = 0;
+        const BOOL read = ReadFile(file.handle, buffer, wanted, &got, &at);
+        if (read != 0 && got > 0) {
+            buffer += got;
+            size -= got;
+            offset += got;
+            continue;
+        }
+        const DWORD error = read == 0 ? GetLastError() : ERROR_HANDLE_EOF;
+        reason = error == ERROR_HANDLE_EOF ? std::string("the file ends before the bytes written to it")
+                                           : system_error_text(error);
+        return false;
+    }
+    // Back to the place read_file had: a synchronous read at an offset moves it.
+    LARGE_INTEGER place{};
+    place.QuadPart = static_cast<LONGLONG>(file.offset);
+    SetFilePointerEx(file.handle, place, nullptr, FILE_BEGIN);
+    return true;
+}
+
 bool rewind_file(ReadableFile& file, std::string& reason) {
     LARGE_INTEGER start{};
     if (SetFilePointerEx(file.handle, start, nullptr, FILE_BEGIN) == 0) {
@@ -430,8 +458,9 @@ bool create_temporary(const std::string& beside, WholeFile::Temporary& temporary
         std::string name = temporary_name(beside, GetCurrentProcessId(), attempt);
         // CREATE_NEW: never a file or a link that was there.
         // Shared for deletion only, so that it can be renamed while open.
-        HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle =
+            CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -528,6 +557,28 @@ void WholeFile::abandon() {
     if (!temporary_) return;
     remove_temporary(*temporary_);
     temporary_.reset();
+}
+
+std::shared_ptr<ReadableFile> WholeFile::reader(std::string& reason) const {
+    if (!temporary_ || temporary_->handle == INVALID_HANDLE_VALUE) {
+        reason = temporary_ && !temporary_->failure.empty() ? temporary_->failure
+                                                            : std::string("nothing was written");
+        return nullptr;
+    }
+    HANDLE process = GetCurrentProcess();
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    LARGE_INTEGER size{};
+    if (DuplicateHandle(process, temporary_->handle, process, &handle, GENERIC_READ, FALSE, 0) ==
+            0 ||
+        GetFileSizeEx(handle, &size) == 0) {
+        reason = system_error_text(GetLastError());
+        if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
+        return nullptr;
+    }
+    auto file = std::make_shared<ReadableFile>();
+    file->handle = handle;
+    file->size = static_cast<std::uint64_t>(size.QuadPart);
+    return file;
 }
 
 std::FILE* create_new_file(const std::string& name, std::string& reason) {

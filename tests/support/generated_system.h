@@ -45,10 +45,23 @@ inline LineStorage generated_system(std::size_t lines, std::size_t branch_lines 
         result.speed_ms = 0.8f + static_cast<float>(next(150)) / 100;
         result.slope = 0.001f + static_cast<float>(next(150)) / 10000;
         result.flow_ls = 50.0f * static_cast<float>(k);
-        storage.records.push_back(record);
+        storage.records.add(record);
         storage.results.push_back(result);
     }
     return storage;
+}
+
+// The same system with each record as `change(k, record)` leaves it.
+template <typename Change>
+LineStorage with_records_changed(const LineStorage& storage, Change change) {
+    LineStorage changed;
+    for (std::size_t k = 1; k <= storage.size(); ++k) {
+        LineRecord record = storage.record(k);
+        change(k, record);
+        changed.records.add(record);
+    }
+    changed.results = storage.results;
+    return changed;
 }
 
 // A made-up ground under a generated system: each line's ground falls

@@ -1,0 +1,120 @@
+#include "input/record_store.h"
+
+#include <cstring>
+#include <utility>
+
+namespace stormsewer {
+
+namespace {
+
+constexpr std::size_t RECORDS_PER_BLOCK = 16;
+// Packed bytes gathered before they go to the file in one write.
+constexpr std::size_t WRITE_BYTES = 64 * 1024;
+// Packed bytes kept in memory before they go to a file: some 150,000 lines
+// of short labels. A smaller system makes no file (and needs no room on the
+// disk beside its report and copy).
+constexpr std::size_t SPILL_BYTES = 4 * 1024 * 1024;
+
+template <typename Value>
+void pack(std::string& bytes, const Value& value) {
+    char raw[sizeof(Value)];
+    std::memcpy(raw, &value, sizeof(Value));
+    bytes.append(raw, sizeof(Value));
+}
+
+template <typename Value>
+const char* unpack(const char* at, Value& value) {
+    std::memcpy(&value, at, sizeof(Value));
+    return at + sizeof(Value);
+}
+
+}  // namespace
+
+RecordStore::RecordStore(const RecordStore& other) {
+    for (std::size_t k = 1; k <= other.size(); ++k) add(other.record(k));
+}
+
+RecordStore& RecordStore::operator=(const RecordStore& other) {
+    if (this != &other) *this = RecordStore(other);
+    return *this;
+}
+
+void RecordStore::spill_beside(const std::string& beside) { spill_beside_ = beside; }
+
+void RecordStore::add(const LineRecord& record) {
+    if (count_ % RECORDS_PER_BLOCK == 0) block_starts_.push_back(written_ + packed_.size());
+    ++count_;
+    pack(packed_, static_cast<std::uint32_t>(record.label.size()));
+    packed_ += record.label;
+    pack(packed_, record.surface_ha);
+    pack(packed_, record.length_m);
+    pack(packed_, record.phi);
+    pack(packed_, record.kind);
+    if (packed_.size() < WRITE_BYTES) return;
+    if (!file_ && !spill_beside_.empty() && packed_.size() >= SPILL_BYTES) {
+        auto file = std::make_unique<console::WholeFile>();
+        std::string reason;
+        if (file->begin(spill_beside_, reason)) file_ = std::move(file);
+        spill_beside_.clear();  // made or not, asked once
+    }
+    if (file_) {
+        file_->write(packed_);
+        written_ += packed_.size();
+        packed_.clear();
+    }
+}
+
+bool RecordStore::finish_adding(std::string& reason) {
+    if (!file_) return true;
+    file_->write(packed_);
+    written_ += packed_.size();
+    std::string().swap(packed_);
+    if (const std::string failure = file_->failure(); !failure.empty()) {
+        reason = failure;
+        return false;
+    }
+    reader_ = file_->reader(reason);
+    return reader_ != nullptr;
+}
+
+void RecordStore::read_block(std::size_t block) const {
+    const std::uint64_t start = block_starts_[block];
+    const std::uint64_t end =
+        block + 1 < block_starts_.size() ? block_starts_[block + 1] : written_ + packed_.size();
+    const char* at = packed_.data() + start;
+    if (file_) {
+        if (!reader_) throw RecordsUnreadable{"the records are not all written yet"};
+        block_bytes_.resize(static_cast<std::size_t>(end - start));
+        std::string reason;
+        if (!console::read_file_at(*reader_, start, block_bytes_.data(), block_bytes_.size(),
+                                   reason)) {
+            throw RecordsUnreadable{reason};
+        }
+        at = block_bytes_.data();
+    }
+    const std::size_t first = block * RECORDS_PER_BLOCK;
+    const std::size_t records =
+        count_ - first < RECORDS_PER_BLOCK ? count_ - first : RECORDS_PER_BLOCK;
+    at_hand_.resize(records);
+    for (LineRecord& record : at_hand_) {
+        std::uint32_t label_size = 0;
+        at = unpack(at, label_size);
+        record.label.assign(at, label_size);
+        at += label_size;
+        at = unpack(at, record.surface_ha);
+        at = unpack(at, record.length_m);
+        at = unpack(at, record.phi);
+        at = unpack(at, record.kind);
+    }
+    block_at_hand_ = block + 1;
+}
+
+LineRecord RecordStore::record(std::size_t k) const {
+    const std::size_t block = (k - 1) / RECORDS_PER_BLOCK;
+    if (block_at_hand_ != block + 1) read_block(block);
+    return at_hand_[(k - 1) % RECORDS_PER_BLOCK];
+}
+
+void RecordStore::clear() { *this = RecordStore(); }
+
+}  // namespace stormsewer
