@@ -1,5 +1,6 @@
 #include "hydrology/sewer_network.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -24,25 +25,29 @@ SewerNetwork sewer_network(const LineStorage& storage) {
         next_kind = storage.record(k).kind;
         if (next_kind != EXT && next_kind != INT) next_main = k;
     }
-    // Counted, each line's count turned into where its inflows start, then
-    // placed in file order: each start moves on to its line's end, which is
-    // where the next line's inflows start.
-    network.inflow_start.assign(count + 1, 0);
-    for (const LineNumber down : network.flows_into) {
-        if (down != 0) ++network.inflow_start[down];
-    }
-    LineNumber start = 0;
+    // The lines that flow somewhere, sorted in place by where they flow:
+    // nearly in order already, as most lines flow into the next one.
+    std::size_t inflows = 0;
+    for (const LineNumber down : network.flows_into) inflows += down != 0;
+    network.inflow_lines.reserve(inflows);
     for (std::size_t k = 1; k <= count; ++k) {
-        const LineNumber inflows = network.inflow_start[k];
-        network.inflow_start[k] = start;
-        start += inflows;
+        if (network.flows_into[k - 1] != 0) network.inflow_lines.push_back(static_cast<LineNumber>(k));
     }
-    network.inflow_lines.resize(start);
-    for (std::size_t k = 1; k <= count; ++k) {
-        const LineNumber down = network.flows_into[k - 1];
-        if (down != 0) network.inflow_lines[network.inflow_start[down]++] = static_cast<LineNumber>(k);
-    }
+    const std::vector<LineNumber>& into = network.flows_into;
+    std::sort(network.inflow_lines.begin(), network.inflow_lines.end(),
+              [&into](LineNumber a, LineNumber b) {
+                  return into[a - 1] != into[b - 1] ? into[a - 1] < into[b - 1] : a < b;
+              });
     return network;
+}
+
+std::span<const LineNumber> SewerNetwork::upstream(std::size_t k) const {
+    const auto first = std::partition_point(
+        inflow_lines.begin(), inflow_lines.end(),
+        [this, k](LineNumber line) { return flows_into[line - 1] < k; });
+    const auto last = std::partition_point(
+        first, inflow_lines.end(), [this, k](LineNumber line) { return flows_into[line - 1] == k; });
+    return {first, last};
 }
 
 std::vector<LineNumber> outfall_lines(const SewerNetwork& network) {

@@ -23,19 +23,17 @@ struct SewerNetwork {
     // Entry k - 1 belongs to line k: the line it flows into, counted from 1,
     // or 0 where it ends at an outfall.
     std::vector<LineNumber> flows_into;
-    // The lines that flow into each line, in file order, all in one array:
-    // those of line k stand from inflow_start[k - 1] up to inflow_start[k].
-    // None at a head.
-    std::vector<LineNumber> inflow_start;
+    // Every line that flows into another, in the order of the line it flows
+    // into, then in file order: the lines flowing into each line stand
+    // together, found by a binary search rather than by an array of where
+    // each line's inflows start (4 bytes a line fewer).
     std::vector<LineNumber> inflow_lines;
 
     std::size_t size() const { return flows_into.size(); }
     std::size_t downstream(std::size_t k) const { return flows_into[k - 1]; }
-    std::span<const LineNumber> upstream(std::size_t k) const {
-        return std::span<const LineNumber>(inflow_lines)
-            .subspan(inflow_start[k - 1], inflow_start[k] - inflow_start[k - 1]);
-    }
-    bool is_head(std::size_t k) const { return inflow_start[k] == inflow_start[k - 1]; }
+    // The lines that flow into line k, in file order; none at a head.
+    std::span<const LineNumber> upstream(std::size_t k) const;
+    bool is_head(std::size_t k) const { return upstream(k).empty(); }
     bool is_outfall(std::size_t k) const { return flows_into[k - 1] == 0; }
 };
 

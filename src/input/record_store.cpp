@@ -7,7 +7,7 @@ namespace stormsewer {
 
 namespace {
 
-constexpr std::size_t RECORDS_PER_BLOCK = 16;
+constexpr std::size_t RECORDS_PER_BLOCK = 64;
 // Packed bytes gathered before they go to the file in one write.
 constexpr std::size_t WRITE_BYTES = 64 * 1024;
 // Packed bytes kept in memory before they go to a file: some 150,000 lines

@@ -68,7 +68,7 @@ private:
     void read_block(std::size_t block) const;
 
     std::size_t count_ = 0;
-    std::vector<std::uint64_t> block_starts_;  // block b begins at this offset of the packed bytes
+    std::vector<std::uint64_t> block_starts_;  // block b (of 64 records) begins here in the packed bytes
     std::string packed_;                       // in memory: all; in a file: those not yet written
     std::uint64_t written_ = 0;                // packed bytes written to the file
     std::string spill_beside_;                 // empty: the records stay in memory

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,67 @@ TEST_F(WholeFileTest, StartedOnItsWayEarlyAndStillWholeOrNothing) {
     }
     EXPECT_EQ(file_bytes("to.dat"), first + "and the rest");
     EXPECT_EQ(names_in_folder(), std::vector<std::string>{"to.dat"});
+}
+
+// A reader of the bytes written reads them at any offset, still after the
+// file is committed or abandoned; a read past the bytes written fails with a
+// reason. A read at an offset leaves the place of read_file as it was. A
+// file that failed has no reader.
+TEST_F(WholeFileTest, AReaderReadsTheBytesWrittenAfterTheCommitOrTheAbandon) {
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>((i * 13) % 256));
+    const auto read_at = [](console::ReadableFile& file, std::uint64_t offset, std::size_t size) {
+        std::string read(size, '\0');
+        std::string reason;
+        EXPECT_TRUE(console::read_file_at(file, offset, read.data(), size, reason)) << reason;
+        return read;
+    };
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "committed" : "abandoned");
+        std::string reason;
+        std::shared_ptr<console::ReadableFile> reader;
+        {
+            console::WholeFile file;
+            ASSERT_TRUE(file.begin("to.dat", reason)) << reason;
+            file.write(bytes);
+            reader = file.reader(reason);
+            ASSERT_NE(reader, nullptr) << reason;
+            EXPECT_EQ(console::size_at_opening(*reader), bytes.size());
+            EXPECT_EQ(read_at(*reader, 0, 10), bytes.substr(0, 10));
+            if (committed) {
+                ASSERT_TRUE(file.commit("to.dat", reason)) << reason;
+            }
+        }
+        EXPECT_EQ(read_at(*reader, 250000, 50000), bytes.substr(250000));
+        EXPECT_EQ(read_at(*reader, 7, 65536), bytes.substr(7, 65536));
+        char past[8] = {};
+        reason.clear();
+        EXPECT_FALSE(console::read_file_at(*reader, bytes.size() - 4, past, 8, reason));
+        EXPECT_FALSE(reason.empty());
+        reader.reset();
+        EXPECT_EQ(names_in_folder(),
+                  committed ? std::vector<std::string>{"to.dat"} : std::vector<std::string>{});
+        fs::remove("to.dat");
+    }
+
+    // On a file opened for reading, read_file goes on where it was.
+    write_file_bytes("opened.dat", bytes);
+    std::string reason;
+    const auto opened = console::open_regular_file("opened.dat", reason);
+    ASSERT_NE(opened, nullptr) << reason;
+    char part[3] = {};
+    ASSERT_EQ(console::read_file(*opened, part, 3, reason), 3u);
+    EXPECT_EQ(read_at(*opened, 200000, 3), bytes.substr(200000, 3));
+    ASSERT_EQ(console::read_file(*opened, part, 3, reason), 3u);
+    EXPECT_EQ(std::string(part, 3), bytes.substr(3, 3));
+
+    console::WholeFile failed;
+    ASSERT_TRUE(failed.begin("to.dat", reason)) << reason;
+    failed.write("some bytes");
+    failed.fail("No space left on device");
+    reason.clear();
+    EXPECT_EQ(failed.reader(reason), nullptr);
+    EXPECT_EQ(reason, "No space left on device");
 }
 
 // Read whole through one opening: an empty file, and one cut short after it

@@ -431,6 +431,107 @@ TEST_P(FullDiskStops, WithoutSayingTheResultsAreSaved) {
 INSTANTIATE_TEST_SUITE_P(Cases, FullDiskStops, ::testing::ValuesIn(FULL_DISK_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
+// ---- The records of a large system, kept in a file of the folder ----
+
+// A system whose records take more than a few megabytes, so that a run keeps
+// them in a temporary file of its folder while it designs: 1,100 lines whose
+// labels (but the first and the last, which name the files) are 4,000
+// characters long.
+constexpr std::size_t LONG_LABEL_LINES = 1100;
+
+std::string long_label(std::size_t k) {
+    if (k == 1) return "A1";
+    if (k == LONG_LABEL_LINES) return "Z9";
+    return "W" + std::to_string(k) + std::string(3990, 'w');
+}
+
+std::string system_of_long_labels() {
+    SystemFile system;
+    system.lines.clear();
+    for (std::size_t k = 1; k <= LONG_LABEL_LINES; ++k) {
+        // 156.25 m^2 is 2^-6 ha: the sum of the surfaces is exact in single.
+        system.lines.push_back({long_label(k), "156.25", "10", "0.5", k == 1 ? "0" : "1"});
+    }
+    return system.text();
+}
+
+const std::string LONG_REPORT = "line_from_A1_to_Z9.txt";
+const std::string LONG_COPY = "input_system_from_A1_to_Z9.dat";
+
+// The summary, written once every line is designed, reads each record back
+// from that file: every label in its place, and the surfaces of all the
+// lines in the total (1,100 times 156.25 m^2); the file goes at the end.
+TEST(RecordsKeptInAFile, ALargeSystemIsSummedUpFromItsRecordsReadBack) {
+    const std::string input = system_of_long_labels();
+    const fs::path folder = prepare("records_in_a_file", input, "");
+    const int status = run_in(folder, quoted_program_path() +
+                                          " --slope 0.01 < run.answers > run.stdout 2> run.stderr");
+    ASSERT_EQ(status, 0) << messages(folder / "run.stderr");
+    EXPECT_EQ(file_bytes(folder / LONG_COPY), input);
+    EXPECT_EQ(left_behind(folder),
+              (std::set<std::string>{LONG_REPORT, LONG_COPY, "answers_from_A1_to_Z9.txt"}));
+
+    const std::string report = file_bytes(folder / LONG_REPORT);
+    std::size_t at = report.rfind("Line from   L           ST");
+    ASSERT_NE(at, std::string::npos);
+    for (std::size_t k = 1; k <= LONG_LABEL_LINES; ++k) {
+        at = report.find("\r\n    " + long_label(k) + " ", at);
+        ASSERT_NE(at, std::string::npos) << "the summary row of line " << k;
+    }
+    const std::size_t total = report.find("Total surface of the line is        [m^2]", at);
+    ASSERT_NE(total, std::string::npos);
+    const std::string total_line = report.substr(total, report.find("\r\n", total) - total);
+    EXPECT_TRUE(total_line.ends_with(" 171875.00")) << total_line;
+}
+
+class RecordsFileOnAFullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mount_point_ = scratch_folder("safety_records_fs");
+        if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, "size=16m") != 0) {
+            GTEST_SKIP() << "a file system cannot be mounted here";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount(mount_point_.c_str());
+    }
+    fs::path mount_point_;
+    bool mounted_ = false;
+};
+
+// A disk with room for the copy but not for the records' file: the run
+// stops before the menu and says so, and leaves nothing behind.
+TEST_F(RecordsFileOnAFullDisk, StopsBeforeTheMenuAndLeavesNothing) {
+    const fs::path folder = mount_point_;
+    const std::string input = system_of_long_labels();
+    write_file_bytes(folder / "input_system.dat", input);
+    write_file_bytes(folder / "circular_duct.dat", shipped("circular_duct.dat"));
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    const std::size_t block = disk.f_frsize;
+    const std::size_t room = (input.size() + block - 1) / block + 8;
+    write_file_bytes(folder / "filler", std::string((disk.f_bavail - room) * block, 'f'));
+    const fs::path captures = scratch_folder("safety_records_full_captures");
+    write_file_bytes(captures / "run.answers", "\n\n1\n");
+    const auto capture = [&](const char* name) { return "'" + (captures / name).string() + "'"; };
+    const int status =
+        run_in(folder, quoted_program_path() + " < " + capture("run.answers") + " > " +
+                           capture("run.stdout") + " 2> " + capture("run.stderr"));
+    const std::string errors = messages(captures / "run.stderr");
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_EQ(errors.rfind("stormsewer: cannot keep the lines of input_system.dat in the current "
+                           "folder: ",
+                           0),
+              0u)
+        << errors;
+    EXPECT_TRUE(is_full_disk(errors)) << errors;
+    EXPECT_EQ(file_bytes(folder / "input_system.dat"), input);
+    EXPECT_EQ(left_behind(folder), (std::set<std::string>{"filler"}));
+    EXPECT_EQ(file_bytes(captures / "run.stdout").find("Check the reference variable"),
+              std::string::npos);
+}
+
 // ---- Inputs that are not regular files, closed standard descriptors ----
 
 struct OddInput {
