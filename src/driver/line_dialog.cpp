@@ -243,12 +243,12 @@ void finish_line(OneLine& one, LineResult& result) {
 
 bool is_valid_fixed_value(float value) { return std::isfinite(value) && value > 0; }
 
-LineWork design_line(RunState& run, std::size_t k, AnswerSource& answers) {
+LineWork design_line(RunState& run, const LineRecord& record, std::size_t k,
+                     AnswerSource& answers) {
     LineWork work;
     LineCatchment& figures = work.catchment;
-    figures = accumulate_catchment(run.lines, k, run.catchment);
+    figures = accumulate_catchment(record, k, run.catchment);
     figures.kc = rainfall_coefficient(run.parameters, figures.phi_tot);
-    const LineRecord record = run.lines.record(k);
     const LineContext line{.k = k,
                            .record = record,
                            .table = run.duct_table,

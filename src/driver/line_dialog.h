@@ -33,7 +33,8 @@ enum class LineState {
 // the answer source; its surface and, once accepted, its pipe volume go into
 // the running sums, and its result into the line's entry. Returns what the
 // line computed. Throws InputEnded when no answer is left for a question.
-LineWork design_line(RunState& run, std::size_t k, AnswerSource& answers);
+LineWork design_line(RunState& run, const LineRecord& record, std::size_t k,
+                     AnswerSource& answers);
 
 // The fixed value of a line (v, TAU or i) must be a positive finite number.
 bool is_valid_fixed_value(float value);

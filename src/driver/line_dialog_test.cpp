@@ -138,7 +138,7 @@ TEST_P(LineDialog, AsksTheQuestionsOfItsPathAndStoresTheResult) {
     const DialogPath& path = GetParam();
     OneLineRun one(path.mode, path.tolerance);
     ScriptedAnswers answers(path.script);
-    const LineWork work = design_line(one.run, 1, answers);
+    const LineWork work = design_line(one.run, one.run.lines.record(1), 1, answers);
 
     EXPECT_EQ(answers.asked, path.asked);
     EXPECT_TRUE(answers.refusals.empty());
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, LineDialog, ::testing::ValuesIn(DIALOG_PATHS),
 TEST(LineDialog, AnswersEndingBeforeTheLineIsDoneStopTheDesign) {
     OneLineRun one(DesignMode::speed);
     ScriptedAnswers answers({1, 1});  // no answer left for the confirmation
-    EXPECT_THROW(design_line(one.run, 1, answers), InputEnded);
+    EXPECT_THROW(design_line(one.run, one.run.lines.record(1), 1, answers), InputEnded);
     EXPECT_EQ(one.report().find("For line from "), std::string::npos);
 }
 
@@ -180,7 +180,7 @@ TEST(LineDialog, AnswersEndingBeforeTheLineIsDoneStopTheDesign) {
 TEST(LineDialog, FixedValueThatIsNotPositiveIsRefusedAndAskedAgain) {
     OneLineRun one(DesignMode::speed);
     ScriptedAnswers answers({0, -1, INFINITY, 1, 1, 1});
-    design_line(one.run, 1, answers);
+    design_line(one.run, one.run.lines.record(1), 1, answers);
     EXPECT_EQ(answers.refusals, std::vector<std::string>(3, "The value must be a positive number"));
     EXPECT_EQ(std::count(answers.asked.begin(), answers.asked.end(), Q::fixed_speed), 4);
     EXPECT_EQ(one.run.lines.result(1).speed_ms, 1.0f);
@@ -190,7 +190,7 @@ TEST(LineDialog, TypedFixedValueRefusedShowsWhyAndTheQuestionAgain) {
     OneLineRun one(DesignMode::slope);
     one.run.channels.keyboard = typed_keyboard({"", "0", "abc", "0.005", "1", "", "1", ""});
     KeyboardAnswers answers(one.run.channels);
-    design_line(one.run, 1, answers);
+    design_line(one.run, one.run.lines.record(1), 1, answers);
     const std::string refused =
         "Fix slope of the line [-]? \r\nThe value must be a positive number\r\n";
     const std::string& console = one.run.channels.console.pending;
@@ -205,7 +205,7 @@ TEST(LineDialog, PipedFixedValueRefusedStopsTheRunNamingTheLine) {
     one.run.channels.keyboard = piped_keyboard("\n0\n1\n");
     KeyboardAnswers answers(one.run.channels);
     try {
-        design_line(one.run, 1, answers);
+        design_line(one.run, one.run.lines.record(1), 1, answers);
         FAIL() << "the run went on";
     } catch (const RunStopped& stopped) {
         EXPECT_EQ(stopped.message, "the fixed value of line A1 must be a positive number");

@@ -237,8 +237,9 @@ void choose_design_mode(RunState& run, AnswerSource& answers) {
 
 void design_lines(RunState& run, AnswerSource& answers) {
     for (std::size_t k = 1; k <= run.lines.size(); ++k) {
-        write_line_heading(run.channels, run.lines.record(k));
-        run.system_phi_tot = design_line(run, k, answers).catchment.phi_tot;
+        const LineRecord record = run.lines.record(k);
+        write_line_heading(run.channels, record);
+        run.system_phi_tot = design_line(run, record, k, answers).catchment.phi_tot;
     }
 }
 

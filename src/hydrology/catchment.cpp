@@ -33,9 +33,8 @@ FixedTexts report_headings{REPORT_HEADINGS};
 
 }  // namespace
 
-LineCatchment accumulate_catchment(const LineStorage& storage, std::size_t k,
+LineCatchment accumulate_catchment(const LineRecord& record, std::size_t k,
                                    Catchment& catchment) {
-    const LineRecord& record = storage.record(k);
     CatchmentSums& sums = catchment.sums;
 
     if (record.kind == EXT) {

@@ -41,9 +41,10 @@ struct LineCatchment {
     float kc = 0;  // from PHI tot. by rainfall_coefficient
 };
 
-// Updates the branch start and the sums with line k and gives its S tot.
+// Updates the branch start and the sums with line k, of this record, and
+// gives its S tot.
 // and PHI tot. Lines are accumulated once each, in order k = 1, 2, ...
-LineCatchment accumulate_catchment(const LineStorage& storage, std::size_t k, Catchment& catchment);
+LineCatchment accumulate_catchment(const LineRecord& record, std::size_t k, Catchment& catchment);
 
 // Kc from PHI tot., a, n' and eps.
 float rainfall_coefficient(const SystemParameters& parameters, float phi_tot);

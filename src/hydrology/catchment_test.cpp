@@ -39,7 +39,7 @@ Catchment accumulate_all(LineStorage& storage, std::vector<float>* phi_tots = nu
                          std::vector<std::size_t>* branch_starts = nullptr) {
     Catchment catchment;
     for (std::size_t k = 1; k <= storage.size(); ++k) {
-        const LineCatchment figures = accumulate_catchment(storage, k, catchment);
+        const LineCatchment figures = accumulate_catchment(storage.record(k), k, catchment);
         storage.result(k).total_surface_ha = figures.total_surface_ha;
         if (phi_tots != nullptr) phi_tots->push_back(figures.phi_tot);
         if (branch_starts != nullptr) branch_starts->push_back(catchment.branch_start);
@@ -159,7 +159,7 @@ TEST(Catchment, PipeVolumeSumsRestartAtEachExtLine) {
     const double volumes[] = {100, 200, 400};
     for (std::size_t k = 1; k <= storage.size(); ++k) {
         storage.result(k).total_surface_ha =
-            accumulate_catchment(storage, k, catchment).total_surface_ha;
+            accumulate_catchment(storage.record(k), k, catchment).total_surface_ha;
         if (k == 3) {
             EXPECT_EQ(catchment.sums.branch_pipe_volume, 0.0f);
             EXPECT_EQ(catchment.sums.all_pipe_volume, 300.0f);

@@ -114,7 +114,7 @@ TEST(RunningSums, BitIdenticalToTheLiteralSums) {
         Catchment catchment;
         StorageIteration iteration;
         for (std::size_t k = 1; k <= storage.size(); ++k) {
-            const LineCatchment figures = accumulate_catchment(storage, k, catchment);
+            const LineCatchment figures = accumulate_catchment(storage.record(k), k, catchment);
             start_storage_iteration(iteration, parameters, storage.record(k), k, catchment,
                                     figures.total_surface_ha);
             add_pipe_volume(catchment, random_lines.volumes[k - 1]);

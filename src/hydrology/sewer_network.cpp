@@ -6,6 +6,13 @@
 
 namespace stormsewer {
 
+namespace {
+
+// Lines whose inflows share a start in the network.
+constexpr std::size_t INFLOW_BUCKET = 16;
+
+}  // namespace
+
 SewerNetwork sewer_network(const LineStorage& storage) {
     const std::size_t count = storage.size();
     if (count >= std::numeric_limits<LineNumber>::max()) throw std::bad_alloc();
@@ -25,29 +32,44 @@ SewerNetwork sewer_network(const LineStorage& storage) {
         next_kind = storage.record(k).kind;
         if (next_kind != EXT && next_kind != INT) next_main = k;
     }
-    // The lines that flow somewhere, sorted in place by where they flow:
-    // nearly in order already, as most lines flow into the next one.
-    std::size_t inflows = 0;
-    for (const LineNumber down : network.flows_into) inflows += down != 0;
-    network.inflow_lines.reserve(inflows);
+    // Placed by the bucket of the line they flow into, in file order; then
+    // within each bucket gathered by that line, in file order still (an
+    // insertion sort: a bucket holds few lines, nearly in order already).
+    const std::size_t buckets = (count + INFLOW_BUCKET - 1) / INFLOW_BUCKET;
+    std::vector<LineNumber>& start = network.inflow_bucket_start;
+    start.assign(buckets + 1, 0);
+    for (const LineNumber down : network.flows_into) {
+        if (down != 0) ++start[(down - 1) / INFLOW_BUCKET + 1];
+    }
+    for (std::size_t b = 1; b <= buckets; ++b) start[b] += start[b - 1];
+    network.inflow_lines.resize(start[buckets]);
+    std::vector<LineNumber> next(start.begin(), start.end() - 1);
     for (std::size_t k = 1; k <= count; ++k) {
-        if (network.flows_into[k - 1] != 0) network.inflow_lines.push_back(static_cast<LineNumber>(k));
+        const LineNumber down = network.flows_into[k - 1];
+        if (down != 0) network.inflow_lines[next[(down - 1) / INFLOW_BUCKET]++] = static_cast<LineNumber>(k);
     }
     const std::vector<LineNumber>& into = network.flows_into;
-    std::sort(network.inflow_lines.begin(), network.inflow_lines.end(),
-              [&into](LineNumber a, LineNumber b) {
-                  return into[a - 1] != into[b - 1] ? into[a - 1] < into[b - 1] : a < b;
-              });
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const auto first = network.inflow_lines.begin() + start[b];
+        const auto last = network.inflow_lines.begin() + start[b + 1];
+        for (auto at = first; at != last; ++at) {
+            const LineNumber line = *at;
+            auto to = at;
+            for (; to != first && into[*(to - 1) - 1] > into[line - 1]; --to) *to = *(to - 1);
+            *to = line;
+        }
+    }
     return network;
 }
 
 std::span<const LineNumber> SewerNetwork::upstream(std::size_t k) const {
-    const auto first = std::partition_point(
-        inflow_lines.begin(), inflow_lines.end(),
-        [this, k](LineNumber line) { return flows_into[line - 1] < k; });
-    const auto last = std::partition_point(
-        first, inflow_lines.end(), [this, k](LineNumber line) { return flows_into[line - 1] == k; });
-    return {first, last};
+    const std::size_t b = (k - 1) / INFLOW_BUCKET;
+    const LineNumber* at = inflow_lines.data() + inflow_bucket_start[b];
+    const LineNumber* const end = inflow_lines.data() + inflow_bucket_start[b + 1];
+    while (at != end && flows_into[*at - 1] < k) ++at;
+    const LineNumber* last = at;
+    while (last != end && flows_into[*last - 1] == k) ++last;
+    return {at, last};
 }
 
 std::vector<LineNumber> outfall_lines(const SewerNetwork& network) {

@@ -25,9 +25,12 @@ struct SewerNetwork {
     std::vector<LineNumber> flows_into;
     // Every line that flows into another, in the order of the line it flows
     // into, then in file order: the lines flowing into each line stand
-    // together, found by a binary search rather than by an array of where
-    // each line's inflows start (4 bytes a line fewer).
+    // together. The lines flowing into lines 16 b + 1 to 16 b + 16 stand
+    // from inflow_bucket_start[b] up to inflow_bucket_start[b + 1]; a line's
+    // own are found among those (4 bytes a line fewer than a start for
+    // every line).
     std::vector<LineNumber> inflow_lines;
+    std::vector<LineNumber> inflow_bucket_start;
 
     std::size_t size() const { return flows_into.size(); }
     std::size_t downstream(std::size_t k) const { return flows_into[k - 1]; }

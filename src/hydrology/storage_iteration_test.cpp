@@ -40,7 +40,7 @@ std::vector<float> base_vo_of_each_line(const std::vector<std::int16_t>& kinds,
     std::vector<float> base_vo;
     for (std::size_t k = 1; k <= storage.size(); ++k) {
         LineResult& result = storage.result(k);
-        result.total_surface_ha = accumulate_catchment(storage, k, catchment).total_surface_ha;
+        result.total_surface_ha = accumulate_catchment(storage.record(k), k, catchment).total_surface_ha;
         start_storage_iteration(iteration, parameters, storage.record(k), k, catchment,
                                 result.total_surface_ha);
         base_vo.push_back(iteration.base_vo);

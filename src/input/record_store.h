@@ -1,10 +1,11 @@
-// The line records of a system, kept packed: in memory, or, for a large
-// system in a run, in a temporary file of its folder, so that the run holds
-// in memory only the results and a note of where each block of records begins.
+// The line records of a system: held in memory, or, for a large system in a
+// run, packed in a temporary file of its folder, so that the run holds in
+// memory only the results and a note of where each block of records begins.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -31,9 +32,10 @@ struct RecordsUnreadable {
 };
 
 // Records are added in file order and read back by their number, counted
-// from 1. They are read back a block at a time and the block last read is at
-// hand, so that records asked for in order, forward or backward, are each
-// read once.
+// from 1. A store holds its records as they are until they take a few
+// megabytes; from then on, in a run, they are packed into a temporary file,
+// read back a block at a time, and the block last read is at hand, so that
+// records asked for in order, forward or backward, are each read once.
 class RecordStore {
 public:
     RecordStore() = default;
@@ -48,10 +50,10 @@ public:
     RecordStore& operator=(RecordStore&&) = default;
     ~RecordStore() = default;
 
-    // Once the packed records pass a few megabytes (a system of some
-    // hundred thousand lines), they go on to a new temporary file in the
-    // folder of `beside`, removed when the store goes. A file that cannot be
-    // made leaves them in memory. Asked before the first record is added.
+    // Once the records held pass a few megabytes (a system of some tens of
+    // thousands of lines), they go on to a new temporary file in the folder
+    // of `beside`, removed when the store goes. A file that cannot be made
+    // leaves them in memory. Asked before the first record is added.
     void spill_beside(const std::string& beside);
     void add(const LineRecord& record);
     // After the last record: those of a file become readable. False, with
@@ -60,19 +62,27 @@ public:
 
     std::size_t size() const { return count_; }
     // Throws RecordsUnreadable when the file fails.
-    LineRecord record(std::size_t k) const;
+    LineRecord record(std::size_t k) const { return file_ ? record_in_file(k) : held_[k - 1]; }
     // Every record and the file go; the store is empty and in memory.
     void clear();
 
 private:
+    LineRecord record_in_file(std::size_t k) const;
+    void move_to_file();
+    void pack(const LineRecord& record);
     void read_block(std::size_t block) const;
 
     std::size_t count_ = 0;
-    std::vector<std::uint64_t> block_starts_;  // block b (of 64 records) begins here in the packed bytes
-    std::string packed_;                       // in memory: all; in a file: those not yet written
-    std::uint64_t written_ = 0;                // packed bytes written to the file
-    std::string spill_beside_;                 // empty: the records stay in memory
+    // Held: the records, and about the memory they take.
+    std::deque<LineRecord> held_;
+    std::size_t held_bytes_ = 0;
+    std::string spill_beside_;  // empty: the records stay held
+    // In a file: where each block of 64 records begins, the packed bytes
+    // not yet written, and how many were.
     std::unique_ptr<console::WholeFile> file_;
+    std::vector<std::uint64_t> block_starts_;
+    std::string packed_;
+    std::uint64_t written_ = 0;
     std::shared_ptr<console::ReadableFile> reader_;
     mutable std::size_t block_at_hand_ = 0;  // 0: none; otherwise the block's number plus 1
     mutable std::vector<LineRecord> at_hand_;
