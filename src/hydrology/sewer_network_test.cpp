@@ -77,6 +77,40 @@ TEST(SewerNetwork, EachLineFlowsIntoTheFirstLaterLineThatGathersIt) {
     }
 }
 
+// Large systems of random kinds, some with long runs of one kind (many
+// branch ends waiting for a MAIN line, lines of other kinds): each line's
+// inflows are exactly the lines that flow into it, in file order, whatever
+// the bucket they fall in.
+TEST(SewerNetwork, EveryLinesInflowsAreTheLinesFlowingIntoIt) {
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    for (const std::uint32_t run_length : {1u, 3u, 40u}) {
+        std::vector<std::int16_t> kinds;
+        while (kinds.size() < 3000) {
+            const std::uint32_t pick = next(10);
+            const std::int16_t kind = pick < 4 ? EXT : pick < 8 ? INT : pick < 9 ? MAIN : 7;
+            for (std::uint32_t i = next(run_length) + 1; i > 0 && kinds.size() < 3000; --i)
+                kinds.push_back(kind);
+        }
+        const SewerNetwork network = sewer_network(lines_of_kinds(kinds));
+        std::vector<Lines> flowing_in(kinds.size() + 1);
+        for (std::size_t j = 1; j <= kinds.size(); ++j) {
+            const std::size_t down = network.downstream(j);
+            ASSERT_TRUE(down == 0 || down > j) << "line " << j;
+            if (down != 0) flowing_in[down].push_back(static_cast<LineNumber>(j));
+        }
+        for (std::size_t k = 1; k <= kinds.size(); ++k) {
+            const auto upstream = network.upstream(k);
+            ASSERT_EQ(flowing_in[k], Lines(upstream.begin(), upstream.end()))
+                << "runs of " << run_length << ", line " << k;
+            ASSERT_EQ(flowing_in[k].empty(), network.is_head(k));
+        }
+    }
+}
+
 TEST(SewerNetwork, NoLinesNoNetwork) {
     const SewerNetwork network = sewer_network(LineStorage{});
     EXPECT_EQ(0u, network.size());
