@@ -13,6 +13,9 @@
 #   BENCH_PROGRAM    a program to time instead of building one (to compare builds)
 #   BENCH_MEMORY_LINES  lines of the memory case, a system file of about 150 MB
 #                       designed at fixed speed (default: 1850000; 0 skips it)
+#   BENCH_COMPACT_LINES lines of a second memory case of compact records (20
+#                       bytes each, no descriptions), e.g. 3000000: a file of
+#                       60 MB whose report takes 2.9 GB (default: 0, skipped)
 # Needs python3 and /usr/bin/time (Debian package "time"); with strace
 # installed it also counts the write system calls of one more run per mode.
 set -euo pipefail
@@ -197,24 +200,32 @@ for mode in $modes; do
     fi
 done
 
-# Memory: the peak resident memory of a whole run on a large system file,
-# against its bound of twice the file's size plus 16 MB.
-memory_lines=${BENCH_MEMORY_LINES:-1850000}
-if [ "$memory_lines" -gt 0 ]; then
-    system_dir=$work_dir/system_memory
-    python3 "$source_dir/bench/generate_system.py" "$memory_lines" "$system_dir" 1
-    folder=$work_dir/run_memory
+# One memory case: designs LINES lines of a system made with the options
+# given to generate_system.py, and tells its peak against the bound.
+memory_case() {
+    local lines=$1 name=$2
+    shift 2
+    local system_dir=$work_dir/system_$name folder=$work_dir/run_$name
+    python3 "$source_dir/bench/generate_system.py" "$@" "$lines" "$system_dir" 1
     run_once "$folder" "$system_dir/answers_1"
     if ! cmp -s "$system_dir/input_system.dat" "$folder"/input_system_from_*.dat; then
         echo "run_benchmark: the copy of the memory case differs from its input" >&2
         exit 1
     fi
+    local file_bytes
     file_bytes=$(stat -c %s "$system_dir/input_system.dat")
     echo
-    awk -v n="$memory_lines" -v b="$file_bytes" -v k="$run_rss_kb" -v t="$run_seconds" 'BEGIN {
+    awk -v n="$lines" -v b="$file_bytes" -v k="$run_rss_kb" -v t="$run_seconds" -v c="$name" 'BEGIN {
         file_mb = b / 1048576; rss_mb = k / 1024; bound_mb = 2 * file_mb + 16
-        printf "Memory: %d lines, system file %.1f MB: peak RSS %.1f MB (bound %.1f MB, %s), run %.1f s\n",
-            n, file_mb, rss_mb, bound_mb, rss_mb <= bound_mb ? "within" : "ABOVE", t }'
-fi
+        printf "Memory (%s): %d lines, system file %.1f MB: peak RSS %.1f MB (bound %.1f MB, %s), run %.1f s\n",
+            c, n, file_mb, rss_mb, bound_mb, rss_mb <= bound_mb ? "within" : "ABOVE", t }'
+}
+
+# Memory: the peak resident memory of a whole run on a large system file,
+# against its bound of twice the file's size plus 16 MB.
+memory_lines=${BENCH_MEMORY_LINES:-1850000}
+if [ "$memory_lines" -gt 0 ]; then memory_case "$memory_lines" memory; fi
+compact_lines=${BENCH_COMPACT_LINES:-0}
+if [ "$compact_lines" -gt 0 ]; then memory_case "$compact_lines" compact --compact; fi
 echo
 echo "Checksums of the outputs: $work_dir/checksums_*"
