@@ -142,7 +142,8 @@ public:
     // A reader of the bytes written so far (read_file_at), which stays
     // readable after the commit or the abandon; null, with `reason`, when the
     // file failed or the reader cannot be made. Made once the writing is
-    // done: the file is not written through it.
+    // done: nothing is written after it (on Windows it shares the place of
+    // the writes, which its reads move).
     std::shared_ptr<ReadableFile> reader(std::string& reason) const;
 
     struct Temporary;
