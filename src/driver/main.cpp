@@ -36,6 +36,7 @@ int run_command(int argc, char** argv) {
 int main(int argc, char** argv) {
     stormsewer::console::open_missing_standard_descriptors();
     stormsewer::console::make_closed_pipes_write_errors();
+    stormsewer::console::place_large_blocks_alike();
     // Every command stops so, with nothing written: a check or a join writes
     // its output once it is whole, a resumed run reads its answers whole
     // before anything else (a design run tells its own stop).

@@ -62,6 +62,13 @@ void open_missing_standard_descriptors();
 // and removes its temporaries. Nothing to do on Windows.
 void make_closed_pipes_write_errors();
 
+// Large blocks (the output blocks of 256 KiB among them) each get memory of
+// their own from the system, at the same place within a page, whatever was
+// allocated and freed before: where the allocator otherwise put a block just
+// short of a page boundary, the system's copy of each block written took
+// twice as long. Nothing to do on Windows.
+void place_large_blocks_alike();
+
 // ---- Files of the run's folder ----
 
 // An input file, opened once for reading. Opening never blocks: anything but

@@ -2,6 +2,9 @@
 // TIOCGWINSZ. Also the files of the run's folder: inputs opened without
 // blocking and locked, outputs created new and written whole.
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -319,6 +322,15 @@ void write_stderr_lines(std::string_view lines) {
 }
 
 void make_closed_pipes_write_errors() { std::signal(SIGPIPE, SIG_IGN); }
+
+void place_large_blocks_alike() {
+#if defined(__GLIBC__)
+    // A threshold set once stays: the allocator no longer raises it when a
+    // large block is freed, which would move later blocks onto its heap.
+    constexpr int LARGE_BLOCK = 128 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK);
+#endif
+}
 
 bool process_running(std::uint64_t process) {
     const auto id = static_cast<pid_t>(process);

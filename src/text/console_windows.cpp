@@ -258,6 +258,8 @@ void write_stderr_lines(std::string_view lines) {
 
 void make_closed_pipes_write_errors() {}
 
+void place_large_blocks_alike() {}
+
 bool process_running(std::uint64_t process) {
     if (process > MAXDWORD) return false;
     HANDLE handle =
