@@ -1,6 +1,5 @@
 #include "hydrology/sewer_network.h"
 
-#include <algorithm>
 #include <limits>
 #include <new>
 

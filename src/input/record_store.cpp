@@ -43,14 +43,14 @@ RecordStore& RecordStore::operator=(const RecordStore& other) {
 
 void RecordStore::spill_beside(const std::string& beside) { spill_beside_ = beside; }
 
-void RecordStore::add(const LineRecord& record) {
+void RecordStore::add(LineRecord record) {
     if (file_) {
         pack(record);
         return;
     }
-    held_.push_back(record);
-    ++count_;
     held_bytes_ += sizeof(LineRecord) + (record.label.size() > SHORT_LABEL ? record.label.size() : 0);
+    held_.push_back(std::move(record));
+    ++count_;
     if (held_bytes_ >= SPILL_BYTES && !spill_beside_.empty()) move_to_file();
 }
 

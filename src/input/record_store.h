@@ -55,7 +55,7 @@ public:
     // of `beside`, removed when the store goes. A file that cannot be made
     // leaves them in memory. Asked before the first record is added.
     void spill_beside(const std::string& beside);
-    void add(const LineRecord& record);
+    void add(LineRecord record);
     // After the last record: those of a file become readable. False, with
     // `reason`, when they could not all be written to it.
     bool finish_adding(std::string& reason);

@@ -345,13 +345,15 @@ TEST_P(LimitedWriteStops, WhereTheWriteFailed) {
 INSTANTIATE_TEST_SUITE_P(Cases, LimitedWriteStops, ::testing::ValuesIn(LIMITED_WRITE_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
-// A file system of a few blocks, mounted for the test where that is allowed.
+// A file system of a few blocks (or of `size`), mounted for the test where
+// that is allowed.
 class TinyFileSystem : public ::testing::Test {
 protected:
+    explicit TinyFileSystem(const char* size = "size=64k") : size_(size) {}
     void SetUp() override {
         // One file system per case: the cases may run at the same time.
         mount_point_ = scratch_folder("safety_tiny_fs_" + test_name());
-        if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, size_) != 0) {
             GTEST_SKIP() << "a file system cannot be mounted here";
         }
         mounted_ = true;
@@ -359,6 +361,7 @@ protected:
     void TearDown() override {
         if (mounted_) ::umount(mount_point_.c_str());
     }
+    const char* size_;
     fs::path mount_point_;
     bool mounted_ = false;
 };
@@ -484,20 +487,10 @@ TEST(RecordsKeptInAFile, ALargeSystemIsSummedUpFromItsRecordsReadBack) {
     EXPECT_TRUE(total_line.ends_with(" 171875.00")) << total_line;
 }
 
-class RecordsFileOnAFullDisk : public ::testing::Test {
+// Room for the input and its copy, each of about 4.5 MB.
+class RecordsFileOnAFullDisk : public TinyFileSystem {
 protected:
-    void SetUp() override {
-        mount_point_ = scratch_folder("safety_records_fs");
-        if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, "size=16m") != 0) {
-            GTEST_SKIP() << "a file system cannot be mounted here";
-        }
-        mounted_ = true;
-    }
-    void TearDown() override {
-        if (mounted_) ::umount(mount_point_.c_str());
-    }
-    fs::path mount_point_;
-    bool mounted_ = false;
+    RecordsFileOnAFullDisk() : TinyFileSystem("size=16m") {}
 };
 
 // A disk with room for the copy but not for the records' file: the run
